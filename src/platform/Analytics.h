@@ -1,0 +1,38 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace platform {
+
+using AnalyticsValue = std::variant<int, float, bool, std::string>;
+using AnalyticsProperties = std::map<std::string, AnalyticsValue>;
+
+// The publisher's analytics package as the game sees it.
+class Analytics {
+public:
+    virtual ~Analytics() = default;
+    virtual void LevelStarted(const std::string& levelId) = 0;
+    virtual void LevelFinished(bool completed, float score, const std::string& levelId,
+                               const std::optional<AnalyticsProperties>& extra) = 0;
+};
+
+// Default sink: appends one JSON line per report to a file.
+// {"event":"level_started","level":"Level_1"}
+// {"event":"level_finished","completed":true,"score":0.0,"level":"Level_1","extra":null}
+class FileAnalytics : public Analytics {
+public:
+    explicit FileAnalytics(std::string path);
+    void LevelStarted(const std::string& levelId) override;
+    void LevelFinished(bool completed, float score, const std::string& levelId,
+                       const std::optional<AnalyticsProperties>& extra) override;
+
+private:
+    void Append(const std::string& line) const;
+
+    std::string _path;
+};
+
+}  // namespace platform

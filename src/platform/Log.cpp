@@ -1,0 +1,35 @@
+#include "platform/Log.h"
+
+#include <iostream>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+void WriteToStandardError(const std::string& line) {
+    std::cerr << line << '\n';
+}
+
+// Function-local so that code logging during static initialisation finds the sink ready.
+std::function<void(const std::string&)>& Sink() {
+    static std::function<void(const std::string&)> sink = WriteToStandardError;
+    return sink;
+}
+
+}  // namespace
+
+void Log(const std::string& line) {
+    const std::function<void(const std::string&)>& sink = Sink();
+    if (sink) sink(line);
+}
+
+void SetLogSink(std::function<void(const std::string&)> sink) {
+    Sink() = std::move(sink);
+}
+
+void ResetLogSink() {
+    Sink() = WriteToStandardError;
+}
+
+}  // namespace platform
