@@ -53,7 +53,7 @@ std::string ReadValues(const std::string& text, std::map<std::string, int>& valu
 }  // namespace
 
 Settings::Settings(std::string path) : _path(std::move(path)) {
-    Load();
+    if (!_path.empty()) Load();
 }
 
 int Settings::GetInt(const std::string& key, int defaultValue) const {
@@ -70,6 +70,7 @@ void Settings::SetInt(const std::string& key, int value) {
 }
 
 bool Settings::Flush() {
+    if (_path.empty()) return true;  // a store kept in memory only
     const fs::path parent = fs::path(_path).parent_path();
     std::error_code error;
     if (!parent.empty()) fs::create_directories(parent, error);

@@ -10,7 +10,7 @@ namespace platform {
 // aside under a new name, reported once through the log, and the store starts empty.
 class Settings {
 public:
-    explicit Settings(std::string path);
+    explicit Settings(std::string path);  // an empty path keeps the store in memory only
 
     int GetInt(const std::string& key, int defaultValue) const;
     bool HasKey(const std::string& key) const;

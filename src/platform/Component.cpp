@@ -1,0 +1,34 @@
+#include "platform/Component.h"
+
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
+
+namespace platform {
+
+Scene& Component::GetScene() const {
+    return _owner->GetScene();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (_enabled == enabled) return;
+    _enabled = enabled;
+    EnabledChanged();
+}
+
+bool Component::IsActiveAndEnabled() const {
+    return _enabled && _owner->ActiveInHierarchy();
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    return GetScene().Routines().Start(*this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle handle) {
+    GetScene().Routines().Stop(handle);
+}
+
+bool Component::IsRoutineRunning(RoutineHandle handle) const {
+    return GetScene().Routines().IsRunning(handle);
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Fields.h"
+#include "platform/Object.h"
+#include "platform/Routine.h"
+
+namespace platform {
+
+class GameObject;
+class Scene;
+class Collider;
+
+// Base of every scripted component. The engine calls the hooks below; hooks of one kind run in
+// creation order. A disabled component, or one on an inactive object, gets no update calls.
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    GameObject& Owner() const { return *_owner; }
+    Scene& GetScene() const;
+    bool Enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+    bool HasStarted() const { return _started; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    RoutineHandle StartRoutine(Routine routine);  // runs the first step at once
+    void StopRoutine(RoutineHandle handle);
+    bool IsRoutineRunning(RoutineHandle handle) const;
+
+    virtual void Fields(FieldVisitor&) {}  // the fields that scene files set and copies carry
+    // Set-up problems a scene check reports (a missing label, say), one sentence each.
+    virtual void CheckSetup(std::vector<std::string>& /*problems*/) const {}
+
+    virtual void Created() {}     // once, after the whole scene or copy is constructed
+    virtual void FirstFrame() {}  // before the first update
+    virtual void Update() {}
+    virtual void PhysicsStep() {}
+    virtual void LateUpdate() {}
+    virtual void ContactBegan(Collider& /*other*/) {}
+    virtual void TriggerEntered(Collider& /*other*/) {}
+    virtual void Destroyed() {}
+    virtual void EnabledChanged() {}  // after SetEnabled changed the flag
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    GameObject* _owner = nullptr;
+    bool _enabled = true;
+    bool _started = false;
+    bool _created = false;
+};
+
+}  // namespace platform

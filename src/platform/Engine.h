@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Analytics.h"
+#include "platform/Event.h"
+#include "platform/Input.h"
+#include "platform/Scene.h"
+#include "platform/Settings.h"
+
+namespace platform {
+
+// Runs frames of the active scene and owns the services the game reaches through the facades
+// below. One engine is current at a time (the last one constructed).
+class Engine {
+public:
+    static constexpr float PhysicsStepLength = 0.02f;
+    static constexpr float DefaultFrameTime = 1.0f / 60.0f;
+    static constexpr float MaxFrameTime = 1.0f / 3.0f;
+    using SceneBuilder = std::function<void(Scene&)>;
+
+    Engine();
+    Engine(const Engine&) = delete;
+    ~Engine();
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+
+    int AddScene(std::string name, SceneBuilder build);  // returns its index
+    int AddSceneFile(const std::string& path);
+    int SceneCount() const { return static_cast<int>(_sceneList.size()); }
+    int ActiveSceneIndex() const { return _activeIndex; }
+    void LoadScene(int index);  // during a frame: at its end; otherwise at once
+    Scene* ActiveScene() const { return _scene.get(); }
+    Event& SceneUnloadedEvent() { return _sceneUnloaded; }
+    Event& FrameEndedEvent() { return _frameEnded; }  // after each frame, for drawing and tracing
+    int64_t ScenesLoaded() const { return _scenesLoaded; }
+
+    void RunFrame(float dt);
+    void RunFrames(int count, float dt = DefaultFrameTime);
+
+    float DeltaTime() const { return _inPhysicsStep ? PhysicsStepLength : _frameTime; }
+    float FrameTime() const { return _frameTime; }
+    double Time() const { return _time; }
+    int64_t FrameCount() const { return _frame; }
+    int64_t PhysicsStepCount() const { return _step; }
+    bool InPhysicsStep() const { return _inPhysicsStep; }
+    float PhysicsAlpha() const;  // how far into the next physics step the frame ended, 0..1
+
+    Settings& GetSettings() { return *_settings; }
+    void SetSettings(std::unique_ptr<Settings> settings) { _settings = std::move(settings); }
+    Analytics* GetAnalytics() const { return _analytics.get(); }
+    void SetAnalytics(std::unique_ptr<Analytics> analytics) { _analytics = std::move(analytics); }
+    InputSource* GetInputSource() const { return _inputSource.get(); }
+    void SetInputSource(std::unique_ptr<InputSource> source) { _inputSource = std::move(source); }
+    const PointerState& Pointer() const { return _pointer; }
+
+private:
+    void DoLoadScene(int index);
+    void SyncClock();
+
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder build;
+    };
+    std::vector<SceneEntry> _sceneList;
+    std::unique_ptr<Scene> _scene;
+    int _activeIndex = -1;
+    int _pendingLoad = -1;
+    int64_t _scenesLoaded = 0;
+    bool _inFrame = false;
+    Event _sceneUnloaded;
+    Event _frameEnded;
+
+    float _frameTime = DefaultFrameTime;
+    double _time = 0;
+    double _accumulator = 0;
+    int64_t _frame = 0;
+    int64_t _step = 0;
+    bool _inPhysicsStep = false;
+
+    std::unique_ptr<Settings> _settings;
+    std::unique_ptr<Analytics> _analytics;
+    std::unique_ptr<InputSource> _inputSource;
+    PointerState _pointer;
+    Engine* _previous = nullptr;
+};
+
+// Game time, as the game sees it. In a physics step the delta is the step length.
+class Time {
+public:
+    static float DeltaTime();
+    static float FixedDeltaTime() { return Engine::PhysicsStepLength; }
+    static double Now();
+    static int64_t FrameCount();
+};
+
+// The persistent integer store, as the game sees it.
+class Store {
+public:
+    static int GetInt(const std::string& key, int defaultValue);
+    static bool HasKey(const std::string& key);
+    static void SetInt(const std::string& key, int value);
+    static void Flush();
+};
+
+// Scene list and loading, as the game sees it.
+class SceneManager {
+public:
+    static int ActiveSceneIndex();
+    static void LoadScene(int index);
+    static Event& SceneUnloadedEvent();
+    static Scene& ActiveScene();
+};
+
+}  // namespace platform

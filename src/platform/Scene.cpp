@@ -1,0 +1,300 @@
+#include "platform/Scene.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "platform/ComponentRegistry.h"
+#include "platform/PhysicsWorld.h"
+
+namespace platform {
+
+namespace {
+
+using TapeValue = std::variant<float, int, bool, std::string, Vector2, Vector3, Quaternion, Color,
+                               Object*, size_t>;
+
+// Records a component's field values in field-list order.
+class TapeRecorder : public FieldVisitor {
+public:
+    explicit TapeRecorder(std::vector<TapeValue>& tape) : _tape(tape) {}
+    void Visit(const char*, float& v) override { _tape.emplace_back(v); }
+    void Visit(const char*, int& v) override { _tape.emplace_back(v); }
+    void Visit(const char*, bool& v) override { _tape.emplace_back(v); }
+    void Visit(const char*, std::string& v) override { _tape.emplace_back(v); }
+    void Visit(const char*, Vector2& v) override { _tape.emplace_back(v); }
+    void Visit(const char*, Vector3& v) override { _tape.emplace_back(v); }
+    void Visit(const char*, Quaternion& v) override { _tape.emplace_back(v); }
+    void Visit(const char*, Color& v) override { _tape.emplace_back(v); }
+    void VisitEnum(const char*, int& v, const EnumNames&) override { _tape.emplace_back(v); }
+    void VisitRef(const char*, RefSlot& r) override { _tape.emplace_back(r.Target()); }
+    void VisitRecord(const char*, Record& r) override { r.Fields(*this); }
+    void VisitArray(const char*, ArraySlot& a) override {
+        _tape.emplace_back(a.Size());
+        for (size_t i = 0; i < a.Size(); ++i) a.VisitElement(*this, i);
+    }
+
+private:
+    std::vector<TapeValue>& _tape;
+};
+
+// Plays recorded values into a fresh component of the same type, redirecting references.
+class TapePlayer : public FieldVisitor {
+public:
+    TapePlayer(const std::vector<TapeValue>& tape,
+               const std::vector<std::pair<const Object*, Object*>>& map)
+        : _tape(tape), _map(map) {}
+    void Visit(const char*, float& v) override { v = Next<float>(); }
+    void Visit(const char*, int& v) override { v = Next<int>(); }
+    void Visit(const char*, bool& v) override { v = Next<bool>(); }
+    void Visit(const char*, std::string& v) override { v = Next<std::string>(); }
+    void Visit(const char*, Vector2& v) override { v = Next<Vector2>(); }
+    void Visit(const char*, Vector3& v) override { v = Next<Vector3>(); }
+    void Visit(const char*, Quaternion& v) override { v = Next<Quaternion>(); }
+    void Visit(const char*, Color& v) override { v = Next<Color>(); }
+    void VisitEnum(const char*, int& v, const EnumNames&) override { v = Next<int>(); }
+    void VisitRef(const char*, RefSlot& r) override { r.PointAt(Redirect(Next<Object*>())); }
+    void VisitRecord(const char*, Record& r) override { r.Fields(*this); }
+    void VisitArray(const char*, ArraySlot& a) override {
+        a.Resize(Next<size_t>());
+        for (size_t i = 0; i < a.Size(); ++i) a.VisitElement(*this, i);
+    }
+
+private:
+    template <class T>
+    T Next() {
+        return std::get<T>(_tape.at(_index++));
+    }
+    Object* Redirect(Object* target) const {
+        for (const auto& [from, to] : _map)
+            if (from == target) return to;
+        return target;
+    }
+
+    const std::vector<TapeValue>& _tape;
+    const std::vector<std::pair<const Object*, Object*>>& _map;
+    size_t _index = 0;
+};
+
+}  // namespace
+
+Scene::Scene(std::string name)
+    : _name(std::move(name)), _physics(std::make_unique<PhysicsWorld>(*this)) {}
+
+Scene::~Scene() {
+    _routines.StopAll();
+    // Children before parents, so that no component outlives the object above it.
+    while (!_objects.empty()) _objects.pop_back();
+    _physics.reset();
+}
+
+GameObject* Scene::NewObject(const std::string& name, GameObject* parent, bool isTemplate) {
+    _objects.push_back(std::make_unique<GameObject>(*this, name, isTemplate));
+    GameObject* object = _objects.back().get();
+    object->_parent = parent;
+    if (parent)
+        parent->_children.push_back(object);
+    else
+        (isTemplate ? _templateRoots : _roots).push_back(object);
+    return object;
+}
+
+GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
+    return NewObject(name, parent, parent ? parent->IsTemplate() : false);
+}
+
+GameObject* Scene::CreateTemplate(const std::string& name, GameObject* parent) {
+    return NewObject(name, parent, true);
+}
+
+void Scene::Attach(Component& component) {
+    _components.push_back(&component);
+    _pendingCreated.push_back(&component);
+    // Added at run time: created at once, unless it is part of a copy still being built.
+    if (_constructed && _batchDepth == 0) FinishConstruction();
+}
+
+void Scene::FinishConstruction() {
+    _constructed = true;
+    std::vector<Component*> pending;
+    pending.swap(_pendingCreated);
+    for (Component* c : pending) {
+        if (c->_created) continue;
+        c->_created = true;
+        c->Created();
+    }
+}
+
+GameObject* Scene::CloneTree(const GameObject& source, GameObject* parent,
+                             std::vector<std::pair<const Object*, Object*>>& map,
+                             std::vector<std::pair<Component*, Component*>>& components) {
+    GameObject* copy = NewObject(source._name, parent, false);
+    copy->_tag = source._tag;
+    copy->_layer = source._layer;
+    copy->_active = source._active;
+    copy->_localPosition = source._localPosition;
+    copy->_localRotation = source._localRotation;
+    copy->_localScale = source._localScale;
+    map.emplace_back(&source, copy);
+    for (const auto& c : source._components) {
+        std::unique_ptr<Component> fresh = ComponentRegistry::CreateLike(*c);
+        fresh->_enabled = c->_enabled;
+        Component* raw = copy->AddComponent(std::move(fresh));
+        map.emplace_back(c.get(), raw);
+        components.emplace_back(c.get(), raw);
+    }
+    for (const GameObject* child : source._children) CloneTree(*child, copy, map, components);
+    return copy;
+}
+
+GameObject* Scene::Instantiate(const GameObject& source) {
+    ++_batchDepth;
+    GameObject* copy = CopyWithFields(source);
+    --_batchDepth;
+    if (_constructed && _batchDepth == 0) FinishConstruction();
+    return copy;
+}
+
+GameObject* Scene::Instantiate(const GameObject& source, const Vector3& position,
+                               const Quaternion& rotation) {
+    ++_batchDepth;
+    GameObject* copy = CopyWithFields(source);
+    copy->SetPosition(position);
+    copy->SetRotation(rotation);
+    --_batchDepth;
+    if (_constructed && _batchDepth == 0) FinishConstruction();
+    return copy;
+}
+
+GameObject* Scene::CopyWithFields(const GameObject& source) {
+    std::vector<std::pair<const Object*, Object*>> map;
+    std::vector<std::pair<Component*, Component*>> components;
+    GameObject* copy = CloneTree(source, nullptr, map, components);
+    // A copy of a child keeps its place in the world, without its parent.
+    if (source._parent) {
+        copy->_localPosition = source.Position();
+        copy->_localRotation = source.Rotation();
+        copy->_localScale = source.LossyScale();
+    }
+    for (auto& [from, to] : components) {
+        std::vector<TapeValue> tape;
+        TapeRecorder recorder(tape);
+        from->Fields(recorder);
+        TapePlayer player(tape, map);
+        to->Fields(player);
+    }
+    return copy;
+}
+
+void Scene::Destroy(GameObject& object) {
+    if (object._destroying) return;
+    std::vector<GameObject*> tree;
+    Collect(object, tree);
+    for (GameObject* o : tree) o->_destroying = true;
+    _pendingDestroy.push_back(&object);
+}
+
+void Scene::Collect(GameObject& object, std::vector<GameObject*>& out) const {
+    out.push_back(&object);
+    for (GameObject* child : object._children) Collect(*child, out);
+}
+
+void Scene::FlushDestroys() {
+    while (!_pendingDestroy.empty()) {
+        std::vector<GameObject*> batch;
+        batch.swap(_pendingDestroy);
+        for (GameObject* root : batch) {
+            std::vector<GameObject*> tree;
+            Collect(*root, tree);
+            for (GameObject* o : tree)
+                for (auto& c : o->_components) c->Destroyed();
+            std::vector<GameObject*>& siblings = root->_parent       ? root->_parent->_children
+                                                 : root->_isTemplate ? _templateRoots
+                                                                     : _roots;
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
+            for (GameObject* o : tree)
+                for (auto& c : o->_components) {
+                    auto it = std::find(_components.begin(), _components.end(), c.get());
+                    if (it != _components.end()) *it = nullptr;
+                }
+            // Children first, so that no component outlives the object above it.
+            for (auto o = tree.rbegin(); o != tree.rend(); ++o) {
+                auto it = std::find_if(
+                    _objects.begin(), _objects.end(),
+                    [p = *o](const std::unique_ptr<GameObject>& u) { return u.get() == p; });
+                if (it != _objects.end()) _objects.erase(it);
+            }
+        }
+        _compactComponents = true;
+    }
+    if (_compactComponents) {
+        _components.erase(std::remove(_components.begin(), _components.end(), nullptr),
+                          _components.end());
+        _compactComponents = false;
+    }
+    _routines.EndRoutinesOfDeadOwners();
+}
+
+GameObject* Scene::Find(const std::string& path) const {
+    auto findIn = [](const std::vector<GameObject*>& level, const std::string& name) {
+        for (GameObject* o : level)
+            if (o->Name() == name) return o;
+        return static_cast<GameObject*>(nullptr);
+    };
+    for (const std::vector<GameObject*>* roots : {&_roots, &_templateRoots}) {
+        GameObject* current = nullptr;
+        size_t start = 0;
+        bool failed = false;
+        while (start <= path.size()) {
+            const size_t slash = path.find('/', start);
+            const std::string name =
+                path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            current = findIn(current ? current->Children() : *roots, name);
+            if (!current) {
+                failed = true;
+                break;
+            }
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        if (!failed && current) return current;
+    }
+    return nullptr;
+}
+
+template <class Hook>
+void Scene::ForEachRunnable(Hook hook) {
+    const size_t count = _components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (!c || !c->_started || !c->_enabled) continue;
+        const GameObject& owner = *c->_owner;
+        if (owner._destroying || !owner.ActiveInHierarchy()) continue;
+        hook(*c);
+    }
+}
+
+void Scene::RunFirstFrames() {
+    const size_t count = _components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _components[i];
+        if (!c || c->_started || !c->_created || !c->_enabled) continue;
+        const GameObject& owner = *c->_owner;
+        if (owner._destroying || !owner.ActiveInHierarchy()) continue;
+        c->_started = true;
+        c->FirstFrame();
+    }
+}
+
+void Scene::RunPhysicsStepHooks() {
+    ForEachRunnable([](Component& c) { c.PhysicsStep(); });
+}
+
+void Scene::RunUpdates() {
+    ForEachRunnable([](Component& c) { c.Update(); });
+}
+
+void Scene::RunLateUpdates() {
+    ForEachRunnable([](Component& c) { c.LateUpdate(); });
+}
+
+}  // namespace platform

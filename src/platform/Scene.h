@@ -1,0 +1,97 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Routine.h"
+
+namespace platform {
+
+class PhysicsWorld;
+
+// One loaded scene: its objects (live ones and templates), their routines and their physics.
+class Scene {
+public:
+    explicit Scene(std::string name = "");
+    Scene(const Scene&) = delete;
+    ~Scene();
+
+    const std::string& Name() const { return _name; }
+    GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+    GameObject* CreateTemplate(const std::string& name, GameObject* parent = nullptr);
+    GameObject* Instantiate(const GameObject& source);  // copies the tree with its field values
+    GameObject* Instantiate(const GameObject& source, const Vector3& position,
+                            const Quaternion& rotation);
+    void Destroy(GameObject& object);  // takes effect at the next flush, children included
+    void FlushDestroys();
+    void FinishConstruction();  // created hooks of everything built so far, in creation order
+    bool IsConstructed() const { return _constructed; }
+
+    GameObject* Find(const std::string& path) const;  // "Root/Child"; live objects, then templates
+    const std::vector<GameObject*>& Roots() const { return _roots; }
+    const std::vector<GameObject*>& TemplateRoots() const { return _templateRoots; }
+    size_t ObjectCount() const { return _objects.size(); }
+    template <class T>
+    std::vector<T*> FindAll() const;  // components of the type on active live objects
+    template <class T>
+    T* FindFirst() const;
+    const std::vector<Component*>& LiveComponents() const { return _components; }
+
+    RoutineScheduler& Routines() { return _routines; }
+    PhysicsWorld& Physics() { return *_physics; }
+
+    void RunFirstFrames();
+    void RunPhysicsStepHooks();
+    void RunUpdates();
+    void RunLateUpdates();
+
+private:
+    friend class GameObject;
+
+    GameObject* NewObject(const std::string& name, GameObject* parent, bool isTemplate);
+    void Attach(Component& component);  // a component joined a live object
+    void Collect(GameObject& object, std::vector<GameObject*>& out) const;
+    GameObject* CloneTree(const GameObject& source, GameObject* parent,
+                          std::vector<std::pair<const Object*, Object*>>& map,
+                          std::vector<std::pair<Component*, Component*>>& components);
+    GameObject* CopyWithFields(const GameObject& source);
+    template <class Hook>
+    void ForEachRunnable(Hook hook);
+
+    std::string _name;
+    std::unique_ptr<PhysicsWorld> _physics;
+    RoutineScheduler _routines;
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<GameObject*> _roots;
+    std::vector<GameObject*> _templateRoots;
+    std::vector<Component*> _components;
+    std::vector<Component*> _pendingCreated;
+    std::vector<GameObject*> _pendingDestroy;
+    bool _constructed = false;
+    bool _compactComponents = false;
+    int _batchDepth = 0;
+};
+
+template <class T>
+std::vector<T*> Scene::FindAll() const {
+    std::vector<T*> out;
+    for (Component* c : _components) {
+        if (!c) continue;
+        T* t = dynamic_cast<T*>(c);
+        if (t && !c->Owner().IsDestroying() && c->Owner().ActiveInHierarchy()) out.push_back(t);
+    }
+    return out;
+}
+
+template <class T>
+T* Scene::FindFirst() const {
+    for (Component* c : _components) {
+        if (!c) continue;
+        if (T* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+}
+
+}  // namespace platform

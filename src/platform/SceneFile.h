@@ -1,0 +1,31 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Scene;
+
+// A scene file that cannot be used. The message names the file, and where it can, the object,
+// the component and the field; a file with several problems lists them all, one per line.
+class SceneError : public std::runtime_error {
+public:
+    SceneError(const std::string& message, std::vector<std::string> problems)
+        : std::runtime_error(message), _problems(std::move(problems)) {}
+    const std::vector<std::string>& Problems() const { return _problems; }
+
+private:
+    std::vector<std::string> _problems;
+};
+
+// Builds the objects, templates and components of a scene file into an empty scene. The created
+// hooks are left to the caller (Scene::FinishConstruction). Throws SceneError.
+void BuildSceneFromFile(Scene& scene, const std::string& path);
+void BuildSceneFromText(Scene& scene, const std::string& text, const std::string& fileName);
+
+// Every set-up problem of a loaded scene that its components report about themselves.
+std::vector<std::string> CheckSceneSetup(const Scene& scene, const std::string& fileName);
+
+}  // namespace platform

@@ -1,0 +1,9 @@
+#include "session/GameComponents.h"
+
+#include "platform/ComponentRegistry.h"
+
+namespace game {
+
+void RegisterGameComponents() {}
+
+}  // namespace game

@@ -1,0 +1,9 @@
+#include "session/ProcessHandler.h"
+
+namespace game {
+
+std::shared_ptr<ProcessHandler> ProcessHandler::New() {
+    return std::shared_ptr<ProcessHandler>(new ProcessHandler());
+}
+
+}  // namespace game

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+
+namespace testing_support {
+
+// A fresh engine with one scene built by the given function, loaded and ready for frames.
+class TestWorld {
+public:
+    explicit TestWorld(std::function<void(platform::Scene&)> build) {
+        engine.AddScene("test", std::move(build));
+        engine.LoadScene(0);
+    }
+    platform::Scene& Scene() { return *engine.ActiveScene(); }
+    void Frames(int n, float dt = platform::Engine::DefaultFrameTime) { engine.RunFrames(n, dt); }
+
+    platform::Engine engine;
+};
+
+}  // namespace testing_support
