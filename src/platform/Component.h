@@ -35,6 +35,9 @@ public:
     bool IsRoutineRunning(RoutineHandle handle) const;
 
     virtual void Fields(FieldVisitor&) {}  // the fields that scene files set and copies carry
+    // Named actions that scene files bind to buttons ("NextLevel"); true when it was handled.
+    virtual bool InvokeAction(const std::string& /*action*/) { return false; }
+    virtual bool HasAction(const std::string& /*action*/) const { return false; }
     // Set-up problems a scene check reports (a missing label, say), one sentence each.
     virtual void CheckSetup(std::vector<std::string>& /*problems*/) const {}
 

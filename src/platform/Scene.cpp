@@ -193,12 +193,33 @@ void Scene::Destroy(GameObject& object) {
     _pendingDestroy.push_back(&object);
 }
 
+void Scene::DestroyComponent(Component& component) {
+    if (std::find(_pendingComponentDestroy.begin(), _pendingComponentDestroy.end(), &component) ==
+        _pendingComponentDestroy.end())
+        _pendingComponentDestroy.push_back(&component);
+}
+
 void Scene::Collect(GameObject& object, std::vector<GameObject*>& out) const {
     out.push_back(&object);
     for (GameObject* child : object._children) Collect(*child, out);
 }
 
 void Scene::FlushDestroys() {
+    while (!_pendingComponentDestroy.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(_pendingComponentDestroy);
+        for (Component* c : batch) {
+            GameObject& owner = *c->_owner;
+            if (owner._destroying) continue;  // goes with its object
+            c->Destroyed();
+            auto it = std::find(_components.begin(), _components.end(), c);
+            if (it != _components.end()) *it = nullptr;
+            auto own = std::find_if(owner._components.begin(), owner._components.end(),
+                                    [c](const std::unique_ptr<Component>& u) { return u.get() == c; });
+            if (own != owner._components.end()) owner._components.erase(own);
+            _compactComponents = true;
+        }
+    }
     while (!_pendingDestroy.empty()) {
         std::vector<GameObject*> batch;
         batch.swap(_pendingDestroy);

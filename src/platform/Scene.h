@@ -25,6 +25,7 @@ public:
     GameObject* Instantiate(const GameObject& source, const Vector3& position,
                             const Quaternion& rotation);
     void Destroy(GameObject& object);  // takes effect at the next flush, children included
+    void DestroyComponent(Component& component);  // removes one component at the next flush
     void FlushDestroys();
     void FinishConstruction();  // created hooks of everything built so far, in creation order
     bool IsConstructed() const { return _constructed; }
@@ -69,6 +70,7 @@ private:
     std::vector<Component*> _components;
     std::vector<Component*> _pendingCreated;
     std::vector<GameObject*> _pendingDestroy;
+    std::vector<Component*> _pendingComponentDestroy;
     bool _constructed = false;
     bool _compactComponents = false;
     int _batchDepth = 0;

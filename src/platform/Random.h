@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// The one shared uniform generator of the game. Seeded from the clock unless a seed is given.
+class Random {
+public:
+    static void Seed(uint64_t seed);
+    static void SeedFromClock();
+    static float Range(float a, float b);  // uniform in [a, b], both ends included
+    static int Range(int a, int b);        // uniform a <= v < b; a when b <= a
+    static float Value();                  // uniform in [0, 1]
+
+private:
+    static uint32_t Next();
+};
+
+}  // namespace platform
