@@ -1,0 +1,54 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+namespace platform {
+class RigidBody;
+class SpriteRenderer;
+class MeshRenderer;
+}  // namespace platform
+
+namespace game {
+
+using namespace platform;
+
+class PlayerController;
+
+// A food item: the eat rules shared by the generator and the bots, the colouring that shows
+// whether it can be eaten, and the burst into pieces.
+class FoodController : public Component {
+public:
+    static constexpr float PartsThrowForce = 30;
+    static constexpr float ColorChangeSpeed = 7;
+    static constexpr float EatLimit = 0.75f;  // of the first racer's size
+    static constexpr Vector2 EatableRange{0.35f, 0.65f};
+    static constexpr Vector2 NotEatableRange{1.5f, 2.0f};
+
+    static bool CanPlayerEatIt(const GameObject& food);
+    static bool CanPlayerEatItAfterScale(const GameObject& food);
+    static std::vector<FoodController*> GetAllFoods();
+    void Slice();
+    bool ShowCircle() const { return _showCircle; }
+
+    void Fields(FieldVisitor& v) override;
+    void FirstFrame() override;
+    void Update() override;
+
+private:
+    Routine Throw(Ref<GameObject> food, Ref<RigidBody> rigidbody, Vector3 position);
+
+    Ref<SpriteRenderer> _circle;
+    Color _circleDefaultColor;
+    Color _circleWarrningColor;
+    Ref<MeshRenderer> _materials;  // the first mesh renderer on the item; its own instances
+    std::vector<Color> _defaultColors;
+    std::vector<Color> _warningColors;
+    Ref<PlayerController> _realPlayer;
+    bool _showCircle = true;
+};
+
+}  // namespace game

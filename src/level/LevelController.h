@@ -1,0 +1,64 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/Routine.h"
+#include "session/SingleBehaviour.h"
+
+namespace game {
+
+using namespace platform;
+
+class PlayerController;
+
+// Fills the track with food as the race runs: 51 rows between start and finish, each made when
+// the leader comes within reach of it, most items in chains closed by one too large to eat.
+class LevelController : public SingleBehaviour<LevelController> {
+public:
+    static constexpr int RowCount = 51;
+    static constexpr float RowStep = 0.02f;
+    static constexpr int MaxOpenChains = 3;
+    static constexpr int StartTries = 5;
+
+    static float GetGroundWidthFor(float z);  // measured sideways against the "Border" layer
+
+    Routine Generate();
+    void CreateFood(const Vector3& position, float size);
+    Routine AnimateFood(Ref<GameObject> food, Vector3 targetScale);
+    float GetZ(float z01) const;
+    static Quaternion GenerateRandomRotation();
+    static float GenerateEatableFoodSize(float playerSize);
+    static float GenerateNotEatableFoodSize(float playerSize);
+    int RowsMade() const { return _rowsMade; }
+
+    void Fields(FieldVisitor& v) override;
+    void FirstFrame() override;
+
+private:
+    struct ChainData {
+        std::vector<Vector3> positions;
+        int length = 0;
+    };
+
+    Routine ToCurrentTarget(Ref<GameObject> food, Vector3 currentTargetScale, Vector3 targetScale);
+    PlayerController* FirstExistingPlayer() const;
+
+    Ref<GameObject> _start;
+    Ref<GameObject> _finish;
+    float _startOffset = 0;
+    float _finishOffset = 0;
+    Ref<GameObject> _foodTemplate;
+    float _startScale = 0;
+    float _scaleSpeed = 1;
+    float _generationField = 10;
+    int _newChainPassPosiibility = 1;
+    int _chainMinLenght = 1;
+    int _chainMaxLenght = 1;
+    std::vector<Ref<PlayerController>> _players;
+    std::vector<ChainData> chainsData;
+    int _rowsMade = 0;
+};
+
+}  // namespace game

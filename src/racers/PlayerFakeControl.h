@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/Math.h"
+#include "racers/PlayerControlBase.h"
+#include "racers/PlayerFakeControlSettings.h"
+#include "session/ProcessHandler.h"
+
+namespace game {
+
+// A bot: picks food ahead (as a rule one it can eat), steers round items too big to eat, is
+// held to the player by a rubber band and stops at its finish point.
+class PlayerFakeControl : public PlayerControlBase {
+public:
+    static constexpr int KeepEatingChances = 10;  // 1 in 10 decisions goes for an uneatable item
+    static constexpr int NearestCandidates = 3;
+
+    PlayerFakeControl(PlayerFakeControlSettings& settings, PlayerController& player);
+
+    void ResetMovement() override;
+
+protected:
+    void OnStart() override;
+    void OnUpdate() override;
+
+private:
+    Routine Control();
+    Routine GoToNextPosition(Vector3 position, std::shared_ptr<ProcessHandler> handler);
+    bool CheckAndChange(bool checkHorizontal, Vector3& targetPosition) const;
+    PlayerFakeControlSettings& FakeSettings() const;
+
+    bool controlPathUsed = false;
+    Ref<PlayerController> _realPlayer;
+    float _defaultSpeed = 0;
+    std::shared_ptr<ProcessHandler> _currentMoveHandler;
+};
+
+}  // namespace game

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/Event.h"
+#include "platform/Math.h"
+#include "racers/PlayerControlBase.h"
+#include "racers/PlayerRealControlSettings.h"
+
+namespace game {
+
+// The player's control: horizontal drags move the lateral target, relative to where the last
+// drag ended, with a small dead zone and a gain that grows with the racer's size. At the finish
+// it takes the steering away and drives the racer to its end point, and through the
+// multiplier arcs when the player arrived first.
+class PlayerRealControl : public PlayerControlBase {
+public:
+    static constexpr float DeadZoneFraction = 0.01f;  // of the screen width
+    static constexpr float DragGain = 6;              // racer sizes per screen width
+
+    PlayerRealControl(PlayerRealControlSettings& settings, PlayerController& player);
+
+    Event GoToMultiplierEvent;
+
+protected:
+    void OnStart() override;
+    void OnUpdate() override;
+
+private:
+    Routine GoToFinishTargetPoint(Vector3 targetPosition, bool thenToMultiplierPosition);
+    PlayerRealControlSettings& RealSettings() const;
+
+    Vector2 _touchPoint;
+    bool _controlDisabled = false;
+};
+
+}  // namespace game

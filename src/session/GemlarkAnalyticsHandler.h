@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Component.h"
+
+namespace game {
+
+// Turns the session's level events into reports to the publisher's analytics package.
+class GemlarkAnalyticsHandler : public platform::Component {
+public:
+    void OnLevelStart(int startedLevel);
+    void OnLevelFailed(int failedLevel);
+    void OnLevelComplete(int completedLevel);
+
+private:
+    static std::string GetLevelId(int level);
+};
+
+}  // namespace game

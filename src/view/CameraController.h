@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "session/SingleBehaviour.h"
+
+namespace game {
+
+using namespace platform;
+
+class FinishController;
+
+// Moves the camera after the player's racer at an offset that grows with its size.
+class CameraController : public SingleBehaviour<CameraController> {
+public:
+    Vector3 CurrentOffset() const;
+    float CurrentFollowSpeed();
+    Vector3 TargetPosition() const;
+
+    void Fields(FieldVisitor& v) override;
+    void FirstFrame() override;
+    void LateUpdate() override;
+
+private:
+    void OnLose();
+
+    Vector3 _offset;
+    float _finishZOffset = 0;
+    float _followSpeed = 1;
+    float _finishFollowSpeed = 1;
+    float _lastFollowSpeed = 0;
+    Ref<GameObject> _playerTransform;
+    Ref<FinishController> _finish;
+    Vector3 _smoothVelocity;
+    std::optional<Vector3> _losePosition;
+};
+
+}  // namespace game
