@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/Component.h"
+
+namespace platform {
+
+// The view the scene is drawn from: its object's position and rotation, and these settings.
+class Camera : public Component {
+public:
+    float FieldOfView() const { return _fieldOfView; }  // vertical, degrees
+    void SetFieldOfView(float degrees) { _fieldOfView = degrees; }
+    float NearClip() const { return _near; }
+    float FarClip() const { return _far; }
+    Color Background() const { return _background; }
+
+    void Fields(FieldVisitor& v) override;  // "_fieldOfView", "_near", "_far", "_background"
+
+private:
+    float _fieldOfView = 60;
+    float _near = 0.3f;
+    float _far = 1000;
+    Color _background{0, 0, 0, 1};
+};
+
+}  // namespace platform
