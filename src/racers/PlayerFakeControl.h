@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/Math.h"
 #include "racers/PlayerControlBase.h"
@@ -8,6 +10,8 @@
 #include "session/ProcessHandler.h"
 
 namespace game {
+
+class FoodController;
 
 // A bot: picks food ahead (as a rule one it can eat), steers round items too big to eat, is
 // held to the player by a rubber band and stops at its finish point.
@@ -28,7 +32,13 @@ private:
     Routine Control();
     Routine GoToNextPosition(Vector3 position, std::shared_ptr<ProcessHandler> handler);
     bool CheckAndChange(bool checkHorizontal, Vector3& targetPosition) const;
+    std::vector<FoodController*> FoodsAhead() const;
+    // The foods with the given edibility, nearest to the racer first.
+    std::vector<FoodController*> FindCandidates(const std::vector<FoodController*>& foodsAhead,
+                                                bool goToEat) const;
+    static bool DecideGoToEat(std::optional<bool> previousGoToEat);
     PlayerFakeControlSettings& FakeSettings() const;
+    GameObject& Racer() const;
 
     bool controlPathUsed = false;
     Ref<PlayerController> _realPlayer;

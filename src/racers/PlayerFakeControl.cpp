@@ -1,0 +1,140 @@
+#include "racers/PlayerFakeControl.h"
+
+#include <algorithm>
+
+#include "level/FoodController.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Random.h"
+#include "racers/PlayerController.h"
+#include "session/GameController.h"
+
+namespace game {
+
+PlayerFakeControl::PlayerFakeControl(PlayerFakeControlSettings& settings, PlayerController& player)
+    : PlayerControlBase(settings, player) {}
+
+void PlayerFakeControl::OnStart() {
+    _player->StartRoutine(Control());
+    const Ref<GameController>& session = GameController::Instance();
+    _realPlayer = session ? session->RealPlayer() : nullptr;
+    _defaultSpeed = _settings->MoveSpeed();
+}
+
+void PlayerFakeControl::OnUpdate() {
+    if (controlPathUsed) return;
+    PlayerControlBase::OnUpdate();
+    if (!_realPlayer) return;
+    // Positive multiplier: a bot behind the player speeds up, one ahead slows down.
+    const float gap = _realPlayer->Owner().Position().z - Racer().Position().z;
+    const float speed = _defaultSpeed + _defaultSpeed * gap * FakeSettings().RubberBandMultiplier();
+    _settings->SetMoveSpeed(std::max(0.0f, speed));
+}
+
+void PlayerFakeControl::ResetMovement() {
+    PlayerControlBase::ResetMovement();
+    if (_currentMoveHandler) _currentMoveHandler->Cancel();
+}
+
+Routine PlayerFakeControl::Control() {
+    co_await NextFrame();
+    std::optional<bool> previousGoToEat;
+    for (;;) {
+        // The racer releases its control a moment before its object goes.
+        if (!_settings) co_return;
+        const std::vector<FoodController*> foodsAhead = FoodsAhead();
+        bool goToEat = DecideGoToEat(previousGoToEat);
+        std::vector<FoodController*> candidates = FindCandidates(foodsAhead, goToEat);
+        if (candidates.empty()) {
+            goToEat = !goToEat;
+            if (!goToEat && previousGoToEat == false) break;
+            candidates = FindCandidates(foodsAhead, goToEat);
+            if (candidates.empty()) break;
+        }
+
+        const int n = std::clamp(static_cast<int>(candidates.size()), 1, NearestCandidates);
+        Vector3 target = candidates[Random::Range(0, n)]->Owner().Position();
+        target.x = ClampXInsideBorders(target.x);
+        // An item too big to eat is approached in a straight line.
+        if (goToEat && !CheckAndChange(true, target)) CheckAndChange(false, target);
+        target.y = Racer().Position().y;
+
+        std::shared_ptr<ProcessHandler> handler = ProcessHandler::New();
+        _currentMoveHandler = handler;
+        const int64_t moveStarted = Time::FrameCount();
+        co_await Finished(_player->StartRoutine(GoToNextPosition(target, handler)));
+        previousGoToEat = goToEat;
+        // A way point the racer had already passed must not spin the decisions within one frame.
+        if (Time::FrameCount() == moveStarted) co_await NextFrame();
+    }
+
+    for (bool changed = true; changed;) {
+        if (!_settings) co_return;
+        Vector3 target = _settings->GetInFinishTargetPosition(*_player);
+        target.x = ClampXInsideBorders(target.x);
+        changed = CheckAndChange(true, target);
+        if (!changed) changed = CheckAndChange(false, target);
+        const int64_t legStarted = Time::FrameCount();
+        co_await Finished(_player->StartRoutine(GoToNextPosition(target, nullptr)));
+        if (changed && Time::FrameCount() == legStarted) co_await NextFrame();
+    }
+
+    controlPathUsed = true;
+    _targetMovement = 0;
+    while (_currentMovement > 0) co_await NextFrame();
+    DoMoveFinishedEvent();
+}
+
+Routine PlayerFakeControl::GoToNextPosition(Vector3 position,
+                                            std::shared_ptr<ProcessHandler> handler) {
+    for (;;) {
+        if (Racer().Position().z >= position.z) co_return;
+        if (handler && handler->Cancelled()) co_return;
+        _targetX = position.x;
+        co_await NextFrame();
+    }
+}
+
+bool PlayerFakeControl::CheckAndChange(bool /*checkHorizontal*/,
+                                       Vector3& /*targetPosition*/) const {
+    // Obstacle ray casts come with the physics layer's ray-cast API; until then no path is blocked.
+    return false;
+}
+
+std::vector<FoodController*> PlayerFakeControl::FoodsAhead() const {
+    const float racerZ = Racer().Position().z;
+    std::vector<FoodController*> ahead;
+    for (FoodController* food : FoodController::GetAllFoods())
+        if (food->Owner().Position().z > racerZ) ahead.push_back(food);
+    return ahead;
+}
+
+std::vector<FoodController*> PlayerFakeControl::FindCandidates(
+    const std::vector<FoodController*>& foodsAhead, bool goToEat) const {
+    const Vector3 racerPosition = Racer().Position();
+    std::vector<FoodController*> candidates;
+    for (FoodController* food : foodsAhead)
+        if (FoodController::CanPlayerEatItAfterScale(food->Owner()) == goToEat)
+            candidates.push_back(food);
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&racerPosition](const FoodController* a, const FoodController* b) {
+                         return Distance(a->Owner().Position(), racerPosition) <
+                                Distance(b->Owner().Position(), racerPosition);
+                     });
+    return candidates;
+}
+
+bool PlayerFakeControl::DecideGoToEat(std::optional<bool> previousGoToEat) {
+    if (previousGoToEat == true) return Random::Range(0, KeepEatingChances) != 0;
+    return true;
+}
+
+PlayerFakeControlSettings& PlayerFakeControl::FakeSettings() const {
+    return static_cast<PlayerFakeControlSettings&>(*_settings);
+}
+
+GameObject& PlayerFakeControl::Racer() const {
+    return _player->Owner();
+}
+
+}  // namespace game
