@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/Event.h"
@@ -31,6 +32,7 @@ public:
 
     void Fields(FieldVisitor& v) override;
     void TriggerEntered(Collider& other) override;
+    void CheckSetup(std::vector<std::string>& problems) const override;
 
 private:
     std::vector<Ref<ParticleSystem>> _particles;

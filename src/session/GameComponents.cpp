@@ -1,9 +1,14 @@
 #include "session/GameComponents.h"
 
 #include "platform/ComponentRegistry.h"
+#include "racers/StarController.h"
+#include "session/GemlarkAnalyticsHandler.h"
 
 namespace game {
 
-void RegisterGameComponents() {}
+void RegisterGameComponents() {
+    platform::ComponentRegistry::Register<StarController>("StarController");
+    platform::ComponentRegistry::Register<GemlarkAnalyticsHandler>("GemlarkAnalyticsHandler");
+}
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Object.h"
 #include "platform/Routine.h"
@@ -36,6 +37,7 @@ public:
     void FirstFrame() override;
     bool InvokeAction(const std::string& action) override;
     bool HasAction(const std::string& action) const override;
+    void CheckSetup(std::vector<std::string>& problems) const override;
 
 private:
     void OnFinishEntered();

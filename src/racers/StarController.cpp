@@ -1,0 +1,36 @@
+#include "racers/StarController.h"
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/ParticleSystem.h"
+
+namespace game {
+
+void StarController::Show() {
+    if (_effect) {
+        if (_effect->IsPlaying()) _effect->Stop();
+        _effect->Play();
+    }
+    Owner().SetActive(true);
+    if (_hideRoutine) StopRoutine(_hideRoutine);
+    _hideRoutine = StartRoutine(Hide(_effect ? _effect->Duration() : 0.0f));
+}
+
+void StarController::Fields(FieldVisitor& v) {
+    Field(v, "_effect", _effect);
+    Field(v, "_starView", _starView);
+    Field(v, "_rotateSpeed", _rotateSpeed);
+}
+
+void StarController::Update() {
+    Owner().RotateLocal(Vector3::Up(), _rotateSpeed * Time::DeltaTime());
+    if (_effect && _starView) _effect->Owner().SetPosition(_starView->Position());
+}
+
+Routine StarController::Hide(float delay) {
+    co_await Seconds(delay);
+    Owner().SetActive(false);
+    _hideRoutine = RoutineHandle();
+}
+
+}  // namespace game
