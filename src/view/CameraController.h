@@ -16,7 +16,7 @@ class FinishController;
 class CameraController : public SingleBehaviour<CameraController> {
 public:
     Vector3 CurrentOffset() const;
-    float CurrentFollowSpeed();
+    float CurrentFollowSpeed();  // also remembers the speed while the racer exists
     Vector3 TargetPosition() const;
 
     void Fields(FieldVisitor& v) override;
@@ -25,6 +25,7 @@ public:
 
 private:
     void OnLose();
+    float PlayerScale() const;  // the racer's local z scale, 1 once it is gone
 
     Vector3 _offset;
     float _finishZOffset = 0;

@@ -1,0 +1,34 @@
+#include "finish/MultiplierController.h"
+
+#include "finish/FinishController.h"
+#include "finish/MultiplierArcController.h"
+
+namespace game {
+
+void MultiplierController::Fields(FieldVisitor& v) {
+    Field(v, "_arcs", _arcs);
+}
+
+void MultiplierController::FirstFrame() {
+    FinishController* finish = FinishController::Instance().Get();
+    if (!finish) return;
+    finish->RealPlayerEnteredFinishEvent.Subscribe([self = Ref<MultiplierController>(this)] {
+        if (self) self->OnRealPlayerEnteredFinish();
+    });
+}
+
+void MultiplierController::OnRealPlayerEnteredFinish() {
+    const FinishController* finish = FinishController::Instance().Get();
+    if (finish && finish->OtherEntered()) return;
+    StartRoutine(ShowArcs());
+}
+
+Routine MultiplierController::ShowArcs() {
+    const std::vector<Ref<MultiplierArcController>> arcs = _arcs;
+    for (size_t next = 0; next < arcs.size(); ++next) {
+        if (MultiplierArcController* arc = arcs[next].Get()) arc->Show();
+        co_await Seconds(ShowArcDelay);
+    }
+}
+
+}  // namespace game

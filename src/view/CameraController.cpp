@@ -1,0 +1,70 @@
+#include "view/CameraController.h"
+
+#include "finish/FinishController.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "racers/PlayerController.h"
+#include "session/GameController.h"
+
+namespace game {
+
+Vector3 CameraController::CurrentOffset() const {
+    const FinishController* finish = _finish.Get();
+    const float finishOffset = finish && finish->RealPlayerEnteredFinish() ? _finishZOffset : 0;
+    return _offset * PlayerScale() + Vector3::Forward() * finishOffset;
+}
+
+float CameraController::CurrentFollowSpeed() {
+    if (!_playerTransform) return _lastFollowSpeed;
+    const FinishController* finish = _finish.Get();
+    _lastFollowSpeed =
+        finish && finish->RealPlayerEnteredFinish() ? _finishFollowSpeed : _followSpeed;
+    return _lastFollowSpeed;
+}
+
+Vector3 CameraController::TargetPosition() const {
+    if (_losePosition) return *_losePosition;
+    const GameObject* player = _playerTransform.Get();
+    // Without a racer and without a lose position there is nothing to follow: stay put.
+    if (!player) return Owner().Position();
+    return player->Position() + CurrentOffset();
+}
+
+void CameraController::Fields(FieldVisitor& v) {
+    Field(v, "_offset", _offset);
+    Field(v, "_finishZOffset", _finishZOffset);
+    Field(v, "_followSpeed", _followSpeed);
+    Field(v, "_finishFollowSpeed", _finishFollowSpeed);
+}
+
+void CameraController::FirstFrame() {
+    const GameController* session = GameController::Instance().Get();
+    PlayerController* player = session ? session->RealPlayer() : nullptr;
+    _playerTransform = player ? &player->Owner() : nullptr;
+    _finish = FinishController::Instance();
+    if (player)
+        player->EverythingVomitedEvent.Subscribe([self = Ref<CameraController>(this)] {
+            if (self) self->OnLose();
+        });
+}
+
+void CameraController::LateUpdate() {
+    Vector3 current = Owner().Position();
+    if (const GameObject* player = _playerTransform.Get()) current.x = player->Position().x;
+    const Vector3 target = TargetPosition();
+    const float speed = CurrentFollowSpeed();
+    Owner().SetPosition(SmoothDamp(current, target, _smoothVelocity, 1 / speed, Time::DeltaTime()));
+}
+
+void CameraController::OnLose() {
+    const Vector3 camera = Owner().Position();
+    const Vector3 heading = TargetPosition() - camera;
+    _losePosition = camera + heading.Normalized() * PlayerScale();
+}
+
+float CameraController::PlayerScale() const {
+    const GameObject* player = _playerTransform.Get();
+    return player ? player->LocalScale().z : 1;
+}
+
+}  // namespace game
