@@ -12,7 +12,7 @@ Scene& Component::GetScene() const {
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
-    EnabledChanged();
+    if (_created) EnabledChanged();  // before its created hook nothing has been set up yet
 }
 
 bool Component::IsActiveAndEnabled() const {

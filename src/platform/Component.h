@@ -49,7 +49,7 @@ public:
     virtual void ContactBegan(Collider& /*other*/) {}
     virtual void TriggerEntered(Collider& /*other*/) {}
     virtual void Destroyed() {}
-    virtual void EnabledChanged() {}  // after SetEnabled changed the flag
+    virtual void EnabledChanged() {}  // after SetEnabled changed the flag of a created component
 
 private:
     friend class GameObject;

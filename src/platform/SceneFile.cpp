@@ -185,7 +185,7 @@ public:
     void ReportUnknownFields() {
         const Level& top = _stack.back();
         for (auto it = top.fields->begin(); it != top.fields->end(); ++it) {
-            if (it.key() == "type") continue;
+            if (it.key() == "type" || it.key() == "enabled") continue;
             if (!top.seen.count(it.key())) Problem(it.key().c_str(), "no such field");
         }
     }
@@ -361,6 +361,12 @@ private:
             return;
         }
         platform::Component* raw = object.AddComponent(std::move(component));
+        if (c.contains("enabled")) {
+            if (c["enabled"].is_boolean())
+                raw->SetEnabled(c["enabled"].get<bool>());
+            else
+                Fail(path, "\"enabled\" of a " + type + " must be true or false");
+        }
         _pending.push_back({raw, &c, {_file, path, type}});
     }
 
