@@ -19,7 +19,7 @@ public:
     double StateTime() const { return _stateTime; }  // game time when the current state began
 
 private:
-    void Settle();  // recomputes the state after a trigger or a boolean changed
+    void Settle(bool restart);  // recomputes the state after a trigger or a boolean changed
 
     std::map<std::string, int> _triggers;
     std::map<std::string, bool> _bools;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/PhysicsWorld.h"
+#include "platform/PresentationComponents.h"
 #include "platform/SceneFile.h"
 
 namespace platform {
@@ -15,6 +16,7 @@ constexpr double StepEpsilon = 1e-9;
 
 Engine::Engine() : _settings(std::make_unique<Settings>("")), _previous(current) {
     current = this;
+    RegisterPresentationComponents();
 }
 
 Engine::~Engine() {
