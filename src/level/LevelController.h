@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/Math.h"
@@ -21,6 +22,12 @@ public:
     static constexpr float RowStep = 0.02f;
     static constexpr int MaxOpenChains = 3;
     static constexpr int StartTries = 5;
+    static constexpr int LateChainOdds = 6;        // 1 in 6 past the middle of the track
+    static constexpr float LateChainsFrom = 0.5f;  // row parameter where new chains get rarer
+    static constexpr float StartSpacing = 5;       // chain starts stay a fifth of the width apart
+    static constexpr float OvershootFactor = 1.2f;
+    static constexpr float MinYaw = -120;
+    static constexpr float MaxYaw = -60;
 
     static float GetGroundWidthFor(float z);  // measured sideways against the "Border" layer
 
@@ -35,6 +42,7 @@ public:
 
     void Fields(FieldVisitor& v) override;
     void FirstFrame() override;
+    void CheckSetup(std::vector<std::string>& problems) const override;
 
 private:
     struct ChainData {
@@ -43,7 +51,12 @@ private:
     };
 
     Routine ToCurrentTarget(Ref<GameObject> food, Vector3 currentTargetScale, Vector3 targetScale);
+    static PlayerController* CurrentLeader();  // none when there is no progress bar
+    bool IsInReach(float z) const;
     PlayerController* FirstExistingPlayer() const;
+    void OpenChainIfDrawn(float t);
+    void VisitChains(float z, float playerSize, float width);
+    bool FindChainStart(float size, float width, float& x) const;
 
     Ref<GameObject> _start;
     Ref<GameObject> _finish;
