@@ -31,6 +31,7 @@ public:
 
     void Show();
     bool Used() const { return _used; }
+    float PlayerScale() const { return _playerScale; }
 
     void Fields(FieldVisitor& v) override;
     void FirstFrame() override;

@@ -1,0 +1,136 @@
+#include "app/AutoplayInput.h"
+
+#include <cmath>
+
+#include "level/FoodController.h"
+#include "level/LevelController.h"
+#include "platform/GameObject.h"
+#include "racers/PlayerController.h"
+#include "racers/PlayerRealControl.h"
+
+namespace app {
+
+using namespace platform;
+using game::FoodController;
+using game::LevelController;
+using game::PlayerController;
+using game::PlayerControlType;
+
+namespace {
+
+const PlayerController* FindPlayer() {
+    for (const Ref<PlayerController>& racer : PlayerController::Players())
+        if (racer && racer->ControlType() == PlayerControlType::Real) return racer.Get();
+    return nullptr;
+}
+
+float ClampToTrack(float x, float racerSize, float z) {
+    const float half = LevelController::GetGroundWidthFor(z) * 0.5f;
+    const float r = racerSize * 0.5f;
+    return Clamp(x, r - half, half - r);
+}
+
+}  // namespace
+
+bool AutoplayInput::ChooseTargetX(float& targetX, float& racerSize) const {
+    const PlayerController* player = FindPlayer();
+    if (!player) return false;
+    const Vector3 p = player->Owner().Position();
+    racerSize = player->Owner().LocalScale().z;
+    const float half = LevelController::GetGroundWidthFor(p.z) * 0.5f - racerSize * 0.5f;
+    const float lookAhead = 10 + 5 * racerSize;
+
+    // Scores a handful of lanes: food to eat pulls, food too big to eat pushes hard, and the
+    // nearer an item is, the more it counts. Moving far costs a little.
+    constexpr int Lanes = 25;
+    float bestScore = -1e30f;
+    float bestX = p.x;
+    const std::vector<FoodController*> foods = FoodController::GetAllFoods();
+    for (int lane = 0; lane < Lanes; ++lane) {
+        const float x = half <= 0 ? 0 : -half + 2 * half * lane / (Lanes - 1);
+        float score = -0.15f * std::fabs(x - p.x);
+        for (const FoodController* food : foods) {
+            const GameObject& item = food->Owner();
+            const Vector3 f = item.Position();
+            const float dz = f.z - p.z;
+            if (dz <= 0 || dz > lookAhead) continue;
+            const float size = item.LocalScale().z;
+            const float reach = (size + racerSize) * 0.5f;
+            const float gap = std::fabs(f.x - x);
+            const float nearness = 1 / (1 + dz * 0.2f);
+            if (!FoodController::CanPlayerEatIt(item)) {
+                if (gap < reach + 0.4f) score -= 40 * nearness;
+            } else if (gap < reach) {
+                score += 3 * size * nearness;
+            }
+        }
+        if (score > bestScore) {
+            bestScore = score;
+            bestX = x;
+        }
+    }
+    targetX = bestX;
+    return true;
+}
+
+float AutoplayInput::EstimatedTarget(float fingerX, float racerSize, float racerZ) const {
+    const float dx = fingerX - _pressX;
+    const float deadZone = std::ceil(ScreenW * game::PlayerRealControl::DeadZoneFraction);
+    if (std::fabs(dx) <= deadZone) return _lastTarget;
+    return ClampToTrack(_lastTarget + dx / ScreenW * racerSize * game::PlayerRealControl::DragGain,
+                        racerSize, racerZ);
+}
+
+void AutoplayInput::Sample(int64_t, double, PointerState& state) {
+    state.down = false;
+    state.up = false;
+    float targetX = 0;
+    float racerSize = 1;
+    const PlayerController* player = FindPlayer();
+    if (!ChooseTargetX(targetX, racerSize) || !player) {
+        if (_pressed) {
+            _pressed = false;
+            state.up = true;
+            state.held = false;
+        }
+        return;
+    }
+    const float racerZ = player->Owner().Position().z;
+
+    if (!_pressed) {
+        if (_justReleased) {  // the finger is in the air for a frame
+            _justReleased = false;
+            return;
+        }
+        _pressed = true;
+        _heldFrames = 0;
+        _pressX = ScreenW * 0.5f;
+        _fingerX = _pressX;
+        state.down = true;
+        state.held = true;
+        state.position = {_fingerX, ScreenH * 0.75f};
+        return;
+    }
+
+    // Where the finger must be for the control's target to land on the lane we want.
+    const float wanted = _pressX + (targetX - _lastTarget) * ScreenW /
+                                       (racerSize * game::PlayerRealControl::DragGain);
+    const float fingerX = Clamp(wanted, 0, static_cast<float>(ScreenW));
+    ++_heldFrames;
+    const bool atEdge = fingerX != wanted;
+    if (_heldFrames >= HoldFrames || (atEdge && _heldFrames > 10)) {
+        // The control keeps the target of the last held frame, made with the finger still there.
+        _lastTarget = EstimatedTarget(_fingerX, racerSize, racerZ);
+        _pressed = false;
+        _justReleased = true;
+        state.up = true;
+        state.held = false;
+        state.position = {_fingerX, ScreenH * 0.75f};
+        return;
+    }
+    _fingerX = fingerX;
+    state.held = true;
+    state.position = {_fingerX, ScreenH * 0.75f};
+}
+
+}  // namespace app

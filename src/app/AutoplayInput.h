@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Input.h"
+
+namespace app {
+
+// A built-in finger for headless runs: it presses, drags and releases like a person, steering
+// the player's racer toward food it can eat and away from items too big to eat.
+class AutoplayInput : public platform::InputSource {
+public:
+    static constexpr int ScreenW = 1080;
+    static constexpr int ScreenH = 1920;
+    static constexpr int HoldFrames = 150;  // a person lifts the finger now and then
+
+    void Sample(int64_t frame, double time, platform::PointerState& state) override;
+    int ScreenWidth() const override { return ScreenW; }
+    int ScreenHeight() const override { return ScreenH; }
+
+private:
+    bool ChooseTargetX(float& targetX, float& racerSize) const;
+    float EstimatedTarget(float fingerX, float racerSize, float racerZ) const;
+
+    bool _pressed = false;
+    bool _justReleased = false;
+    float _pressX = ScreenW * 0.5f;
+    float _lastTarget = 0;  // where the control's target stood when the finger last lifted
+    float _fingerX = ScreenW * 0.5f;
+    int _heldFrames = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,318 @@
+#include "app/HeadlessRunner.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/AutoplayInput.h"
+#include "app/JsonLine.h"
+#include "finish/FinishController.h"
+#include "finish/MultiplierArcController.h"
+#include "hud/UIProgressController.h"
+#include "level/FoodController.h"
+#include "level/LevelController.h"
+#include "platform/Button.h"
+#include "platform/Log.h"
+#include "platform/ManualInput.h"
+#include "platform/Random.h"
+#include "platform/SceneFile.h"
+#include "platform/ScriptedInput.h"
+#include "racers/PlayerController.h"
+#include "session/GameController.h"
+
+namespace app {
+
+using namespace platform;
+using game::FinishController;
+using game::FoodController;
+using game::GameController;
+using game::LevelController;
+using game::MultiplierArcController;
+using game::PlayerController;
+using game::PlayerControlType;
+using game::UIProgressController;
+
+std::string LevelSummary::ToJson() const {
+    JsonLine line;
+    line.Add("level", level).Add("outcome", outcome);
+    if (place)
+        line.Add("place", *place);
+    else
+        line.AddNull("place");
+    line.Add("seconds", seconds)
+        .Add("finalSize", finalSize)
+        .Add("arcsFired", arcsFired)
+        .Add("rows", rows)
+        .Add("eaten", eaten)
+        .Add("bursts", bursts)
+        .Add("storedLevel", storedLevel);
+    return line.Text();
+}
+
+void ObservedAnalytics::LevelStarted(const std::string& levelId) {
+    if (_sink) _sink->LevelStarted(levelId);
+    _reports.push_back({"started", levelId});
+}
+
+void ObservedAnalytics::LevelFinished(bool completed, float score, const std::string& levelId,
+                                      const std::optional<AnalyticsProperties>& extra) {
+    if (_sink) _sink->LevelFinished(completed, score, levelId, extra);
+    _reports.push_back({completed ? "complete" : "failed", levelId});
+}
+
+std::vector<ObservedAnalytics::Report> ObservedAnalytics::TakeReports() {
+    std::vector<Report> reports;
+    reports.swap(_reports);
+    return reports;
+}
+
+HeadlessRunner::HeadlessRunner(RunOptions options) : _options(std::move(options)) {}
+
+bool HeadlessRunner::SetUp(std::string& error) {
+    if (_options.quiet) SetLogSink({});
+    if (_options.seed)
+        Random::Seed(*_options.seed);
+    else
+        Random::SeedFromClock();
+
+    _engine = std::make_unique<Engine>();
+    const std::string dataDir =
+        _options.dataDir.empty() ? Settings::DefaultDataDir() : _options.dataDir;
+    Settings::EnsureDir(dataDir);
+    _engine->SetSettings(std::make_unique<Settings>(dataDir + "/settings.json"));
+    auto analytics = std::make_unique<ObservedAnalytics>(
+        std::make_unique<FileAnalytics>(dataDir + "/analytics.jsonl"));
+    _analytics = analytics.get();
+    _engine->SetAnalytics(std::move(analytics));
+
+    if (!_options.inputPath.empty()) {
+        _engine->SetInputSource(ScriptedInput::FromFile(_options.inputPath));
+    } else if (_options.autoplay) {
+        _engine->SetInputSource(std::make_unique<AutoplayInput>());
+    } else {
+        _engine->SetInputSource(std::make_unique<ManualInput>());
+    }
+
+    if (!_options.tracePath.empty()) {
+        _trace = std::make_unique<LineWriter>(_options.tracePath);
+        if (!_trace->IsOpen()) {
+            error = _options.tracePath + ": cannot write the trace file";
+            return false;
+        }
+        JsonLine run;
+        run.Add("t", "run");
+        if (_options.seed)
+            run.Add("seed", static_cast<int64_t>(*_options.seed));
+        else
+            run.AddNull("seed");
+        run.Add("scene", _options.scenePath);
+        Trace(run.Text());
+    }
+
+    _engine->AddSceneFile(_options.scenePath);
+    _engine->LoadScene(0);
+    return true;
+}
+
+int HeadlessRunner::Run() {
+    std::string error;
+    try {
+        if (!SetUp(error)) {
+            std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
+            return 2;
+        }
+    } catch (const SceneError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    } catch (const InputScriptError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+
+    BeginLevel();
+    int64_t frames = 0;
+    while (_options.frames < 0 || frames < _options.frames) {
+        _engine->RunFrame(Engine::DefaultFrameTime);
+        ++frames;
+        if (_engine->ScenesLoaded() != _sceneLoadsSeen) BeginLevel();
+        ObserveFrame();
+        if (_levelOver) {
+            if (static_cast<int>(_summaries.size()) >= _options.levels) break;
+            if (++_framesSinceOutcome == TapDelayFrames && !TapEndScreenButton()) break;
+        } else if (_engine->Time() - _levelStartTime > LevelTimeLimit) {
+            break;
+        }
+    }
+    if (!_levelOver) EndLevel("unfinished");
+    for (const LevelSummary& summary : _summaries) std::printf("%s\n", summary.ToJson().c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
+void HeadlessRunner::BeginLevel() {
+    _sceneLoadsSeen = _engine->ScenesLoaded();
+    _current = LevelSummary();
+    if (GameController::Instance()) _current.level = GameController::Instance()->LevelNum();
+    _levelOver = false;
+    _framesSinceOutcome = 0;
+    _levelStartTime = _engine->Time();
+    _arrivalsSeen = 0;
+    _foods.clear();
+    _arcsFired.clear();
+    _player.Reset();
+    _eaten = std::make_shared<int>(0);
+}
+
+const PlayerController* HeadlessRunner::Player() const {
+    return _player.Get();
+}
+
+void HeadlessRunner::ObserveFrame() {
+    // The racers subscribe nothing before their first frame, so the runner looks for the
+    // player's racer once the level is running.
+    if (!_player && !_levelOver) {
+        for (const Ref<PlayerController>& racer : PlayerController::Players())
+            if (racer && racer->ControlType() == PlayerControlType::Real) {
+                _player = racer;
+                std::weak_ptr<int> eaten = _eaten;
+                racer->EatEvent.Subscribe([eaten] {
+                    if (auto count = eaten.lock()) ++*count;
+                });
+            }
+    }
+    if (_player) _lastPlayerSize = _player->TargetScale().z;
+    if (_trace) TraceFrame();
+    TraceNewFoods();
+    TraceArrivals();
+    TraceArcs();
+    HandleReports();
+}
+
+void HeadlessRunner::Trace(const std::string& line) {
+    if (_trace) _trace->Write(line);
+}
+
+void HeadlessRunner::TraceFrame() {
+    std::string racers = "[";
+    for (const Ref<PlayerController>& racer : PlayerController::Players()) {
+        if (!racer) continue;
+        JsonLine r;
+        r.Add("name", racer->Name())
+            .Add("kind", racer->ControlType() == PlayerControlType::Real ? "Real" : "Fake")
+            .Add("pos", racer->Owner().Position())
+            .Add("scale", racer->Owner().LocalScale().z)
+            .Add("target", racer->TargetScale().z);
+        racers += (racers.size() > 1 ? "," : "") + r.Text();
+    }
+    racers += "]";
+    JsonLine frame;
+    frame.Add("t", "frame").Add("f", _engine->FrameCount()).Add("time", _engine->Time());
+    frame.AddRaw("racers", racers);
+    const UIProgressController* progress = UIProgressController::Instance().Get();
+    if (progress && progress->Leader())
+        frame.Add("leader", progress->Leader()->Name());
+    else
+        frame.AddNull("leader");
+    frame.Add("foods", static_cast<int>(FoodController::GetAllFoods().size()));
+    Trace(frame.Text());
+}
+
+void HeadlessRunner::TraceNewFoods() {
+    for (auto it = _foods.begin(); it != _foods.end();)
+        it = it->second ? std::next(it) : _foods.erase(it);
+    std::vector<Vector3> burstPlaces;
+    for (FoodController* food : FoodController::GetAllFoods()) {
+        if (_foods.count(food)) continue;
+        _foods.emplace(food, Ref<FoodController>(food));
+        const bool piece = !food->ShowCircle();
+        const Vector3 position = food->Owner().Position();
+        if (piece) {
+            // Pieces of one burst appear together, at the burst item's place.
+            const bool known = std::any_of(burstPlaces.begin(), burstPlaces.end(),
+                                           [&](const Vector3& p) { return Equal(p, position); });
+            if (!known) {
+                burstPlaces.push_back(position);
+                ++_current.bursts;
+            }
+        }
+        if (_trace) {
+            JsonLine line;
+            line.Add("t", "food")
+                .Add("f", _engine->FrameCount())
+                .Add("pos", position)
+                .Add("size", food->Owner().LocalScale().z)
+                .Add("piece", piece);
+            Trace(line.Text());
+        }
+    }
+}
+
+void HeadlessRunner::TraceArrivals() {
+    const FinishController* finish = FinishController::Instance().Get();
+    if (!finish) return;
+    const auto& arrivals = finish->FinishEnteredPlayers();
+    for (; _arrivalsSeen < arrivals.size(); ++_arrivalsSeen) {
+        const Ref<PlayerController>& racer = arrivals[_arrivalsSeen];
+        const int place = static_cast<int>(_arrivalsSeen) + 1;
+        if (racer && racer == _player && !_current.place) _current.place = place;
+        JsonLine line;
+        line.Add("t", "finish").Add("f", _engine->FrameCount());
+        line.Add("racer", racer ? racer->Name() : std::string()).Add("place", place);
+        Trace(line.Text());
+    }
+}
+
+void HeadlessRunner::TraceArcs() {
+    for (MultiplierArcController* arc :
+         _engine->ActiveScene()->FindAll<MultiplierArcController>()) {
+        if (!arc->Used()) continue;
+        const Ref<MultiplierArcController> ref(arc);
+        if (std::find(_arcsFired.begin(), _arcsFired.end(), ref) != _arcsFired.end()) continue;
+        _arcsFired.push_back(ref);
+        ++_current.arcsFired;
+        JsonLine line;
+        line.Add("t", "arc").Add("f", _engine->FrameCount()).Add("threshold", arc->PlayerScale());
+        Trace(line.Text());
+    }
+}
+
+void HeadlessRunner::HandleReports() {
+    for (const ObservedAnalytics::Report& report : _analytics->TakeReports()) {
+        if (report.kind != "started") {
+            JsonLine screen;
+            screen.Add("t", "screen").Add("f", _engine->FrameCount());
+            screen.Add("screen", report.kind == "complete" ? "win" : "lose");
+            Trace(screen.Text());
+        }
+        JsonLine line;
+        line.Add("t", "report").Add("f", _engine->FrameCount());
+        line.Add("kind", report.kind).Add("level", report.level);
+        Trace(line.Text());
+        if (!_levelOver && report.kind != "started")
+            EndLevel(report.kind == "complete" ? "win" : "lose");
+    }
+}
+
+void HeadlessRunner::EndLevel(const std::string& outcome) {
+    _levelOver = true;
+    _current.outcome = outcome;
+    _current.seconds = _engine->Time() - _levelStartTime;
+    _current.finalSize = _player ? _player->TargetScale().z : _lastPlayerSize;
+    _current.eaten = _eaten ? *_eaten : 0;
+    if (LevelController::Instance()) _current.rows = LevelController::Instance()->RowsMade();
+    _current.storedLevel = Store::GetInt("LevelNum", 1);
+    _summaries.push_back(_current);
+}
+
+bool HeadlessRunner::TapEndScreenButton() {
+    // The button a player would tap: next after a win, retry after a loss.
+    const std::string wanted = _summaries.back().outcome == "win" ? "NextLevel" : "ReloadScene";
+    for (Button* button : _engine->ActiveScene()->FindAll<Button>())
+        if (button->Action() == wanted) {
+            button->Press();
+            return true;
+        }
+    Log("snacksprint: no button for " + wanted + " on the end screen");
+    return false;
+}
+
+}  // namespace app

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/RunOptions.h"
+#include "platform/Analytics.h"
+#include "platform/Engine.h"
+#include "platform/Object.h"
+#include "platform/TextFile.h"
+
+namespace game {
+class FoodController;
+class MultiplierArcController;
+class PlayerController;
+}  // namespace game
+
+namespace app {
+
+// One level as the runner saw it, printed as a JSON line at the end of a run.
+struct LevelSummary {
+    int level = 0;
+    std::string outcome = "unfinished";
+    std::optional<int> place;
+    double seconds = 0;
+    float finalSize = 0;
+    int arcsFired = 0;
+    int rows = 0;
+    int eaten = 0;
+    int bursts = 0;
+    int storedLevel = 0;
+
+    std::string ToJson() const;
+};
+
+// Passes reports on to the real sink and tells the runner about them.
+class ObservedAnalytics : public platform::Analytics {
+public:
+    struct Report {
+        std::string kind;  // "started", "failed" or "complete"
+        std::string level;
+    };
+    explicit ObservedAnalytics(std::unique_ptr<platform::Analytics> sink)
+        : _sink(std::move(sink)) {}
+    void LevelStarted(const std::string& levelId) override;
+    void LevelFinished(bool completed, float score, const std::string& levelId,
+                       const std::optional<platform::AnalyticsProperties>& extra) override;
+    std::vector<Report> TakeReports();
+
+private:
+    std::unique_ptr<platform::Analytics> _sink;
+    std::vector<Report> _reports;
+};
+
+// Plays levels without a window: the scene, the input (scripted, built-in finger or none),
+// the end screens' buttons, the trace and the summary.
+class HeadlessRunner {
+public:
+    static constexpr int TapDelayFrames = 90;      // a player reads the end screen first
+    static constexpr double LevelTimeLimit = 600;  // seconds; a stuck level ends unfinished
+
+    explicit HeadlessRunner(RunOptions options);
+    int Run();  // the exit code
+    const std::vector<LevelSummary>& Summaries() const { return _summaries; }
+
+private:
+    bool SetUp(std::string& error);
+    void BeginLevel();
+    void ObserveFrame();
+    void TraceFrame();
+    void TraceNewFoods();
+    void TraceArrivals();
+    void TraceArcs();
+    void HandleReports();
+    void EndLevel(const std::string& outcome);
+    bool TapEndScreenButton();
+    void Trace(const std::string& line);
+    const game::PlayerController* Player() const;
+
+    RunOptions _options;
+    std::unique_ptr<platform::Engine> _engine;
+    ObservedAnalytics* _analytics = nullptr;
+    std::unique_ptr<platform::LineWriter> _trace;
+    std::vector<LevelSummary> _summaries;
+
+    LevelSummary _current;
+    bool _levelOver = false;
+    int _framesSinceOutcome = 0;
+    int64_t _sceneLoadsSeen = 0;
+    double _levelStartTime = 0;
+    size_t _arrivalsSeen = 0;
+    float _lastPlayerSize = 1;
+    platform::Ref<game::PlayerController> _player;
+    std::shared_ptr<int> _eaten;
+    std::unordered_map<const game::FoodController*, platform::Ref<game::FoodController>> _foods;
+    std::vector<platform::Ref<game::MultiplierArcController>> _arcsFired;
+};
+
+}  // namespace app

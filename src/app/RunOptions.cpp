@@ -1,0 +1,112 @@
+#include "app/RunOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace app {
+
+const char* const UsageText =
+    "Usage: snacksprint [options] [SCENE.json]\n"
+    "\n"
+    "Plays Snack Sprint. SCENE.json defaults to the game's level scene.\n"
+    "\n"
+    "Options:\n"
+    "  --headless          run without a window (fixed 1/60 s frames)\n"
+    "  --seed N            seed the random generator, for a repeatable run\n"
+    "  --input FILE        play scripted pointer events from a JSON file\n"
+    "  --autoplay          a built-in finger steers toward food and away from large items\n"
+    "  --levels K          play K levels; on each end screen the button a player would tap is\n"
+    "                      tapped (next on a win, retry on a loss). Default 1\n"
+    "  --frames N          stop after N frames at the latest\n"
+    "  --trace FILE        write what happens, frame by frame, as JSON lines\n"
+    "  --data-dir DIR      keep saved progress and analytics in DIR\n"
+    "                      (default $SNACKSPRINT_DATA_DIR, $XDG_DATA_HOME/snacksprint or\n"
+    "                      ~/.local/share/snacksprint)\n"
+    "  --quiet             silence the log\n"
+    "  --check-scene FILE  check a scene file and report every set-up error, then exit\n"
+    "  --help              show this text\n"
+    "\n"
+    "At the end of a run one JSON line per level played is printed: level, outcome\n"
+    "(\"win\", \"lose\" or \"unfinished\"), place, seconds, finalSize, arcsFired, rows, eaten,\n"
+    "bursts and storedLevel.\n"
+    "\n"
+    "Exit codes: 0 for a completed run, 2 for bad arguments or input files, 1 for an\n"
+    "internal error.\n";
+
+namespace {
+
+bool ParseWhole(const std::string& text, long long minimum, long long& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && out >= minimum;
+}
+
+}  // namespace
+
+bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        auto number = [&](long long minimum, long long& out) {
+            std::string text;
+            if (!value(text)) return false;
+            if (!ParseWhole(text, minimum, out)) {
+                error = arg + " needs a whole number of at least " + std::to_string(minimum) +
+                        ", not '" + text + "'";
+                return false;
+            }
+            return true;
+        };
+        long long n = 0;
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--quiet") {
+            options.quiet = true;
+        } else if (arg == "--seed") {
+            if (!number(0, n)) return false;
+            options.seed = static_cast<uint64_t>(n);
+        } else if (arg == "--levels") {
+            if (!number(1, n)) return false;
+            options.levels = static_cast<int>(n);
+        } else if (arg == "--frames") {
+            if (!number(1, n)) return false;
+            options.frames = n;
+        } else if (arg == "--input") {
+            if (!value(options.inputPath)) return false;
+        } else if (arg == "--trace") {
+            if (!value(options.tracePath)) return false;
+        } else if (arg == "--data-dir") {
+            if (!value(options.dataDir)) return false;
+        } else if (arg == "--check-scene") {
+            if (!value(options.checkScenePath)) return false;
+        } else if (!arg.empty() && arg[0] == '-') {
+            error = "unknown option '" + arg + "'";
+            return false;
+        } else if (options.scenePath.empty()) {
+            options.scenePath = arg;
+        } else {
+            error = "only one scene file can be played, not also '" + arg + "'";
+            return false;
+        }
+    }
+    if (options.autoplay && !options.inputPath.empty()) {
+        error = "--autoplay and --input cannot be used together";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+// What one run of the program is asked to do.
+struct RunOptions {
+    std::string scenePath;
+    bool headless = false;
+    bool autoplay = false;
+    bool quiet = false;
+    bool help = false;
+    std::optional<uint64_t> seed;
+    std::string inputPath;
+    std::string tracePath;
+    std::string dataDir;
+    std::string checkScenePath;
+    int levels = 1;
+    int64_t frames = -1;  // no bound
+};
+
+extern const char* const UsageText;
+
+// Parses the command line; on a bad argument returns false with a message naming the problem.
+bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);
+
+}  // namespace app
