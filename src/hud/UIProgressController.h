@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/Math.h"
@@ -27,12 +28,14 @@ public:
     void Fields(FieldVisitor& v) override;
     void FirstFrame() override;
     void Update() override;
+    void CheckSetup(std::vector<std::string>& problems) const override;
 
 private:
     float GetProgressValueFor(const PlayerController& player) const;
     void UpdatePlayersData();
     void UpdateYourProgress();
     void UpdateLeaderProgress();
+    float BarWidth() const;  // the background's width: the length of the bar
 
     Ref<GameObject> _startPoint;
     Ref<RectTransform> _youUI;
