@@ -2,7 +2,9 @@
 
 namespace platform {
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : _scene(scene) {}
+struct PhysicsWorld::Impl {};
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : _scene(scene), _impl(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
