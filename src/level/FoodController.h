@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/Component.h"
@@ -27,6 +28,10 @@ public:
     static constexpr float EatLimit = 0.75f;  // of the first racer's size
     static constexpr Vector2 EatableRange{0.35f, 0.65f};
     static constexpr Vector2 NotEatableRange{1.5f, 2.0f};
+    static constexpr int MinPieces = 3;
+    static constexpr int MaxPieces = 5;
+    static constexpr float PieceMassPerSize = 5;
+    static constexpr float PieceFallForcePerSize = 250;  // 50 units/s² more with the piece's mass
 
     static bool CanPlayerEatIt(const GameObject& food);
     static bool CanPlayerEatItAfterScale(const GameObject& food);
@@ -37,9 +42,13 @@ public:
     void Fields(FieldVisitor& v) override;
     void FirstFrame() override;
     void Update() override;
+    void CheckSetup(std::vector<std::string>& problems) const override;
 
 private:
+    static PlayerController* FirstRacer();  // the measure of every eat test
     Routine Throw(Ref<GameObject> food, Ref<RigidBody> rigidbody, Vector3 position);
+    void Land(GameObject& food, RigidBody& rigidbody);
+    void StepColors(bool eatable);
 
     Ref<SpriteRenderer> _circle;
     Color _circleDefaultColor;

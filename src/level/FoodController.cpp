@@ -1,0 +1,145 @@
+#include "level/FoodController.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/MeshCollider.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Random.h"
+#include "platform/RigidBody.h"
+#include "platform/Scene.h"
+#include "platform/SpriteRenderer.h"
+#include "racers/PlayerController.h"
+#include "session/GameController.h"
+
+namespace game {
+
+PlayerController* FoodController::FirstRacer() {
+    for (const Ref<PlayerController>& player : PlayerController::Players())
+        if (player) return player.Get();
+    return nullptr;
+}
+
+bool FoodController::CanPlayerEatIt(const GameObject& food) {
+    const PlayerController* racer = FirstRacer();
+    if (!racer) return false;
+    return food.LocalScale().z < EatLimit * racer->Owner().LocalScale().z;
+}
+
+bool FoodController::CanPlayerEatItAfterScale(const GameObject& food) {
+    const PlayerController* racer = FirstRacer();
+    if (!racer) return false;
+    return food.LocalScale().z < EatLimit * racer->TargetScale().z;
+}
+
+std::vector<FoodController*> FoodController::GetAllFoods() {
+    return SceneManager::ActiveScene().FindAll<FoodController>();
+}
+
+void FoodController::Fields(FieldVisitor& v) {
+    Field(v, "_circle", _circle);
+    Field(v, "_circleDefaultColor", _circleDefaultColor);
+    Field(v, "_circleWarrningColor", _circleWarrningColor);
+    Field(v, "_defaultColors", _defaultColors);
+    Field(v, "_warningColors", _warningColors);
+}
+
+void FoodController::CheckSetup(std::vector<std::string>& problems) const {
+    if (!_circle) problems.push_back("A food item has no circle sprite (_circle).");
+    const MeshRenderer* renderer = Owner().GetComponentInChildren<MeshRenderer>();
+    if (!renderer) {
+        problems.push_back("A food item has no mesh renderer on it or its children.");
+        return;
+    }
+    if (_defaultColors.size() != renderer->MaterialCount() ||
+        _warningColors.size() != renderer->MaterialCount())
+        problems.push_back(
+            "A food item needs one default and one warning colour per material of its mesh.");
+}
+
+void FoodController::FirstFrame() {
+    const Ref<GameController>& session = GameController::Instance();
+    _realPlayer = session ? session->RealPlayer() : nullptr;
+    _materials = Owner().GetComponentInChildren<MeshRenderer>();
+    if (SpriteRenderer* circle = _circle.Get()) circle->SetColor(circle->GetColor().WithAlpha(0));
+}
+
+void FoodController::Update() {
+    StepColors(_realPlayer && CanPlayerEatIt(Owner()));
+}
+
+void FoodController::StepColors(bool eatable) {
+    const float step = ColorChangeSpeed * Time::DeltaTime();
+    const std::vector<Color>& colors = eatable ? _defaultColors : _warningColors;
+    if (MeshRenderer* renderer = _materials.Get()) {
+        // A colour list longer than the mesh's materials has nothing to paint beyond them.
+        const size_t count = std::min(colors.size(), renderer->MaterialCount());
+        for (size_t i = 0; i < count; ++i) {
+            Material& material = renderer->MaterialAt(i);
+            material.color = MoveTowards(material.color, colors[i], step);
+        }
+    }
+    if (!_showCircle) return;
+    if (SpriteRenderer* circle = _circle.Get())
+        circle->SetColor(MoveTowards(circle->GetColor(),
+                                     eatable ? _circleDefaultColor : _circleWarrningColor, step));
+}
+
+void FoodController::Slice() {
+    const int pieces = Random::Range(MinPieces, MaxPieces + 1);
+    const Vector3 position = Owner().Position();
+    const Quaternion rotation = Owner().Rotation();
+    for (int i = 0; i < pieces; ++i) {
+        GameObject* piece = GetScene().Instantiate(Owner(), position, rotation);
+        if (MeshCollider* collider = piece->GetComponentInChildren<MeshCollider>())
+            collider->SetEnabled(false);
+        FoodController* pieceFood = piece->GetComponent<FoodController>();
+        pieceFood->_showCircle = false;
+        RigidBody* body = piece->GetComponent<RigidBody>();
+        if (!body) body = piece->AddComponent<RigidBody>();
+        // The piece flies on its own routine: this item is destroyed right after the burst.
+        pieceFood->StartRoutine(
+            pieceFood->Throw(Ref<GameObject>(piece), Ref<RigidBody>(body), position));
+    }
+}
+
+Routine FoodController::Throw(Ref<GameObject> food, Ref<RigidBody> rigidbody, Vector3 position) {
+    co_await NextPhysicsStep();
+    if (!food || !rigidbody) co_return;
+
+    rigidbody->SetDrag(0);
+    rigidbody->SetAngularDrag(0);
+    rigidbody->FreezeAllRotation();
+    if (const PlayerController* racer = FirstRacer())
+        food->SetLocalScale(racer->TargetScale() * EatableRange.x);
+    const Vector3 scale = food->LocalScale();
+    food->SetPosition(position + Vector3::Up() * scale.y);
+    rigidbody->SetMass(PieceMassPerSize * scale.z);
+    const float a = Random::Range(-1.0f, 1.0f);
+    const float b = Random::Range(-1.0f, 1.0f);
+    rigidbody->AddImpulse(Vector3(a, 1, b) * (scale.z * PartsThrowForce));
+
+    while (true) {
+        if (rigidbody->Velocity().y < 0)
+            rigidbody->AddForce(Vector3::Down() * (scale.z * PieceFallForcePerSize));
+        co_await NextPhysicsStep();
+        if (!food || !rigidbody) co_return;
+        // With its collider off the piece falls through the ground; this is what stops it.
+        if (food->Position().y < 0) {
+            Land(*food, *rigidbody);
+            co_return;
+        }
+    }
+}
+
+void FoodController::Land(GameObject& food, RigidBody& rigidbody) {
+    const Vector3 p = food.Position();
+    food.SetPosition(Vector3(p.x, 0, p.z));
+    if (MeshCollider* collider = food.GetComponentInChildren<MeshCollider>())
+        collider->SetEnabled(true);
+    GetScene().DestroyComponent(rigidbody);
+    _showCircle = true;
+}
+
+}  // namespace game
