@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "level/FoodController.h"
+#include "platform/Collider.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Layers.h"
+#include "platform/Physics.h"
 #include "platform/Random.h"
 #include "racers/PlayerController.h"
 #include "session/GameController.h"
@@ -95,10 +98,48 @@ Routine PlayerFakeControl::GoToNextPosition(Vector3 position,
     }
 }
 
-bool PlayerFakeControl::CheckAndChange(bool /*checkHorizontal*/,
-                                       Vector3& /*targetPosition*/) const {
-    // Obstacle ray casts come with the physics layer's ray-cast API; until then no path is blocked.
-    return false;
+bool PlayerFakeControl::CheckAndChange(bool checkHorizontal, Vector3& targetPosition) const {
+    const GameObject& racer = Racer();
+    const Vector3 racerPosition = racer.Position();
+    const Vector3 racerScale = racer.LocalScale();
+    const float h = racerScale.y * 0.5f;
+    const Vector3 start = checkHorizontal ? Vector3(racerPosition.x, h, racerPosition.z)
+                                          : Vector3(targetPosition.x, h, racerPosition.z);
+    const Vector3 end = checkHorizontal ? Vector3(targetPosition.x, h, racerPosition.z)
+                                        : Vector3(targetPosition.x, h, targetPosition.z);
+    const Vector3 path = end - start;
+    const float length = path.Length();
+    // A path of no length crosses nothing.
+    if (length <= 0) return false;
+
+    const GameObject* obstacle = nullptr;
+    for (const RaycastHit& hit :
+         Physics::RaycastAll(start, path, length, Layers::Mask({FoodLayer}))) {
+        const FoodController* food =
+            hit.collider ? hit.collider->Owner().GetComponentInParent<FoodController>() : nullptr;
+        if (!food) continue;
+        if (!FoodController::CanPlayerEatItAfterScale(food->Owner())) {
+            obstacle = &food->Owner();
+            break;
+        }
+    }
+    if (!obstacle) return false;
+
+    const Vector3 obstaclePosition = obstacle->Position();
+    const Vector3 obstacleScale = obstacle->LocalScale();
+    // The racer's centre just past the obstacle's far side.
+    const float zPast = obstaclePosition.z + obstacleScale.z * 0.5f + racerScale.z * 0.5f;
+    if (checkHorizontal) {
+        targetPosition = Vector3(ClampXInsideBorders(racerPosition.x), targetPosition.y, zPast);
+        return true;
+    }
+    // Pass just touching it on the right, or on the left when the right does not fit the track.
+    const float gap = racerScale.x * 0.5f + obstacleScale.x * 0.5f;
+    const float rightX = obstaclePosition.x + gap;
+    float x = ClampXInsideBorders(rightX);
+    if (x != rightX) x = ClampXInsideBorders(obstaclePosition.x - gap);
+    targetPosition = Vector3(x, targetPosition.y, zPast);
+    return true;
 }
 
 std::vector<FoodController*> PlayerFakeControl::FoodsAhead() const {

@@ -19,6 +19,7 @@ class PlayerFakeControl : public PlayerControlBase {
 public:
     static constexpr int KeepEatingChances = 10;  // 1 in 10 decisions goes for an uneatable item
     static constexpr int NearestCandidates = 3;
+    static constexpr const char* FoodLayer = "Food";
 
     PlayerFakeControl(PlayerFakeControlSettings& settings, PlayerController& player);
 
