@@ -2,6 +2,7 @@
 
 #include "finish/FinishController.h"
 #include "finish/MultiplierArcController.h"
+#include "platform/GameObject.h"
 
 namespace game {
 

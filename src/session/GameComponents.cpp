@@ -1,9 +1,16 @@
 #include "session/GameComponents.h"
 
+#include "finish/MultiplierArcController.h"
+#include "finish/MultiplierController.h"
 #include "hud/UIProgressController.h"
+#include "hud/UIRankingController.h"
 #include "platform/ComponentRegistry.h"
 #include "racers/StarController.h"
 #include "session/GemlarkAnalyticsHandler.h"
+#include "view/CameraController.h"
+#include "view/CrownController.h"
+#include "view/NearInvisibleObjectController.h"
+#include "view/NearInvisibleTextObjectController.h"
 
 namespace game {
 
@@ -11,6 +18,15 @@ void RegisterGameComponents() {
     platform::ComponentRegistry::Register<UIProgressController>("UIProgressController");
     platform::ComponentRegistry::Register<StarController>("StarController");
     platform::ComponentRegistry::Register<GemlarkAnalyticsHandler>("GemlarkAnalyticsHandler");
+    platform::ComponentRegistry::Register<CameraController>("CameraController");
+    platform::ComponentRegistry::Register<CrownController>("CrownController");
+    platform::ComponentRegistry::Register<MultiplierController>("MultiplierController");
+    platform::ComponentRegistry::Register<MultiplierArcController>("MultiplierArcController");
+    platform::ComponentRegistry::Register<UIRankingController>("UIRankingController");
+    platform::ComponentRegistry::Register<NearInvisibleObjectController>(
+        "NearInvisibleObjectController");
+    platform::ComponentRegistry::Register<NearInvisibleTextObjectController>(
+        "NearInvisibleTextObjectController");
 }
 
 }  // namespace game

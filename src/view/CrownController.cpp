@@ -1,0 +1,93 @@
+#include "view/CrownController.h"
+
+#include "hud/UIProgressController.h"
+#include "platform/Collider.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/RigidBody.h"
+#include "racers/PlayerController.h"
+
+namespace game {
+
+void CrownController::Fields(FieldVisitor& v) {
+    Field(v, "_scaleSpeed", _scaleSpeed);
+    Field(v, "_moveSpeed", _moveSpeed);
+    Field(v, "_startScale", _startScale);
+    Field(v, "_startY", _startY);
+}
+
+void CrownController::Update() {
+    const UIProgressController* progress = UIProgressController::Instance().Get();
+    PlayerController* leader = progress ? progress->Leader() : nullptr;
+    if (leader)
+        FollowLeader(*leader);
+    else if (!_crownThrown)
+        Throw();
+}
+
+void CrownController::FollowLeader(PlayerController& leader) {
+    if (_currentOwner.Get() != &leader) {
+        _currentOwner = &leader;
+        Animate();
+    }
+    Vector3 position = leader.CrownPosition();
+    if (!IsRoutineRunning(_scaleRoutine)) Owner().SetLocalScale(leader.Owner().LocalScale());
+    // The drop owns the height; x and z follow the owner exactly.
+    if (IsRoutineRunning(_moveRoutine)) position.y = Owner().Position().y;
+    Owner().SetPosition(position);
+    Owner().SetRotation(leader.CrownRotation());
+}
+
+void CrownController::Throw() {
+    _crownThrown = true;
+    if (RigidBody* body = Owner().GetComponentInChildren<RigidBody>(true))
+        body->SetKinematic(false);
+    if (Collider* collider = Owner().GetComponentInChildren<Collider>(true))
+        collider->SetEnabled(true);
+}
+
+void CrownController::Animate() {
+    // A routine may end within its first step; its handle is then kept empty, not stale.
+    StopRoutine(_moveRoutine);
+    _moveRoutine = StartRoutine(ToTargetPosition());
+    if (!IsRoutineRunning(_moveRoutine)) _moveRoutine = RoutineHandle();
+    StopRoutine(_scaleRoutine);
+    _scaleRoutine = StartRoutine(ToTargetScale());
+    if (!IsRoutineRunning(_scaleRoutine)) _scaleRoutine = RoutineHandle();
+}
+
+Routine CrownController::ToTargetPosition() {
+    if (const PlayerController* owner = _currentOwner.Get())
+        Owner().SetPosition(owner->CrownPosition() +
+                            Vector3::Up() * owner->Owner().LocalScale().y * _startY);
+    for (;;) {
+        const PlayerController* owner = _currentOwner.Get();
+        if (!owner || Equal(Owner().Position(), owner->CrownPosition())) break;
+        co_await NextFrame();
+        owner = _currentOwner.Get();
+        if (!owner) break;
+        const float step = _moveSpeed * owner->Owner().LocalScale().y * Time::DeltaTime();
+        Owner().SetPosition(MoveTowards(Owner().Position(), owner->CrownPosition(), step));
+    }
+    _moveRoutine = RoutineHandle();
+}
+
+Routine CrownController::ToTargetScale() {
+    if (const PlayerController* owner = _currentOwner.Get())
+        Owner().SetLocalScale(Vector3::One() * _startScale * owner->Owner().LocalScale().z);
+    const float phaseScales[] = {PopScale, 1};
+    for (const float scale : phaseScales) {
+        for (;;) {
+            const PlayerController* owner = _currentOwner.Get();
+            if (!owner) break;
+            const Vector3 target = owner->Owner().LocalScale() * scale;
+            const float step = _scaleSpeed * target.x * Time::DeltaTime();
+            Owner().SetLocalScale(MoveTowards(Owner().LocalScale(), target, step));
+            if (Equal(Owner().LocalScale(), target)) break;
+            co_await NextFrame();
+        }
+    }
+    _scaleRoutine = RoutineHandle();
+}
+
+}  // namespace game

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/Object.h"
+#include "platform/Routine.h"
+#include "session/SingleBehaviour.h"
+
+namespace game {
+
+using namespace platform;
+
+class PlayerController;
+
+// The leader's crown: drops onto each new leader and pops to its size, and falls off under
+// physics once no leader is left.
+class CrownController : public SingleBehaviour<CrownController> {
+public:
+    static constexpr float PopScale = 1.2f;  // the pop overshoots to this many times the size
+
+    PlayerController* CurrentOwner() const { return _currentOwner.Get(); }
+    bool CrownThrown() const { return _crownThrown; }
+
+    void Fields(FieldVisitor& v) override;
+    void Update() override;
+
+private:
+    void FollowLeader(PlayerController& leader);
+    void Throw();
+    void Animate();
+    Routine ToTargetPosition();
+    Routine ToTargetScale();
+
+    float _scaleSpeed = 1;
+    float _moveSpeed = 1;
+    float _startScale = 1;
+    float _startY = 1;
+    Ref<PlayerController> _currentOwner;
+    RoutineHandle _scaleRoutine;
+    RoutineHandle _moveRoutine;
+    bool _crownThrown = false;
+};
+
+}  // namespace game
