@@ -1,11 +1,13 @@
 #include "session/GameComponents.h"
 
+#include "finish/FinishController.h"
 #include "finish/MultiplierArcController.h"
 #include "finish/MultiplierController.h"
 #include "hud/UIProgressController.h"
 #include "hud/UIRankingController.h"
 #include "platform/ComponentRegistry.h"
 #include "racers/StarController.h"
+#include "session/GameController.h"
 #include "session/GemlarkAnalyticsHandler.h"
 #include "view/CameraController.h"
 #include "view/CrownController.h"
@@ -27,6 +29,8 @@ void RegisterGameComponents() {
         "NearInvisibleObjectController");
     platform::ComponentRegistry::Register<NearInvisibleTextObjectController>(
         "NearInvisibleTextObjectController");
+    platform::ComponentRegistry::Register<GameController>("GameController");
+    platform::ComponentRegistry::Register<FinishController>("FinishController");
 }
 
 }  // namespace game

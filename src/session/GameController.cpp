@@ -1,0 +1,152 @@
+#include "session/GameController.h"
+
+#include "finish/FinishController.h"
+#include "platform/CanvasGroup.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Math.h"
+#include "platform/UIText.h"
+#include "racers/PlayerController.h"
+#include "session/GemlarkAnalyticsHandler.h"
+
+namespace game {
+
+namespace {
+
+const char* const LevelNumKey = "LevelNum";
+const char* const TutorialPassedKey = "TutorialPassed";
+const char* const NextLevelAction = "NextLevel";
+const char* const ReloadSceneAction = "ReloadScene";
+
+}  // namespace
+
+void GameController::ReloadScene() {
+    StartRoutine(ChangeLevel(ReloadDelay, SceneManager::ActiveSceneIndex()));
+}
+
+void GameController::NextLevel() {
+    ReloadScene();
+}
+
+void GameController::Fields(FieldVisitor& v) {
+    Field(v, "_tutorialUI", _tutorialUI);
+    Field(v, "_winUI", _winUI);
+    Field(v, "_winUILevelNum", _winUILevelNum);
+    Field(v, "_loseUI", _loseUI);
+    Field(v, "_loseUILevelNum", _loseUILevelNum);
+    Field(v, "_levelNumUI", _levelNumUI);
+    Field(v, "_realPlayer", _realPlayer);
+}
+
+void GameController::Created() {
+    _levelNum = Store::GetInt(LevelNumKey, 1);
+    _analyticsHandler = GetComponent<GemlarkAnalyticsHandler>();
+}
+
+void GameController::FirstFrame() {
+    // The racer and the finish line may outlive this component by a frame; a dead
+    // controller must not answer their events.
+    const Ref<GameController> self(this);
+
+    if (FinishController* finish = FinishController::Instance().Get())
+        finish->RealPlayerEnteredFinishEvent.Subscribe([self] {
+            if (self) self->OnFinishEntered();
+        });
+    if (PlayerController* player = _realPlayer.Get())
+        player->EverythingVomitedEvent.Subscribe([self] {
+            if (self) self->OnLose();
+        });
+
+    const std::string digits = std::to_string(_levelNum);
+    if (_levelNumUI) _levelNumUI->SetText(digits);
+    if (_winUILevelNum) _winUILevelNum->SetText("level " + digits);
+    if (_loseUILevelNum) _loseUILevelNum->SetText("level " + digits);
+
+    if (_tutorialUI && _realPlayer)
+        _realPlayer->ControlledEvent.Subscribe([self] {
+            if (self) self->OnPlayerControlled();
+        });
+    if (Store::HasKey(TutorialPassedKey) && _tutorialUI) _tutorialUI->SetActive(false);
+
+    if (_analyticsHandler) _analyticsHandler->OnLevelStart(_levelNum);
+}
+
+bool GameController::InvokeAction(const std::string& action) {
+    if (action == NextLevelAction) {
+        NextLevel();
+        return true;
+    }
+    if (action == ReloadSceneAction) {
+        ReloadScene();
+        return true;
+    }
+    return false;
+}
+
+bool GameController::HasAction(const std::string& action) const {
+    return action == NextLevelAction || action == ReloadSceneAction;
+}
+
+void GameController::CheckSetup(std::vector<std::string>& problems) const {
+    if (!_realPlayer)
+        problems.push_back("The game controller has no player's racer (_realPlayer).");
+    if (!_winUI) problems.push_back("The game controller has no win screen (_winUI).");
+    if (!_loseUI) problems.push_back("The game controller has no lose screen (_loseUI).");
+    if (!GetComponent<GemlarkAnalyticsHandler>())
+        problems.push_back(
+            "The game controller's object carries no "
+            "GemlarkAnalyticsHandler, so no level is "
+            "reported.");
+}
+
+void GameController::OnFinishEntered() {
+    StartRoutine(WaitPlayer());
+}
+
+void GameController::OnLose() {
+    if (_loseUI) ShowUI(*_loseUI);
+    if (_analyticsHandler) _analyticsHandler->OnLevelFailed(_levelNum);
+}
+
+void GameController::OnPlayerControlled() {
+    StartRoutine(HideTutorial());
+}
+
+void GameController::ShowUI(CanvasGroup& ui) {
+    ui.Owner().SetActive(true);
+    StartRoutine(Fade(Ref<CanvasGroup>(&ui)));
+}
+
+Routine GameController::HideTutorial() {
+    co_await Seconds(HideTutorialDelay);
+    if (_tutorialUI) _tutorialUI->SetActive(false);
+    Store::SetInt(TutorialPassedKey, 0);
+    Store::Flush();
+}
+
+Routine GameController::WaitPlayer() {
+    for (;;) {
+        // A racer that is gone never comes to rest, so the level is never won.
+        if (!_realPlayer) co_return;
+        if (_realPlayer->MovementFinished()) break;
+        co_await NextFrame();
+    }
+    if (_winUI) ShowUI(*_winUI);
+    if (_analyticsHandler) _analyticsHandler->OnLevelComplete(_levelNum);
+    Store::SetInt(LevelNumKey, _levelNum + 1);
+    Store::Flush();
+}
+
+Routine GameController::Fade(Ref<CanvasGroup> ui) {
+    while (ui && ui->Alpha() != 1) {
+        ui->SetAlpha(MoveTowards(ui->Alpha(), 1.0f, UIFadeSpeed * Engine::Current().FrameTime()));
+        co_await NextFrame();
+    }
+}
+
+Routine GameController::ChangeLevel(float delay, int newLevel) {
+    co_await Seconds(delay);
+    SceneManager::LoadScene(newLevel);
+}
+
+}  // namespace game
