@@ -47,7 +47,7 @@ public:
     static constexpr int RegistrySlots = 3;
     static const std::array<const char*, 10> Names;
 
-    PlayerController() = default;
+    PlayerController();
     ~PlayerController() override;
 
     static const std::vector<Ref<PlayerController>>& Players();  // empty when absent
@@ -91,7 +91,20 @@ private:
     Routine Restore();
     Routine Rotate();
     Routine DestroyMe(float delay);
+    void PlayDamageEffect();
+    void Push(const std::optional<Vector3>& otherPlayerPosition);
+    void Register();
+    void Unregister();
+    std::string ChooseName() const;
     static void SceneUnloaded();
+    static bool RegistryIsLive();
+
+    static std::vector<Ref<PlayerController>> _players;
+    static bool _hasPlayers;
+    static Event::Token _sceneUnloadedToken;
+    // Expires with the notification it was subscribed to, so a registry left behind by an
+    // engine that went away without unloading its scene counts as absent.
+    static std::weak_ptr<bool> _sceneUnloadedSubscription;
 
     std::vector<Ref<StarController>> _stars;
     Ref<TextLabel> _nameField;

@@ -6,6 +6,7 @@
 #include "hud/UIProgressController.h"
 #include "hud/UIRankingController.h"
 #include "platform/ComponentRegistry.h"
+#include "racers/PlayerController.h"
 #include "racers/StarController.h"
 #include "session/GameController.h"
 #include "session/GemlarkAnalyticsHandler.h"
@@ -19,6 +20,7 @@ namespace game {
 void RegisterGameComponents() {
     platform::ComponentRegistry::Register<UIProgressController>("UIProgressController");
     platform::ComponentRegistry::Register<StarController>("StarController");
+    platform::ComponentRegistry::Register<PlayerController>("PlayerController");
     platform::ComponentRegistry::Register<GemlarkAnalyticsHandler>("GemlarkAnalyticsHandler");
     platform::ComponentRegistry::Register<CameraController>("CameraController");
     platform::ComponentRegistry::Register<CrownController>("CrownController");

@@ -1,0 +1,88 @@
+#include "racers/PlayerControlBase.h"
+
+#include "finish/FinishController.h"
+#include "level/LevelController.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "racers/PlayerController.h"
+
+namespace game {
+
+PlayerControlBase::PlayerControlBase(PlayerControlSettingsBase& settings,
+                                     PlayerController& player) {
+    _eatEffectSize = 1;
+    player.StartEvent.Subscribe([this] { OnStart(); });
+    _updateToken = player.UpdateEvent.Subscribe([this] { OnUpdate(); });
+    player.EatEvent.Subscribe([this] { OnPlayerEat(); });
+    _player = &player;
+    _settings = &settings;
+}
+
+float PlayerControlBase::Movement() {
+    _currentMovement = _targetMovement;
+    return _currentMovement;
+}
+
+float PlayerControlBase::X() {
+    if (!_settings) return _currentX;
+    const float rate = HasEnteredFinish() ? _settings->XFinishSpeed() : _settings->XSpeed();
+    const float width = LevelController::GetGroundWidthFor(_player->Owner().Position().z);
+    const float t = Clamp01(rate * width * Time::DeltaTime());
+    _currentX = _currentX + (_targetX - _currentX) * t;
+    return _currentX;
+}
+
+void PlayerControlBase::ResetMovement() {
+    _currentMovement = 0;
+    _targetMovement = 0;
+}
+
+void PlayerControlBase::Dispose() {
+    _player->UpdateEvent.Unsubscribe(_updateToken);
+    _targetMovement = 0;
+    _settings = nullptr;
+    _targetX = 0;
+}
+
+void PlayerControlBase::DoMoveFinishedEvent() {
+    MoveFinishedEvent.Raise();
+}
+
+void PlayerControlBase::OnUpdate() {
+    const float size = _player->Owner().LocalScale().z;
+    if (!HasEnteredFinish())
+        _targetMovement = size * _eatEffectSize * _settings->MoveSpeed();
+    else
+        // Past the finish every racer runs alike: the size cancels out.
+        _targetMovement = _eatEffectSize * _settings->MoveFinishSpeed();
+    if (!_controlled && _targetX != _currentX) _controlled = true;
+}
+
+float PlayerControlBase::ClampXInsideBorders(float x) const {
+    const float half = LevelController::GetGroundWidthFor(_player->Owner().Position().z) * 0.5f;
+    const float radius = _player->Owner().LocalScale().x * 0.5f;
+    const float low = radius - half;
+    const float high = half - radius;
+    if (x < low) return low;
+    if (x > high) return high;
+    return x;
+}
+
+bool PlayerControlBase::HasEnteredFinish() const {
+    const Ref<FinishController>& finish = FinishController::Instance();
+    return finish && finish->WasPlayerEntered(_player);
+}
+
+void PlayerControlBase::OnPlayerEat() {
+    _eatEffectSize = 1 + EatEffectMultiplier;
+    if (_stopEatEffectRoutine) _player->StopRoutine(_stopEatEffectRoutine);
+    _stopEatEffectRoutine = _player->StartRoutine(StopEatEffect());
+}
+
+Routine PlayerControlBase::StopEatEffect() {
+    co_await Seconds(EatEffectSeconds);
+    _eatEffectSize = 1;
+    _stopEatEffectRoutine = RoutineHandle();
+}
+
+}  // namespace game

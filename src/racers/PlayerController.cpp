@@ -1,0 +1,287 @@
+#include "racers/PlayerController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "finish/FinishController.h"
+#include "platform/Animator.h"
+#include "platform/Collider.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/ParticleSystem.h"
+#include "platform/Random.h"
+#include "platform/RigidBody.h"
+#include "platform/Scene.h"
+#include "platform/TextLabel.h"
+#include "racers/PlayerControlBase.h"
+#include "racers/PlayerFakeControl.h"
+#include "racers/PlayerRealControl.h"
+#include "racers/StarController.h"
+#include "view/CameraController.h"
+
+namespace game {
+
+const std::array<const char*, 10> PlayerController::Names = {
+    "James",    "Mary",    "Robert", "Patricia", "John",
+    "Jennifer", "Michael", "Linda",  "David",    "Susan"};
+
+std::vector<Ref<PlayerController>> PlayerController::_players;
+bool PlayerController::_hasPlayers = false;
+Event::Token PlayerController::_sceneUnloadedToken = 0;
+std::weak_ptr<bool> PlayerController::_sceneUnloadedSubscription;
+
+PlayerController::PlayerController() = default;
+PlayerController::~PlayerController() = default;
+
+const std::vector<Ref<PlayerController>>& PlayerController::Players() {
+    static const std::vector<Ref<PlayerController>> absent;
+    return RegistryIsLive() ? _players : absent;
+}
+
+bool PlayerController::HasRegistry() {
+    return RegistryIsLive();
+}
+
+bool PlayerController::RegistryIsLive() {
+    return _hasPlayers && !_sceneUnloadedSubscription.expired();
+}
+
+void PlayerController::Eat(float foodSize) {
+    if (_controlType == PlayerControlType::Real) {
+        const float size = _targetScale.z + foodSize * EatGrowth;
+        // A growth that would pass the maximum is dropped whole, not clamped.
+        if (size <= MaxSize) _targetScale = Vector3(size, size, size);
+        UpdateTargetScales();
+    }
+    EatEvent.Raise();
+}
+
+void PlayerController::ReceiveDamage(std::optional<Vector3> otherPlayerPosition) {
+    // The racer has lost already and is about to be removed: one loss, one removal.
+    if (_vomited) return;
+
+    PlayDamageEffect();
+    if (_controlType == PlayerControlType::Real) {
+        _targetScale = _targetScale / SizeReduceStep;
+        UpdateTargetScales();
+    }
+    if (_targetScale.z < MinSize) {
+        _vomited = true;
+        EverythingVomitedEvent.Raise();
+        StartRoutine(DestroyMe(0));
+        return;
+    }
+
+    Push(otherPlayerPosition);
+    if (_animator) _animator->SetBool("Bump", true);
+    _bump = true;
+    StartRoutine(Restore());
+}
+
+std::string PlayerController::Name() const {
+    return _nameField ? _nameField->Text() : std::string();
+}
+
+Vector3 PlayerController::CrownPosition() const {
+    return _crownPoint ? _crownPoint->Position() : Owner().Position();
+}
+
+Quaternion PlayerController::CrownRotation() const {
+    return _crownPoint ? _crownPoint->Rotation() : Owner().Rotation();
+}
+
+void PlayerController::Fields(FieldVisitor& v) {
+    Field(v, "_stars", _stars);
+    Field(v, "_nameField", _nameField);
+    Field(v, "_crownPoint", _crownPoint);
+    Field(v, "_receiveDamageEffectTemplate", _receiveDamageEffectTemplate);
+    EnumField(v, "_controlType", _controlType, PlayerControlTypeNames);
+    Field(v, "_realControlSettings", _realControlSettings);
+    Field(v, "_fakeControlSettings", _fakeControlSettings);
+}
+
+void PlayerController::Created() {
+    _targetScale = Vector3::One();
+    Register();
+}
+
+void PlayerController::FirstFrame() {
+    _rigidBody = GetComponent<RigidBody>();
+    if (_controlType == PlayerControlType::Fake)
+        _control = std::make_unique<PlayerFakeControl>(_fakeControlSettings, *this);
+    else
+        _control = std::make_unique<PlayerRealControl>(_realControlSettings, *this);
+    StartEvent.Raise();
+    _animator = Owner().GetComponentInChildren<Animator>();
+    _control->MoveFinishedEvent.Subscribe([this] { OnMovementFinished(); });
+    if (auto* realControl = dynamic_cast<PlayerRealControl*>(_control.get()))
+        realControl->GoToMultiplierEvent.Subscribe([this] { OnRealPlayerGoToMuliplier(); });
+    if (_nameField) _nameField->SetText(ChooseName());
+}
+
+void PlayerController::Update() {
+    UpdateEvent.Raise();
+    StepVisibleScale();
+    const Ref<FinishController>& finish = FinishController::Instance();
+    if (!finish || !finish->WasPlayerEntered(this)) ReduceTargetScale();
+    const Ref<CameraController>& camera = CameraController::Instance();
+    if (_nameField && camera) _nameField->Owner().SetRotation(camera->Owner().Rotation());
+    UpdateTargetScales();
+}
+
+void PlayerController::PhysicsStep() {
+    if (!_bump) ApplyVelocity();
+    if (!_controlled && _control && _control->Controlled()) {
+        _controlled = true;
+        ControlledEvent.Raise();
+    }
+}
+
+void PlayerController::CheckSetup(std::vector<std::string>& problems) const {
+    const std::string racer = "The racer \"" + Owner().Path() + "\"";
+    if (!GetComponent<RigidBody>()) problems.push_back(racer + " has no rigid body.");
+    if (!GetComponent<Collider>())
+        problems.push_back(racer + " has no collider of its own, so food and the finish miss it.");
+    if (!Owner().GetComponentInChildren<Animator>())
+        problems.push_back(racer + " has no animator on itself or an active child.");
+    if (!_nameField) problems.push_back(racer + " has no name label (_nameField).");
+    if (!_crownPoint) problems.push_back(racer + " has no crown point (_crownPoint).");
+    if (!_receiveDamageEffectTemplate)
+        problems.push_back(racer + " has no damage effect (_receiveDamageEffectTemplate).");
+    const bool real = _controlType == PlayerControlType::Real;
+    const PlayerControlSettingsBase& settings =
+        real ? static_cast<const PlayerControlSettingsBase&>(_realControlSettings)
+             : static_cast<const PlayerControlSettingsBase&>(_fakeControlSettings);
+    if (!settings.InFinishTargetPoint())
+        problems.push_back(racer + " has no finish target point in its control settings.");
+    if (real && !_realControlSettings.InFinishRealPlayerMultiplierPoint())
+        problems.push_back(racer + " is the player's but has no multiplier point.");
+}
+
+void PlayerController::UpdateTargetScales() {
+    if (_controlType != PlayerControlType::Real) return;
+    for (const Ref<PlayerController>& player : Players())
+        if (player) player->SetTargetScale(_targetScale);
+}
+
+void PlayerController::ReduceTargetScale() {
+    const float size = _targetScale.z;
+    const float reduced =
+        size - ReduceScaleSpeed * std::max(size - MinSize, 0.0f) * Time::DeltaTime();
+    _targetScale = Vector3(reduced, reduced, reduced);
+}
+
+void PlayerController::StepVisibleScale() {
+    const Vector3& scale = Owner().LocalScale();
+    // Whole units of remaining distance: the farther from the target, the faster it closes.
+    const float steps = std::ceil(Distance(scale, _targetScale));
+    Owner().SetLocalScale(MoveTowards(scale, _targetScale, steps * Time::DeltaTime() * ScaleSpeed));
+}
+
+void PlayerController::ApplyVelocity() {
+    if (!_control || !_rigidBody) return;
+    // X first: reading it advances the control's smoothing.
+    const float x = _control->X();
+    const Vector3 position = Owner().Position();
+    const float forward = _control->Movement() * Time::FixedDeltaTime();
+    _rigidBody->SetVelocity(Vector3((x - position.x) * XVelocityGain, 0, forward));
+}
+
+void PlayerController::OnMovementFinished() {
+    if (_animator) _animator->SetTrigger("Jump");
+    _movementFinished = true;
+    StartRoutine(Rotate());
+}
+
+void PlayerController::OnRealPlayerGoToMuliplier() {
+    if (_animator) _animator->SetTrigger("Roll");
+}
+
+Routine PlayerController::Restore() {
+    co_await Seconds(PushSeconds);
+    if (!_control) co_return;
+    _control->ResetMovement();
+    _bump = false;
+    for (const Ref<StarController>& star : _stars)
+        if (star) star->Show();
+    co_await Seconds(BumpClearSeconds);
+    if (_animator) _animator->SetBool("Bump", false);
+}
+
+Routine PlayerController::Rotate() {
+    const Quaternion target = Quaternion::Euler(0, FinishYaw, 0);
+    while (!Equal(Owner().Rotation(), target)) {
+        Owner().SetRotation(
+            RotateTowards(Owner().Rotation(), target, InFinishRotationSpeed * Time::DeltaTime()));
+        co_await NextFrame();
+    }
+}
+
+Routine PlayerController::DestroyMe(float delay) {
+    co_await Seconds(delay);
+    if (_control) {
+        _control->Dispose();
+        // Routines the control started on this racer may still resume in this frame, before
+        // the racer goes; they must find the control alive.
+        _releasedControl = std::move(_control);
+    }
+    Unregister();
+    GetScene().Destroy(Owner());
+}
+
+void PlayerController::PlayDamageEffect() {
+    if (!_receiveDamageEffectTemplate) return;
+    GameObject* effect = GetScene().Instantiate(*_receiveDamageEffectTemplate);
+    effect->SetLocalScale(Owner().LocalScale());
+    effect->SetPosition(_rigidBody ? _rigidBody->WorldCenterOfMass() : Owner().Position());
+    if (auto* particles = effect->GetComponentInChildren<ParticleSystem>()) particles->Play();
+}
+
+void PlayerController::Push(const std::optional<Vector3>& otherPlayerPosition) {
+    Vector3 direction = -Owner().Forward();
+    if (otherPlayerPosition) {
+        direction = Owner().Position() - *otherPlayerPosition;
+        direction.y = 0;
+    }
+    if (_rigidBody)
+        _rigidBody->AddImpulse(direction.Normalized() * DamagePush * Owner().LocalScale().z);
+}
+
+void PlayerController::Register() {
+    if (!RegistryIsLive()) {
+        _players.assign(RegistrySlots, Ref<PlayerController>());
+        _hasPlayers = true;
+        auto subscription = std::make_shared<bool>(true);
+        _sceneUnloadedSubscription = subscription;
+        _sceneUnloadedToken =
+            SceneManager::SceneUnloadedEvent().Subscribe([subscription] { SceneUnloaded(); });
+    }
+    for (Ref<PlayerController>& slot : _players) {
+        if (slot) continue;
+        slot = Ref<PlayerController>(this);
+        return;
+    }
+}
+
+void PlayerController::Unregister() {
+    if (!RegistryIsLive()) return;
+    std::vector<Ref<PlayerController>> others;
+    others.reserve(_players.size());
+    for (const Ref<PlayerController>& player : _players)
+        if (player.Get() != this) others.push_back(player);
+    _players = std::move(others);
+}
+
+std::string PlayerController::ChooseName() const {
+    if (_controlType == PlayerControlType::Real) return "You";
+    return Names[static_cast<size_t>(Random::Range(0, static_cast<int>(Names.size())))];
+}
+
+void PlayerController::SceneUnloaded() {
+    _hasPlayers = false;
+    _players.clear();
+    SceneManager::SceneUnloadedEvent().Unsubscribe(_sceneUnloadedToken);
+    _sceneUnloadedSubscription.reset();
+}
+
+}  // namespace game

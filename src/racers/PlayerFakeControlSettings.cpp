@@ -1,0 +1,10 @@
+#include "racers/PlayerFakeControlSettings.h"
+
+namespace game {
+
+void PlayerFakeControlSettings::Fields(FieldVisitor& v) {
+    PlayerControlSettingsBase::Fields(v);
+    Field(v, "_rubberBandMultiplier", _rubberBandMultiplier);
+}
+
+}  // namespace game

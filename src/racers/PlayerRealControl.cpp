@@ -1,0 +1,70 @@
+#include "racers/PlayerRealControl.h"
+
+#include <cmath>
+
+#include "finish/FinishController.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "racers/PlayerController.h"
+
+namespace game {
+
+PlayerRealControl::PlayerRealControl(PlayerRealControlSettings& settings, PlayerController& player)
+    : PlayerControlBase(settings, player) {}
+
+void PlayerRealControl::OnStart() {}
+
+void PlayerRealControl::OnUpdate() {
+    if (_controlDisabled) return;
+    PlayerControlBase::OnUpdate();
+
+    const Ref<FinishController>& finish = FinishController::Instance();
+    if (finish && finish->RealPlayerEnteredFinish()) {
+        _controlDisabled = true;
+        const Vector3 target = _settings->GetInFinishTargetPosition(*_player);
+        const bool thenToMultiplier = !finish->OtherEntered();
+        _player->StartRoutine(GoToFinishTargetPoint(target, thenToMultiplier));
+        return;
+    }
+
+    if (Input::PointerDown()) {
+        _touchPoint = Input::PointerPosition();
+    } else if (Input::PointerHeld()) {
+        const int screenWidth = Input::ScreenWidth();
+        const float dx = Input::PointerPosition().x - _touchPoint.x;
+        const float deadZone = std::ceil(static_cast<float>(screenWidth) * DeadZoneFraction);
+        if (std::fabs(dx) > deadZone) {
+            const float size = _player->Owner().LocalScale().z;
+            _targetX = ClampXInsideBorders(_lastTargetX + (dx / static_cast<float>(screenWidth)) *
+                                                              size * DragGain);
+        }
+    } else if (Input::PointerUp()) {
+        _lastTargetX = _targetX;
+        _touchPoint = Vector2();
+    }
+}
+
+Routine PlayerRealControl::GoToFinishTargetPoint(Vector3 targetPosition,
+                                                 bool thenToMultiplierPosition) {
+    _targetX = targetPosition.x;
+    while (_player->Owner().Position().z < targetPosition.z) co_await NextFrame();
+    // A racer that lost everything on the way has released its control.
+    if (!_settings) co_return;
+
+    if (!thenToMultiplierPosition) {
+        _targetMovement = 0;
+        while (_currentMovement > 0) co_await NextFrame();
+        DoMoveFinishedEvent();
+        co_return;
+    }
+
+    GoToMultiplierEvent.Raise();
+    const Vector3 multiplierPosition = RealSettings().GetInFinishRealPlayerMultiplierPosition();
+    co_await Finished(_player->StartRoutine(GoToFinishTargetPoint(multiplierPosition, false)));
+}
+
+PlayerRealControlSettings& PlayerRealControl::RealSettings() const {
+    return static_cast<PlayerRealControlSettings&>(*_settings);
+}
+
+}  // namespace game
