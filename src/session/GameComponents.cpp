@@ -5,6 +5,9 @@
 #include "finish/MultiplierController.h"
 #include "hud/UIProgressController.h"
 #include "hud/UIRankingController.h"
+#include "level/FoodCollisionsController.h"
+#include "level/FoodController.h"
+#include "level/LevelController.h"
 #include "platform/ComponentRegistry.h"
 #include "racers/PlayerController.h"
 #include "racers/StarController.h"
@@ -33,6 +36,9 @@ void RegisterGameComponents() {
         "NearInvisibleTextObjectController");
     platform::ComponentRegistry::Register<GameController>("GameController");
     platform::ComponentRegistry::Register<FinishController>("FinishController");
+    platform::ComponentRegistry::Register<FoodController>("FoodController");
+    platform::ComponentRegistry::Register<FoodCollisionsController>("FoodCollisionsController");
+    platform::ComponentRegistry::Register<LevelController>("LevelController");
 }
 
 }  // namespace game

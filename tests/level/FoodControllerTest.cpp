@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "level/FoodController.h"
+#include "platform/MeshCollider.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Random.h"
+#include "platform/RigidBody.h"
+#include "platform/SceneFile.h"
+#include "platform/SpriteRenderer.h"
+#include "racers/PlayerController.h"
+
+using namespace platform;
+using game::FoodController;
+using game::PlayerController;
+using testing_support::GameScene;
+using testing_support::GameSceneOptions;
+using testing_support::TestWorld;
+
+namespace {
+
+constexpr float Step = Engine::PhysicsStepLength;  // frames of one physics step each
+
+const Color White(1, 1, 1, 1);
+const Color Green(0, 1, 0, 1);
+const Color Blue(0, 0, 1, 1);
+const Color Red(1, 0, 0, 1);
+const Color Yellow(1, 1, 0, 1);
+
+float Distance(const Color& a, const Color& b) {
+    const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
+    return std::sqrt(dr * dr + dg * dg + db * db + da * da);
+}
+
+struct FoodSpec {
+    std::string name;
+    Vector3 position;
+    float size;
+};
+
+// An item as the level's template has it: two materials (green and blue while eatable, red and
+// yellow while too large), a circle (green or red), and a cube collider on its child.
+std::string FoodJson(const FoodSpec& f) {
+    const std::string position = "[" + std::to_string(f.position.x) + ", " +
+                                 std::to_string(f.position.y) + ", " +
+                                 std::to_string(f.position.z) + "]";
+    return R"({"name": ")" + f.name + R"(", "layer": "Food", "position": )" + position +
+           R"(, "scale": )" + std::to_string(f.size) + R"(,
+      "components": [{"type": "FoodController", "_circle": ")" +
+           f.name + R"(/Circle",
+        "_circleDefaultColor": [0, 1, 0, 1], "_circleWarrningColor": [1, 0, 0, 1],
+        "_defaultColors": [[0, 1, 0, 1], [0, 0, 1, 1]],
+        "_warningColors": [[1, 0, 0, 1], [1, 1, 0, 1]]}],
+      "children": [
+        {"name": "Mesh", "layer": "Food", "components": [
+          {"type": "MeshRenderer", "_mesh": "Cube",
+           "_materials": [{"_name": "Skin", "_color": [1, 1, 1, 1]},
+                          {"_name": "Core", "_color": [1, 1, 1, 1]}]},
+          {"type": "MeshCollider", "_mesh": "Cube"},
+          {"type": "FoodCollisionsController"}]},
+        {"name": "Circle", "components": [
+          {"type": "SpriteRenderer", "_sprite": "Circle", "_color": [1, 1, 1, 1]}]}]})";
+}
+
+std::string FoodsJson(const std::vector<FoodSpec>& foods) {
+    std::string objects;
+    for (const FoodSpec& f : foods) objects += (objects.empty() ? "" : ",") + FoodJson(f);
+    return R"({"objects": [)" + objects + "]}";
+}
+
+GameSceneOptions StandingRacers() {
+    GameSceneOptions options;
+    options.moveSpeed = 0;  // the racers stay where they start unless a test moves food to them
+    options.moveFinishSpeed = 0;
+    return options;
+}
+
+// A racing scene with standing racers and the given food items.
+class FoodScene {
+public:
+    FoodScene(std::vector<FoodSpec> foods, GameSceneOptions options = StandingRacers())
+        : _options(std::move(options)), _world([this, foods](Scene& scene) {
+              testing_support::BuildGameScene(scene, _options, _pieces);
+              BuildSceneFromText(scene, FoodsJson(foods), "foods.json");
+          }) {}
+
+    Scene& Level() { return _world.Scene(); }
+    void Frames(int n, float dt = Step) { _world.Frames(n, dt); }
+    template <class Condition>
+    bool RunUntil(Condition condition, int maxFrames) {
+        for (int i = 0; i < maxFrames && !condition(); ++i) _world.Frames(1, Step);
+        return condition();
+    }
+
+    PlayerController& Real() { return *_pieces.real; }
+    PlayerController& Fake(size_t i) { return *_pieces.fakes.at(i); }
+    GameObject& Food(const std::string& name) { return *Level().Find(name); }
+    FoodController& Item(const std::string& name) {
+        return *Food(name).GetComponent<FoodController>();
+    }
+    Color MaterialColor(const std::string& name, size_t i) {
+        return Level().Find(name + "/Mesh")->GetComponent<MeshRenderer>()->MaterialAt(i).color;
+    }
+    Color CircleColor(const std::string& name) {
+        return Level().Find(name + "/Circle")->GetComponent<SpriteRenderer>()->GetColor();
+    }
+    std::vector<FoodController*> Foods() { return FoodController::GetAllFoods(); }
+
+    // Grows the common size through the player's eating and waits until the racers show it
+    // (the target decays a little every frame, so the visible size trails it by a hair).
+    void GrowTo(float size) {
+        Real().Eat(2 * (size - Real().TargetScale().z));
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return std::fabs(Real().Owner().LocalScale().z - Real().TargetScale().z) < 2e-3f;
+            },
+            200));
+    }
+    void PutOnPlayer(GameObject& food) { food.SetPosition(Real().Owner().Position()); }
+
+private:
+    GameSceneOptions _options;
+    GameScene _pieces;
+    TestWorld _world;
+};
+
+struct EatCase {
+    const char* name;
+    float racerSize;
+    float targetSize;
+    float foodSize;
+    bool eatableNow;
+    bool eatableAfterScale;
+};
+
+class EatTest : public ::testing::TestWithParam<EatCase> {};
+
+TEST_P(EatTest, JudgesByThreeQuartersOfTheFirstRacerStrictly) {
+    const EatCase c = GetParam();
+    FoodScene scene({});
+    scene.Real().Eat(2 * (c.targetSize - 1));
+    scene.Real().Owner().SetLocalScale({c.racerSize, c.racerSize, c.racerSize});
+    GameObject* food = scene.Level().CreateObject("Food");
+    food->SetLocalScale({c.foodSize, c.foodSize, c.foodSize});
+    EXPECT_EQ(FoodController::CanPlayerEatIt(*food), c.eatableNow);
+    EXPECT_EQ(FoodController::CanPlayerEatItAfterScale(*food), c.eatableAfterScale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, EatTest,
+    ::testing::Values(EatCase{"JustBelowTheLimit", 2, 2, 1.49f, true, true},
+                      EatCase{"ExactlyThreeQuartersIsTooLarge", 2, 2, 1.5f, false, false},
+                      EatCase{"AboveTheLimit", 2, 2, 1.51f, false, false},
+                      EatCase{"GrowingTowardsALargerSize", 1, 2, 1, false, true},
+                      EatCase{"ShrinkingTowardsASmallerSize", 2, 1.5f, 1.3f, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FoodRules, WithNoRacerAtAllNothingIsEatable) {
+    GameSceneOptions options = StandingRacers();
+    options.racers.clear();
+    options.session = false;
+    FoodScene scene({}, options);
+    GameObject* crumb = scene.Level().CreateObject("Crumb");
+    crumb->SetLocalScale({0.01f, 0.01f, 0.01f});
+    EXPECT_FALSE(FoodController::CanPlayerEatIt(*crumb));
+    EXPECT_FALSE(FoodController::CanPlayerEatItAfterScale(*crumb));
+}
+
+struct RemovalCase {
+    const char* name;
+    bool throughLosing;  // removed by the racer itself, or its object destroyed in its slot
+};
+
+class FirstRacerRemoved : public ::testing::TestWithParam<RemovalCase> {};
+
+TEST_P(FirstRacerRemoved, TheEatTestFollowsTheNextRacer) {
+    FoodScene scene({});
+    scene.Frames(1);
+    if (GetParam().throughLosing)
+        scene.Real().ReceiveDamage();  // a fresh racer falls below the minimum and leaves
+    else
+        scene.Level().Destroy(scene.Real().Owner());
+    scene.Frames(2);
+    ASSERT_FALSE(PlayerController::Players().empty());
+    ASSERT_EQ(PlayerController::Players().size(), GetParam().throughLosing ? 2u : 3u);
+
+    scene.Fake(0).Owner().SetLocalScale({3, 3, 3});
+    scene.Fake(1).Owner().SetLocalScale({1, 1, 1});
+    GameObject* food = scene.Level().CreateObject("Food");
+    food->SetLocalScale({2, 2, 2});
+    EXPECT_TRUE(FoodController::CanPlayerEatIt(*food)) << "2 < 0.75 x 3, the first bot's size";
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, FirstRacerRemoved,
+                         ::testing::Values(RemovalCase{"AfterLosing", true},
+                                           RemovalCase{"DestroyedInItsSlot", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FoodColours, MoveAtSevenUnitsPerSecondTowardsTheEatTestsAnswer) {
+    FoodScene scene({{"Small", {-3, 0, -20}, 0.5f}, {"Large", {3, 0, -20}, 0.75f}});
+    const float dt = 1.0f / 60;
+    scene.Frames(1, dt);
+    const float step = FoodController::ColorChangeSpeed * dt;
+    EXPECT_NEAR(Distance(scene.MaterialColor("Small", 0), White), step, 1e-5f);
+    EXPECT_NEAR(Distance(scene.MaterialColor("Small", 0), Green), Distance(White, Green) - step,
+                1e-5f);
+    EXPECT_NEAR(Distance(scene.MaterialColor("Large", 1), Yellow), Distance(White, Yellow) - step,
+                1e-5f);
+    // The circle starts invisible and fades in from there.
+    EXPECT_NEAR(Distance(scene.CircleColor("Small"), White.WithAlpha(0)), step, 1e-5f);
+
+    scene.Frames(30, dt);
+    EXPECT_EQ(scene.MaterialColor("Small", 0), Green);
+    EXPECT_EQ(scene.MaterialColor("Small", 1), Blue);
+    EXPECT_EQ(scene.CircleColor("Small"), Green);
+    EXPECT_EQ(scene.MaterialColor("Large", 0), Red);
+    EXPECT_EQ(scene.MaterialColor("Large", 1), Yellow);
+    EXPECT_EQ(scene.CircleColor("Large"), Red);
+}
+
+TEST(FoodColours, SwitchGraduallyAsTheRacerGrows) {
+    FoodScene scene({{"Food", {0, 0, -20}, 1}});
+    scene.Frames(30);
+    ASSERT_EQ(scene.MaterialColor("Food", 0), Red);
+
+    scene.Real().Eat(2);  // the common size heads for 2: the item becomes eatable on the way
+    bool switched = false;
+    for (int i = 0; i < 100; ++i) {
+        const Color before = scene.MaterialColor("Food", 0);
+        scene.Frames(1);
+        const Color after = scene.MaterialColor("Food", 0);
+        EXPECT_LE(Distance(before, after), FoodController::ColorChangeSpeed * Step + 1e-5f);
+        if (!switched && FoodController::CanPlayerEatIt(scene.Food("Food"))) {
+            switched = true;
+            EXPECT_NE(after, Green) << "the switch is a gradual change, not a jump";
+        }
+    }
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(scene.MaterialColor("Food", 0), Green);
+    EXPECT_EQ(scene.MaterialColor("Food", 1), Blue);
+    EXPECT_EQ(scene.CircleColor("Food"), Green);
+}
+
+struct AbsentPlayerCase {
+    const char* name;
+    bool session;
+    bool removePlayer;
+};
+
+class WithoutThePlayer : public ::testing::TestWithParam<AbsentPlayerCase> {};
+
+TEST_P(WithoutThePlayer, EveryItemShowsWarningColours) {
+    GameSceneOptions options = StandingRacers();
+    options.session = GetParam().session;
+    FoodScene scene({{"Crumb", {0, 0, -20}, 0.1f}}, options);
+    scene.Frames(1);
+    if (GetParam().removePlayer) scene.Real().ReceiveDamage();
+    scene.Frames(40);
+    ASSERT_TRUE(FoodController::CanPlayerEatIt(scene.Food("Crumb"))) << "small for any racer";
+    EXPECT_EQ(scene.MaterialColor("Crumb", 0), Red);
+    EXPECT_EQ(scene.MaterialColor("Crumb", 1), Yellow);
+    EXPECT_EQ(scene.CircleColor("Crumb"), Red);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WithoutThePlayer,
+                         ::testing::Values(AbsentPlayerCase{"NoSession", false, false},
+                                           AbsentPlayerCase{"PlayerRemoved", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ContactCase {
+    const char* name;
+    float foodSize;  // against a racer of size 2
+    bool eaten;
+};
+
+class FoodContact : public ::testing::TestWithParam<ContactCase> {};
+
+TEST_P(FoodContact, EatsOrDamagesAndBurstsThenRemovesTheItem) {
+    const ContactCase c = GetParam();
+    FoodScene scene({{"Food", {0, 0, -30}, c.foodSize}});
+    scene.GrowTo(2);
+    const float target = scene.Real().TargetScale().z;
+    scene.PutOnPlayer(scene.Food("Food"));
+    Ref<GameObject> food(&scene.Food("Food"));
+    ASSERT_TRUE(scene.RunUntil([&] { return !food; }, 10)) << "the racer touched the item";
+
+    const size_t others = scene.Foods().size();
+    if (c.eaten) {
+        EXPECT_NEAR(scene.Real().TargetScale().z, target + 0.5f * c.foodSize, 2e-3f);
+        EXPECT_EQ(others, 0u);
+    } else {
+        EXPECT_NEAR(scene.Real().TargetScale().z, target / PlayerController::SizeReduceStep, 2e-3f);
+        EXPECT_GE(others, 3u);
+        EXPECT_LE(others, 5u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FoodContact,
+                         ::testing::Values(ContactCase{"SmallEnough", 1.4f, true},
+                                           ContactCase{"ExactlyThreeQuarters", 1.5f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FoodContact, TwoRacersTouchingOneItemInOneStepBurstItOnce) {
+    GameSceneOptions options = StandingRacers();
+    options.laneSpacing = 3;
+    options.borderX = 7;
+    FoodScene scene({{"Food", {0, 0, -30}, 1.5f}}, options);
+    scene.GrowTo(2);
+    const Vector3 player = scene.Real().Owner().Position();
+    const Vector3 bot = scene.Fake(0).Owner().Position();
+    // Apart enough not to push each other, close enough for the item between them to touch both.
+    ASSERT_GT(std::fabs(player.x - bot.x), 2.1f);
+    ASSERT_LT(std::fabs(player.x - bot.x), 3.2f);
+    scene.Food("Food").SetPosition({(player.x + bot.x) / 2, 0, player.z});
+    Ref<GameObject> food(&scene.Food("Food"));
+    ASSERT_TRUE(scene.RunUntil([&] { return !food; }, 10));
+    const size_t pieces = scene.Foods().size();
+    EXPECT_GE(pieces, 3u);
+    EXPECT_LE(pieces, 5u);
+}
+
+TEST(FoodBurst, GivesThreeToFivePiecesNeverSix) {
+    std::set<size_t> counts;
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        FoodScene scene({{"Food", {0, 0, -30}, 3}});
+        Random::Seed(seed);
+        const size_t before = scene.Foods().size();
+        scene.Item("Food").Slice();
+        counts.insert(scene.Foods().size() - before);
+    }
+    EXPECT_EQ(counts, (std::set<size_t>{3, 4, 5}));
+}
+
+TEST(FoodBurst, PiecesCannotBeTouchedWhileFlying) {
+    FoodScene scene({{"Food", {0, 0, -30}, 3}});
+    scene.GrowTo(2);
+    scene.PutOnPlayer(scene.Food("Food"));
+    scene.Item("Food").Slice();  // right inside the player's racer
+    scene.Level().Destroy(scene.Food("Food"));
+    scene.Level().FlushDestroys();
+    const std::vector<FoodController*> pieces = scene.Foods();
+    ASSERT_GE(pieces.size(), 3u);
+    const float target = scene.Real().TargetScale().z;
+
+    for (int step = 0; step < 10; ++step) {
+        scene.Frames(1);
+        ASSERT_EQ(scene.Foods().size(), pieces.size()) << "a flying piece was touched";
+        for (const FoodController* piece : pieces) {
+            EXPECT_FALSE(piece->Owner().GetComponentInChildren<MeshCollider>()->Enabled());
+            EXPECT_FALSE(piece->ShowCircle());
+        }
+    }
+    // Only the slow decay moves the size: eating a piece would add 0.35, a damage take 0.38.
+    EXPECT_NEAR(scene.Real().TargetScale().z, target, 0.02f) << "neither eaten nor a damage";
+}
+
+TEST(FoodBurst, PiecesLandAsEatableItemsOfAThirdOfTheTargetSize) {
+    FoodScene scene({{"Food", {0, 0, -30}, 3}});
+    scene.GrowTo(2);
+    const Vector3 target = scene.Real().TargetScale();
+    const Vector3 burstAt = scene.Food("Food").Position();
+    scene.Item("Food").Slice();
+    scene.Level().Destroy(scene.Food("Food"));
+    scene.Level().FlushDestroys();
+    const std::vector<FoodController*> pieces = scene.Foods();
+    ASSERT_GE(pieces.size(), 3u);
+
+    float highest = 0;
+    const bool landed = scene.RunUntil(
+        [&] {
+            for (const FoodController* piece : pieces) {
+                highest = std::max(highest, piece->Owner().Position().y);
+                if (piece->Owner().GetComponent<RigidBody>()) return false;
+            }
+            return true;
+        },
+        200);
+    ASSERT_TRUE(landed);
+    EXPECT_GT(highest, 1.0f) << "the pieces flew up";
+    for (const FoodController* piece : pieces) {
+        const GameObject& owner = piece->Owner();
+        EXPECT_EQ(owner.Position().y, 0.0f);
+        EXPECT_GT(Distance(owner.Position(), burstAt), 0.0f);
+        EXPECT_EQ(owner.LocalScale(), target * FoodController::EatableRange.x);
+        EXPECT_TRUE(owner.GetComponentInChildren<MeshCollider>()->Enabled());
+        EXPECT_TRUE(piece->ShowCircle());
+        EXPECT_TRUE(FoodController::CanPlayerEatIt(owner));
+    }
+}
+
+TEST(FoodBurst, ALandedPieceJudgedTooLargeBurstsAgain) {
+    FoodScene scene({{"Food", {0, 0, -30}, 6}});
+    scene.GrowTo(4);
+    scene.Item("Food").Slice();
+    scene.Level().Destroy(scene.Food("Food"));
+    scene.Level().FlushDestroys();
+    const std::vector<FoodController*> pieces = scene.Foods();
+    ASSERT_TRUE(scene.RunUntil(
+        [&] {
+            return std::none_of(pieces.begin(), pieces.end(), [](const FoodController* p) {
+                return p->Owner().GetComponent<RigidBody>() != nullptr;
+            });
+        },
+        200));
+
+    // Four damages bring the size from 4 to about 1.64: a piece of 1.4 is now too large.
+    for (int i = 0; i < 4; ++i) scene.Real().ReceiveDamage();
+    scene.Frames(100);
+    GameObject& piece = pieces[0]->Owner();
+    ASSERT_FALSE(FoodController::CanPlayerEatIt(piece));
+    const float target = scene.Real().TargetScale().z;
+    const size_t before = scene.Foods().size();
+
+    scene.PutOnPlayer(piece);
+    Ref<GameObject> touched(&piece);
+    ASSERT_TRUE(scene.RunUntil([&] { return !touched; }, 10));
+    EXPECT_NEAR(scene.Real().TargetScale().z, target / PlayerController::SizeReduceStep, 2e-3f);
+    const size_t newPieces = scene.Foods().size() - (before - 1);
+    EXPECT_GE(newPieces, 3u);
+    EXPECT_LE(newPieces, 5u);
+}
+
+}  // namespace
