@@ -16,9 +16,6 @@ class CrownController : public SingleBehaviour<CrownController> {
 public:
     static constexpr float PopScale = 1.2f;  // the pop overshoots to this many times the size
 
-    PlayerController* CurrentOwner() const { return _currentOwner.Get(); }
-    bool CrownThrown() const { return _crownThrown; }
-
     void Fields(FieldVisitor& v) override;
     void Update() override;
 
