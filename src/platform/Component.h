@@ -41,6 +41,7 @@ public:
     // Set-up problems a scene check reports (a missing label, say), one sentence each.
     virtual void CheckSetup(std::vector<std::string>& /*problems*/) const {}
 
+    virtual void Attached() {}    // at once, when it joins its object: before any created hook
     virtual void Created() {}     // once, after the whole scene or copy is constructed
     virtual void FirstFrame() {}  // before the first update
     virtual void Update() {}

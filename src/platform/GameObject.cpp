@@ -120,6 +120,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->_owner = this;
     _components.push_back(std::move(component));
+    raw->Attached();
     if (!_isTemplate) _scene->Attach(*raw);
     return raw;
 }
