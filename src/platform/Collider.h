@@ -26,6 +26,9 @@ public:
     void Destroyed() override;
     void EnabledChanged() override;
 
+protected:
+    Collider() = default;  // only its shapes are made
+
 private:
     friend class PhysicsWorld;
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/PhysicsWorld.h"
+#include "platform/PlatformComponents.h"
 #include "platform/PresentationComponents.h"
 #include "platform/SceneFile.h"
 
@@ -17,6 +18,7 @@ constexpr double StepEpsilon = 1e-9;
 Engine::Engine() : _settings(std::make_unique<Settings>("")), _previous(current) {
     current = this;
     RegisterPresentationComponents();
+    RegisterPhysicsComponents();
 }
 
 Engine::~Engine() {

@@ -10,7 +10,9 @@
 namespace platform {
 
 // Ray casts against the colliders of the active scene. Rays hit triggers too; the layer mask
-// holds the layers wanted (Layers::Mask({"Border"})).
+// holds the layers wanted (Layers::Mask({"Border"})). A ray that starts inside a collider does
+// not hit it. Colliders that came, went or were switched on or off count at once; objects moved,
+// rescaled or deactivated since the frame began or the last physics step count from the next.
 class Physics {
 public:
     static constexpr float Infinity = std::numeric_limits<float>::infinity();  // unbounded ray

@@ -45,7 +45,7 @@ private:
     void Remove(Collider& collider);
     void Add(RigidBody& body);
     void Remove(RigidBody& body);
-    void MarkChanged();  // something that rays see changed; sync before the next ray
+    void MarkChanged();  // a collider or body was switched; rays sync first
 
     Scene& _scene;
     std::unique_ptr<Impl> _impl;
