@@ -123,7 +123,7 @@ struct PushCase {
     Vector3 direction;
 };
 
-TEST(PlayerControllerTest, DamageThatLeavesTheMinimumPushesByTheRacersSize) {
+TEST(PlayerControllerTest, DamageThatKeepsTheMinimumPushesTheRacerByItsSize) {
     const float diagonal = std::sqrt(0.5f);
     const PushCase cases[] = {
         {"food contact, size 1.25 lands on exactly 1", 1.25f, std::nullopt, {0, 0, -1}},
@@ -580,6 +580,24 @@ TEST(PlayerControllerTest, NameLabelsFaceTheCameraWhicheverWayTheRacerTurns) {
     game.Frames(1, Step);
     for (const auto& racer : game.pieces.racers)
         EXPECT_TRUE(Equal(label(*racer).Rotation(), camera.Rotation()));
+}
+
+TEST(PlayerControllerTest, TheSetUpCheckNamesEachPieceARacerLacks) {
+    GameWorld game;
+    std::vector<std::string> problems;
+    for (const auto& racer : game.pieces.racers) racer->CheckSetup(problems);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+
+    auto* bare = game.Scene().CreateObject("Bare")->AddComponent<PlayerController>();
+    bare->CheckSetup(problems);
+    const char* const lacks[] = {"rigid body",    "collider",        "animator",
+                                 "name label",    "crown point",     "damage effect",
+                                 "finish target", "multiplier point"};
+    ASSERT_EQ(problems.size(), std::size(lacks));
+    for (size_t i = 0; i < problems.size(); ++i) {
+        EXPECT_NE(problems[i].find("\"Bare\""), std::string::npos) << problems[i];
+        EXPECT_NE(problems[i].find(lacks[i]), std::string::npos) << problems[i];
+    }
 }
 
 }  // namespace
