@@ -12,7 +12,7 @@ namespace platform {
 namespace {
 Engine* current = nullptr;
 // Summed frame times carry rounding; a step that is due within this margin runs now.
-constexpr double StepEpsilon = 1e-9;
+constexpr double StepEpsilon = 1e-6;
 }  // namespace
 
 Engine::Engine() : _settings(std::make_unique<Settings>("")), _previous(current) {
@@ -22,7 +22,11 @@ Engine::Engine() : _settings(std::make_unique<Settings>("")), _previous(current)
 }
 
 Engine::~Engine() {
-    _scene.reset();
+    // Ending the engine unloads its scene: static state tied to the scene is let go as well.
+    if (_scene) {
+        _scene.reset();
+        _sceneUnloaded.Raise();
+    }
     if (current == this) current = _previous;
 }
 

@@ -7,8 +7,9 @@
 namespace platform {
 
 namespace {
-// Time comparisons allow for the rounding of summed frame times: 18 frames of 1/60 s are 0.3 s.
-constexpr double TimeEpsilon = 1e-9;
+// Time comparisons allow for the rounding of summed single-precision frame times: 18 frames of
+// 1/60 s, or 15 of 0.02 s, are 0.3 s.
+constexpr double TimeEpsilon = 1e-6;
 }  // namespace
 
 void RoutineState::Suspend(RoutineWait kind) {

@@ -76,16 +76,20 @@ TEST(Routines, SuspendedInAFrameNeverResumesInThatFramesRoutinePhase) {
 TEST(Routines, SecondsOfGameTime) {
     struct Case {
         double seconds;
+        float frameTime;
         int resumesAtFrame;  // frames counted from 1; started before frame 1
     };
-    // At 60 Hz 0.3 s is 18 frames; a wait of 0 still suspends until the next frame.
-    for (const Case c : {Case{0.0, 1}, Case{0.3, 18}, Case{1.0, 60}, Case{0.31, 19}}) {
+    // Summed single-precision frame times fall a hair short of the wait: 0.3 s is still 18
+    // frames of 1/60 s or 15 of 0.02 s. A wait of 0 suspends until the next frame.
+    const Case cases[] = {{0.0, 1 / 60.0f, 1},  {0.3, 1 / 60.0f, 18}, {1.0, 1 / 60.0f, 60},
+                          {0.31, 1 / 60.0f, 19}, {0.3f, 0.02f, 15},    {1.5, 0.02f, 75}};
+    for (const Case& c : cases) {
         RoutineWorld w;
         w.host->StartRoutine(w.host->WaitSeconds(c.seconds));
         EXPECT_EQ(w.host->log.size(), 1u);
-        w.Frames(c.resumesAtFrame - 1);
+        w.Frames(c.resumesAtFrame - 1, c.frameTime);
         EXPECT_EQ(w.host->log.size(), 1u) << c.seconds;
-        w.Frames(1);
+        w.Frames(1, c.frameTime);
         ASSERT_EQ(w.host->log.size(), 2u) << c.seconds;
         EXPECT_EQ(w.host->log[1], "after@" + std::to_string(c.resumesAtFrame));
     }
