@@ -143,6 +143,7 @@ int HeadlessRunner::Run() {
         }
     }
     if (!_levelOver) EndLevel("unfinished");
+    if (_trace) _trace->Flush();
     for (const LevelSummary& summary : _summaries) std::printf("%s\n", summary.ToJson().c_str());
     std::fflush(stdout);
     return 0;

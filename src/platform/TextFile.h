@@ -11,6 +11,7 @@ public:
     explicit LineWriter(const std::string& path);
     bool IsOpen() const { return _out.is_open() && _out.good(); }
     void Write(const std::string& line);
+    void Flush() { _out.flush(); }
     const std::string& Path() const { return _path; }
 
 private:

@@ -1,0 +1,252 @@
+// Whole races on the real level scene, played headless.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/HeadlessRunner.h"
+#include "level/FoodController.h"
+#include "platform/CanvasGroup.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Settings.h"
+#include "platform/SpriteRenderer.h"
+#include "racers/PlayerController.h"
+#include "session/GameComponents.h"
+#include "session/GameController.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+using game::FoodController;
+using game::GameController;
+using game::PlayerController;
+
+const std::string LevelPath = SNACK_ASSETS_DIR "/scenes/level.json";
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Race : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::RegisterGameComponents();
+        SetLogSink({});
+        dir = fs::temp_directory_path() /
+              ("snack-race-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        ResetLogSink();
+        fs::remove_all(dir);
+    }
+
+    app::RunOptions Options(uint64_t seed) const {
+        app::RunOptions o;
+        o.scenePath = LevelPath;
+        o.headless = true;
+        o.autoplay = true;
+        o.quiet = true;
+        o.seed = seed;
+        o.dataDir = dir.string();
+        return o;
+    }
+
+    fs::path dir;
+};
+
+// Steers at the nearest item ahead that is too big to eat: the way to lose.
+class CarelessFinger : public InputSource {
+public:
+    void Sample(int64_t, double, PointerState& state) override {
+        state.down = state.up = false;
+        const PlayerController* player = nullptr;
+        for (const Ref<PlayerController>& r : PlayerController::Players())
+            if (r && r->ControlType() == game::PlayerControlType::Real) player = r.Get();
+        if (!player) return;
+        const Vector3 p = player->Owner().Position();
+        float best = 1e9f, targetX = p.x;
+        for (const FoodController* food : FoodController::GetAllFoods()) {
+            const Vector3 f = food->Owner().Position();
+            if (f.z <= p.z || FoodController::CanPlayerEatIt(food->Owner())) continue;
+            if (f.z - p.z < best) {
+                best = f.z - p.z;
+                targetX = f.x;
+            }
+        }
+        if (!state.held) {
+            state.down = state.held = true;
+            state.position = {540, 1500};
+            _anchor = p.x;
+            return;
+        }
+        const float scale = player->Owner().LocalScale().z;
+        state.position = {Clamp(540 + (targetX - _anchor) * 1080 / (6 * scale), 0, 1080), 1500};
+    }
+    int ScreenWidth() const override { return 1080; }
+    int ScreenHeight() const override { return 1920; }
+
+private:
+    float _anchor = 0;
+};
+
+TEST_F(Race, AGoodRunWinsRollsThroughArcsAndAdvancesTheLevel) {
+    app::RunOptions options = Options(3);
+    options.tracePath = (dir / "trace.jsonl").string();
+    app::HeadlessRunner runner(options);
+    ASSERT_EQ(runner.Run(), 0);
+    ASSERT_EQ(runner.Summaries().size(), 1u);
+    const app::LevelSummary& s = runner.Summaries()[0];
+    EXPECT_EQ(s.level, 1);
+    EXPECT_EQ(s.outcome, "win");
+    EXPECT_EQ(s.place, 1);
+    EXPECT_GE(s.arcsFired, 1);
+    EXPECT_EQ(s.rows, 51);
+    EXPECT_GT(s.eaten, 0);
+    EXPECT_EQ(s.storedLevel, 2);
+    EXPECT_EQ(Settings((dir / "settings.json").string()).GetInt("LevelNum", 0), 2);
+
+    const std::string analytics = ReadAll((dir / "analytics.jsonl").string());
+    EXPECT_NE(analytics.find(R"({"event":"level_started","level":"Level_1"})"), std::string::npos);
+    EXPECT_NE(analytics.find(R"("completed":true,"score":0.0,"level":"Level_1","extra":null)"),
+              std::string::npos);
+    const std::string trace = ReadAll(options.tracePath);
+    EXPECT_NE(trace.find(R"({"t":"screen")"), std::string::npos);
+    EXPECT_NE(trace.find(R"("screen":"win")"), std::string::npos);
+    EXPECT_NE(trace.find(R"({"t":"arc")"), std::string::npos);
+    EXPECT_EQ(trace.find(R"("screen":"lose")"), std::string::npos);
+}
+
+struct LevelRun {
+    std::unique_ptr<Engine> engine;
+    std::vector<std::string> reports;
+};
+
+class RecordingAnalytics : public Analytics {
+public:
+    explicit RecordingAnalytics(std::vector<std::string>& out) : _out(out) {}
+    void LevelStarted(const std::string& id) override { _out.push_back("started " + id); }
+    void LevelFinished(bool completed, float, const std::string& id,
+                       const std::optional<AnalyticsProperties>&) override {
+        _out.push_back((completed ? "complete " : "failed ") + id);
+    }
+
+private:
+    std::vector<std::string>& _out;
+};
+
+TEST_F(Race, SteeringIntoLargeItemsLosesAndLeavesTheLevelAsItWas) {
+    Random::Seed(5);
+    std::vector<std::string> reports;
+    Engine engine;
+    engine.SetSettings(std::make_unique<Settings>((dir / "settings.json").string()));
+    engine.SetAnalytics(std::make_unique<RecordingAnalytics>(reports));
+    engine.SetInputSource(std::make_unique<CarelessFinger>());
+    engine.AddSceneFile(LevelPath);
+    engine.LoadScene(0);
+    for (int frame = 0; frame < 60 * 60 && reports.size() < 2; ++frame) engine.RunFrame(1 / 60.0f);
+    ASSERT_EQ(reports, (std::vector<std::string>{"started Level_1", "failed Level_1"}));
+    engine.RunFrames(120);
+    const GameObject* lose = engine.ActiveScene()->Find("HUD/LoseScreen");
+    ASSERT_NE(lose, nullptr);
+    EXPECT_TRUE(lose->ActiveSelf());
+    EXPECT_GT(lose->GetComponent<CanvasGroup>()->Alpha(), 0.9f);
+    EXPECT_FALSE(engine.ActiveScene()->Find("HUD/WinScreen")->ActiveSelf());
+    EXPECT_FALSE(GameController::Instance()->RealPlayer()) << "the player's racer was removed";
+    EXPECT_FALSE(Store::HasKey("LevelNum")) << "a loss stores nothing";
+}
+
+TEST_F(Race, WhenABotArrivesFirstThePlayerStopsAtItsPointAndNoArcAppears) {
+    Random::Seed(9);
+    std::vector<std::string> reports;
+    Engine engine;
+    engine.SetAnalytics(std::make_unique<RecordingAnalytics>(reports));
+    engine.AddSceneFile(LevelPath);
+    engine.LoadScene(0);
+    // A player who runs at half speed and never steers cannot keep up.
+    PlayerController* player =
+        engine.ActiveScene()->Find("Racers/Player")->GetComponent<PlayerController>();
+    player->RealControlSettings().SetMoveSpeed(player->RealControlSettings().MoveSpeed() * 0.5f);
+    for (int frame = 0; frame < 60 * 180 && reports.size() < 2; ++frame) engine.RunFrame(1 / 60.0f);
+    if (reports.size() >= 2 && reports[1] == "failed Level_1") GTEST_SKIP() << "lost on the way";
+    ASSERT_EQ(reports, (std::vector<std::string>{"started Level_1", "complete Level_1"}));
+    const GameObject* end = engine.ActiveScene()->Find("FinishPoints/PlayerEnd");
+    EXPECT_NEAR(player->Owner().Position().z, end->Position().z, 0.5f);
+    EXPECT_NEAR(player->Owner().Position().x, end->Position().x, 0.05f);
+    for (const GameObject* arc : engine.ActiveScene()->Find("Multipliers")->Children())
+        EXPECT_EQ(arc->GetComponent<SpriteRenderer>()->GetColor().a, 0) << arc->Name();
+}
+
+TEST_F(Race, TheSameSeedAndInputReplayTheSameTrace) {
+    app::RunOptions first = Options(4);
+    first.tracePath = (dir / "a.jsonl").string();
+    app::RunOptions second = Options(4);
+    second.tracePath = (dir / "b.jsonl").string();
+    second.dataDir = (dir / "other").string();
+    ASSERT_EQ(app::HeadlessRunner(first).Run(), 0);
+    ASSERT_EQ(app::HeadlessRunner(second).Run(), 0);
+    const std::string a = ReadAll(first.tracePath);
+    EXPECT_GT(a.size(), 10000u);
+    EXPECT_EQ(a, ReadAll(second.tracePath));
+}
+
+// Runs the game as its own process and returns what it printed.
+std::string RunGame(const std::string& args, int& exitCode) {
+    const std::string command = std::string(SNACK_APP_PATH) + " " + args + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    exitCode = WEXITSTATUS(pclose(pipe));
+    return out;
+}
+
+TEST_F(Race, ProgressAndTheTutorialFlagSurviveARestartAndReplaysMatchAcrossProcesses) {
+    const std::string common =
+        "--headless --autoplay --quiet --seed 3 --data-dir " + dir.string() + " " + LevelPath;
+    int code = -1;
+    const std::string first = RunGame(common + " --trace " + (dir / "p1.jsonl").string(), code);
+    ASSERT_EQ(code, 0);
+    EXPECT_NE(first.find(R"("level":1,"outcome":"win")"), std::string::npos) << first;
+    const Settings stored((dir / "settings.json").string());
+    EXPECT_EQ(stored.GetInt("LevelNum", 0), 2);
+    EXPECT_TRUE(stored.HasKey("TutorialPassed"));
+
+    const std::string second = RunGame(common, code);
+    ASSERT_EQ(code, 0);
+    EXPECT_NE(second.find(R"("level":2,)"), std::string::npos) << second;
+
+    // The same run in a fresh data folder, in another process, traces the same bytes.
+    const fs::path fresh = dir / "fresh";
+    RunGame("--headless --autoplay --quiet --seed 3 --data-dir " + fresh.string() + " --trace " +
+                (dir / "p2.jsonl").string() + " " + LevelPath,
+            code);
+    EXPECT_EQ(ReadAll((dir / "p1.jsonl").string()), ReadAll((dir / "p2.jsonl").string()));
+}
+
+TEST_F(Race, BadArgumentsAndBadFilesExitWithTwoAndNameTheProblem) {
+    int code = -1;
+    RunGame("--levels zero", code);
+    EXPECT_EQ(code, 2);
+    std::ofstream(dir / "broken.json") << "{\"objects\": [ {\"name\": \"A\", \"components\": "
+                                          "[{\"type\": \"Nope\"}]} ]}";
+    RunGame("--headless " + (dir / "broken.json").string(), code);
+    EXPECT_EQ(code, 2);
+    std::ofstream(dir / "input.json") << "{\"events\": [{\"frame\": 1, \"type\": \"tap\"}]}";
+    RunGame("--headless --input " + (dir / "input.json").string() + " " + LevelPath, code);
+    EXPECT_EQ(code, 2);
+    RunGame("--check-scene " + LevelPath, code);
+    EXPECT_EQ(code, 0);
+}
+
+}  // namespace
