@@ -214,6 +214,33 @@ TEST(BotControl, ItPassesTheObstaclesBeforeItsFinishPointOneLegEach) {
     EXPECT_TRUE(second);
 }
 
+TEST(BotControl, AWayPointAlreadyBehindTheRacerDoesNotHoldUpTheGame) {
+    // An item whose collider reaches far ahead of its own scale box: the sideways test finds it
+    // beside the bot, and the point just past it, taken from its scale, is already behind the bot.
+    for (const bool withFood : {true, false}) {
+        GameWorld game(LoneBot());
+        game.pieces.finishTargets[0]->SetLocalPosition(Vector3(3, 0, 40));
+        GameObject* item = game.Scene().CreateTemplate("Food");
+        item->AddComponent<FoodController>();
+        GameObject* body = game.Scene().CreateTemplate("Body", item);
+        body->SetLayer(Layers::IndexOf("Food"));
+        auto* collider = body->AddComponent<BoxCollider>();
+        SetSceneField(*collider, "_size", Vector3(1, 1, 4));
+        SetSceneField(*collider, "_center", Vector3(0, 0, 2.5f));
+        body->AddComponent<FoodCollisionsController>();
+        Ref<GameObject> obstacle =
+            game.Scene().Instantiate(*item, Vector3(1.5f, 0.5f, -2), Quaternion::Identity());
+        if (withFood) AddFood(game.Scene(), 3, 10, Eatable);
+        PlayerController& bot = game.Fake(0);
+
+        // It keeps its lane, running on, until the item no longer blocks the way across.
+        ASSERT_TRUE(game.RunUntil([&] { return Position(bot).x > 2.5f; }, 300))
+            << (withFood ? "food phase" : "finish phase");
+        EXPECT_GT(Position(bot).z, 2.5f);
+        EXPECT_TRUE(obstacle);
+    }
+}
+
 TEST(BotControl, TheRubberBandStopsALeaderAtOneOverKAndFreezesWithoutThePlayer) {
     GameSceneOptions options;
     options.racers = {PlayerControlType::Real, PlayerControlType::Fake};
