@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "platform/BoxCollider.h"
 #include "platform/CapsuleCollider.h"
@@ -306,7 +305,7 @@ btTransform ColliderFrame(const Collider& c) {
 }  // namespace
 
 struct PhysicsWorld::Impl {
-    explicit Impl(Scene& s);
+    Impl();
     ~Impl();
 
     void Sync();
@@ -344,7 +343,6 @@ struct PhysicsWorld::Impl {
     void Forget(const ColliderEntry& e);
     void SyncForQueries();
 
-    Scene& scene;
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
@@ -361,7 +359,7 @@ struct PhysicsWorld::Impl {
     uint64_t syncedFrame = ~0ull;
 };
 
-PhysicsWorld::Impl::Impl(Scene& s) : scene(s) {
+PhysicsWorld::Impl::Impl() {
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     // Box-shaped pieces resting on the ground plane need several contact points to settle.
     configuration->setPlaneConvexMultipointIterations(3, 3);
@@ -498,7 +496,7 @@ void PhysicsWorld::Impl::PlaceStandalone(ColliderEntry& e, BodyEntry* movingWith
     e.home = Home::Standalone;
     e.version = o.TransformVersion();
     world->addCollisionObject(&object, GroupOf(e.layer), AllGroups);
-    // Static pieces sleep so that the broadphase leaves them alone until they move.
+    // Static colliders sleep, so that each step leaves them alone until they move.
     object.forceActivationState(movingWith ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
 }
 
@@ -730,7 +728,11 @@ void PhysicsWorld::Impl::PushVelocities() {
     for (auto& entry : bodies) {
         BodyEntry& b = *entry;
         RigidBody& rb = *b.component;
-        if (b.inWorld && !b.kinematic) {
+        if (b.inWorld && b.kinematic) {
+            // Its object moves it; a velocity set meanwhile is not kept for a later switch.
+            rb._velocity = Vector3::Zero();
+            rb._angularVelocity = Vector3::Zero();
+        } else if (b.inWorld) {
             const btVector3 angular = ToBullet(rb._angularVelocity) * b.angularFactor;
             rb._angularVelocity = FromBullet(angular);
             b.rigid->setLinearVelocity(ToBullet(rb._velocity));
@@ -906,7 +908,7 @@ void PhysicsWorld::Impl::Step(float dt) {
     dirty = true;  // what the hooks and the routines after them change, rays see
 }
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : _scene(scene), _impl(std::make_unique<Impl>(scene)) {}
+PhysicsWorld::PhysicsWorld(Scene& scene) : _scene(scene), _impl(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -919,11 +921,10 @@ void PhysicsWorld::Sync() {
 }
 
 // Visits every collision object whose bounds the ray crosses.
+template <class Visit>
 class RayVisitor : public btBroadphaseRayCallback {
 public:
-    RayVisitor(const btVector3& direction, btScalar length,
-               std::function<void(btCollisionObject&)> visit)
-        : _visit(std::move(visit)) {
+    RayVisitor(const btVector3& direction, btScalar length, Visit& visit) : _visit(visit) {
         for (int i = 0; i < 3; ++i) {
             m_rayDirectionInverse[i] =
                 direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
@@ -937,7 +938,7 @@ public:
     }
 
 private:
-    std::function<void(btCollisionObject&)> _visit;
+    Visit& _visit;
 };
 
 // Casts a ray in the world; the hits come back nearest first.
@@ -968,7 +969,7 @@ std::vector<RaycastHit> PhysicsWorld::Impl::CastRay(const Vector3& origin, const
                  (distance == records.front().distance && e.serial < records.front().entry->serial))
             records.assign(1, record);
     };
-    RayVisitor visitor(dir, length, [&](btCollisionObject& object) {
+    auto visit = [&](btCollisionObject& object) {
         const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
         if (!(proxy->m_collisionFilterGroup & static_cast<int>(layerMask))) return;
         if (object.getUserIndex() == ColliderOwner) {
@@ -980,7 +981,8 @@ std::vector<RaycastHit> PhysicsWorld::Impl::CastRay(const Vector3& origin, const
             test(*m, b.compound
                          ? object.getWorldTransform() * b.compound->getChildTransform(m->childIndex)
                          : object.getWorldTransform());
-    });
+    };
+    RayVisitor<decltype(visit)> visitor(dir, length, visit);
     broadphase->rayTest(from, from + dir * length, visitor);
     std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
         return a.distance != b.distance ? a.distance < b.distance

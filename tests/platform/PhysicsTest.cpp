@@ -15,6 +15,7 @@
 #include "platform/Physics.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/RigidBody.h"
+#include "platform/SceneFile.h"
 #include "platform/SphereCollider.h"
 
 using namespace platform;
@@ -438,6 +439,33 @@ TEST_F(PhysicsTest, KinematicBodySwitchedToDynamicFalls) {
     EXPECT_TRUE(Equal(body->WorldCenterOfMass(), world.Scene().Find("Crown/Model")->Position()));
 }
 
+// A body of two balls on children lands with one ball on a post: the post hears that ball, the
+// body's object hears the post, and rays tell the balls apart.
+TEST_F(PhysicsTest, BodyOfSeveralCollidersReportsTheOneThatTouches) {
+    GameObject* bar = nullptr;
+    Journal* post = nullptr;
+    TestWorld world([&](Scene& s) {
+        bar = Place(s, "Bar", {0, 3, 0});
+        bar->AddComponent<RigidBody>()->FreezeAllRotation();
+        Ball(Place(s, "West", {-1, 3, 0}, bar), 0.5f);
+        Ball(Place(s, "East", {1, 3, 0}, bar), 0.5f);
+        GameObject* p = Place(s, "Post", {1, 0.5f, 0});
+        Box(p, {1, 1, 1});
+        post = p->AddComponent<Journal>();
+    });
+    Journal* body = bar->AddComponent<Journal>();
+    Steps(world, 40);
+    EXPECT_EQ(post->contacts, std::vector<std::string>{"East"});
+    EXPECT_EQ(body->contacts, std::vector<std::string>{"Post"});
+    EXPECT_NEAR(bar->Position().y, 1.5f, 0.02f) << "the east ball rests on the post";
+    const std::vector<RaycastHit> hits = Physics::RaycastAll({-5, 1.5f, 0}, Vector3::Right());
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].collider->Owner().Name(), "West");
+    EXPECT_EQ(hits[1].collider->Owner().Name(), "East");
+    EXPECT_NEAR(hits[1].distance, 5.5f, 0.02f);
+    EXPECT_TRUE(Equal(bar->GetComponent<RigidBody>()->WorldCenterOfMass(), bar->Position()));
+}
+
 struct BorderCase {
     float left;
     float right;
@@ -571,6 +599,45 @@ TEST_F(PhysicsTest, DestroyedObjectsCollidersAreGone) {
     Steps(world, 1);
     EXPECT_EQ(world.Scene().Physics().CollisionObjectCount(), before - 2);
     EXPECT_TRUE(Physics::RaycastAll({0, 0.5f, -10}, Vector3::Forward()).size() == 1);
+}
+
+// Scene files name the physics components and set their fields; a copy carries them.
+TEST_F(PhysicsTest, ComponentsLoadFromSceneFilesAndCopiesCarryThem) {
+    TestWorld world([](Scene& s) {
+        BuildSceneFromText(s, R"({
+          "templates": [
+            {"name": "Crate", "layer": "Food", "components": [
+              {"type": "RigidBody", "_mass": 4, "_drag": 0.5, "_useGravity": false,
+               "_freezeRotationY": true},
+              {"type": "BoxCollider", "_size": [2, 1, 1], "_center": [0, 0.5, 0]}]}],
+          "objects": [
+            {"name": "Ground", "components": [{"type": "GroundPlane"}]},
+            {"name": "Gate", "position": [0, 1, 10], "components": [
+              {"type": "SphereCollider", "_radius": 2, "_isTrigger": true}]},
+            {"name": "Post", "position": [5, 0, 0], "components": [
+              {"type": "CapsuleCollider", "_radius": 0.25, "_height": 3},
+              {"type": "MeshCollider", "_mesh": "Food2"}]}]})",
+                           "physics.json");
+    });
+    Scene& scene = world.Scene();
+    GameObject* crate = scene.Instantiate(*scene.Find("Crate"), {0, 3, 0}, Quaternion::Identity());
+    RigidBody* body = crate->GetComponent<RigidBody>();
+    EXPECT_EQ(body->Mass(), 4);
+    EXPECT_EQ(body->Drag(), 0.5f);
+    EXPECT_FALSE(body->UseGravity());
+    EXPECT_TRUE(body->FreezesRotationY());
+    EXPECT_FALSE(body->FreezesRotationX());
+    EXPECT_TRUE(scene.Find("Gate")->GetComponent<SphereCollider>()->IsTrigger());
+    EXPECT_EQ(scene.Find("Post")->GetComponent<MeshCollider>()->Mesh(), "Food2");
+    Steps(world, 5);
+    EXPECT_TRUE(Equal(crate->Position(), Vector3(0, 3, 0))) << "no gravity";
+    const uint32_t food = Layers::Mask({"Food"});
+    EXPECT_NEAR(Hit({0, 10, 0}, Vector3::Down(), food), 10 - 4, 1e-4f) << "box top at 3.5 + 0.5";
+    EXPECT_NEAR(Hit({-5, 3.5f, 0}, Vector3::Right(), food), 4, 1e-4f) << "2 wide";
+    EXPECT_NEAR(Hit({5, 10, 0}, Vector3::Down(), Physics::AllLayers), 10 - 1.5f, 1e-4f);
+    EXPECT_NEAR(Hit({0, 1, 0}, Vector3::Forward(), Physics::AllLayers), 8, 1e-4f)
+        << "rays hit triggers";
+    EXPECT_TRUE(Equal(body->WorldCenterOfMass(), Vector3(0, 3.5f, 0)));
 }
 
 // The same scene in two fresh worlds gives the same positions, bit for bit.
