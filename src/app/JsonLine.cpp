@@ -45,7 +45,7 @@ std::string JsonLine::Number(double value) {
 
 JsonLine& JsonLine::Key(const char* key) {
     if (!_body.empty()) _body += ",";
-    _body += Quote(key) + ":";
+    _body.append(Quote(key)).append(":");
     return *this;
 }
 
@@ -75,7 +75,8 @@ JsonLine& JsonLine::Add(const char* key, bool value) {
 }
 
 JsonLine& JsonLine::Add(const char* key, const platform::Vector3& v) {
-    Key(key)._body += "[" + Number(v.x) + "," + Number(v.y) + "," + Number(v.z) + "]";
+    Key(key)._body.append("[").append(Number(v.x)).append(",").append(Number(v.y));
+    _body.append(",").append(Number(v.z)).append("]");
     return *this;
 }
 
