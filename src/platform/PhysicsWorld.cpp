@@ -93,6 +93,7 @@ struct BodyEntry {
     float mass = 0;
     btVector3 gravity{0, 0, 0};
     btVector3 angularFactor{1, 1, 1};
+    btVector3 linearFactor{1, 1, 1};
     int group = 0;
     btTransform local = btTransform::getIdentity();   // centre-of-mass frame in the object's frame
     btTransform placed = btTransform::getIdentity();  // world transform as last set or read
@@ -646,6 +647,12 @@ void PhysicsWorld::Impl::ApplySettings(BodyEntry& b, bool rebuilt) {
         b.angularFactor = factor;
         rigid.setAngularFactor(factor);
     }
+    const btVector3 linear(rb.FreezesPositionX() ? 0 : 1, rb.FreezesPositionY() ? 0 : 1,
+                           rb.FreezesPositionZ() ? 0 : 1);
+    if (rebuilt || linear != b.linearFactor) {
+        b.linearFactor = linear;
+        rigid.setLinearFactor(linear);
+    }
 }
 
 void PhysicsWorld::Impl::UpdateInertia(BodyEntry& b) {
@@ -735,7 +742,9 @@ void PhysicsWorld::Impl::PushVelocities() {
         } else if (b.inWorld) {
             const btVector3 angular = ToBullet(rb._angularVelocity) * b.angularFactor;
             rb._angularVelocity = FromBullet(angular);
-            b.rigid->setLinearVelocity(ToBullet(rb._velocity));
+            const btVector3 linear = ToBullet(rb._velocity) * b.linearFactor;
+            rb._velocity = FromBullet(linear);
+            b.rigid->setLinearVelocity(linear);
             b.rigid->setAngularVelocity(angular);
             if (!(rb._force == Vector3::Zero())) b.rigid->applyCentralForce(ToBullet(rb._force));
         }
@@ -765,7 +774,7 @@ void PhysicsWorld::Impl::WriteBack(float dt) {
             world->updateSingleAabb(&rigid);
         }
         RigidBody& rb = *b.component;
-        Vector3 velocity = FromBullet(rigid.getLinearVelocity());
+        Vector3 velocity = FromBullet(rigid.getLinearVelocity() * b.linearFactor);
         Vector3 angular = FromBullet(rigid.getAngularVelocity() * b.angularFactor);
         if (rb._drag > 0) velocity = velocity / (1 + rb._drag * dt);
         if (rb._angularDrag > 0) angular = angular / (1 + rb._angularDrag * dt);

@@ -30,6 +30,12 @@ void RigidBody::SetMass(float mass) {
     _mass = std::max(mass, MinimumMass);
 }
 
+void RigidBody::SetFreezePosition(bool x, bool y, bool z) {
+    _freezePositionX = x;
+    _freezePositionY = y;
+    _freezePositionZ = z;
+}
+
 void RigidBody::SetFreezeRotation(bool x, bool y, bool z) {
     _freezeRotationX = x;
     _freezeRotationY = y;
@@ -49,6 +55,9 @@ void RigidBody::Fields(FieldVisitor& v) {
     Field(v, "_freezeRotationX", _freezeRotationX);
     Field(v, "_freezeRotationY", _freezeRotationY);
     Field(v, "_freezeRotationZ", _freezeRotationZ);
+    Field(v, "_freezePositionX", _freezePositionX);
+    Field(v, "_freezePositionY", _freezePositionY);
+    Field(v, "_freezePositionZ", _freezePositionZ);
 }
 
 void RigidBody::Created() {

@@ -33,6 +33,11 @@ public:
     bool FreezesRotationX() const { return _freezeRotationX; }
     bool FreezesRotationY() const { return _freezeRotationY; }
     bool FreezesRotationZ() const { return _freezeRotationZ; }
+    // A frozen axis of position is never moved by the solver, gravity, impulses or velocity.
+    void SetFreezePosition(bool x, bool y, bool z);
+    bool FreezesPositionX() const { return _freezePositionX; }
+    bool FreezesPositionY() const { return _freezePositionY; }
+    bool FreezesPositionZ() const { return _freezePositionZ; }
     bool IsKinematic() const { return _kinematic; }  // moved by its object, not by forces
     void SetKinematic(bool kinematic) { _kinematic = kinematic; }
     bool UseGravity() const { return _useGravity; }
@@ -55,6 +60,9 @@ private:
     bool _freezeRotationX = false;
     bool _freezeRotationY = false;
     bool _freezeRotationZ = false;
+    bool _freezePositionX = false;
+    bool _freezePositionY = false;
+    bool _freezePositionZ = false;
     Vector3 _velocity;
     Vector3 _angularVelocity;
     Vector3 _force;

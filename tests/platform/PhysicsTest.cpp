@@ -169,6 +169,38 @@ TEST_F(PhysicsTest, VelocitySetEveryStepMovesExactlyAndKeepsHeight) {
     }
 }
 
+// A racer running into an item on the ground is lifted by the solver unless its height is frozen;
+// frozen, it stays on the ground and still touches the item.
+TEST_F(PhysicsTest, AFrozenHeightKeepsADrivenBodyOnTheGround) {
+    for (bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen ? "frozen" : "free");
+        GameObject* racer = nullptr;
+        Journal* journal = nullptr;
+        TestWorld world([&](Scene& s) {
+            Ground(s);
+            GameObject* item = Place(s, "Item", {0, 0.4f, 3});
+            item->AddComponent<MeshCollider>();
+            Set(*item->GetComponent<MeshCollider>(), "_mesh", std::string("Sphere"));
+            item->SetLocalScale({0.8f, 0.8f, 0.8f});
+            racer = Place(s, "Racer", {0, 1, 0});
+            racer->AddComponent<CapsuleCollider>();
+            RigidBody* body = Racer(racer, {0, 0, 5});
+            body->SetFreezePosition(false, frozen, false);
+            journal = racer->AddComponent<Journal>();
+        });
+        float highest = racer->Position().y;
+        for (int step = 0; step < 60; ++step) {
+            Steps(world, 1);
+            highest = std::max(highest, racer->Position().y);
+        }
+        EXPECT_FALSE(journal->contacts.empty());
+        if (frozen)
+            EXPECT_EQ(highest, 1.0f);
+        else
+            EXPECT_GT(highest, 1.05f);
+    }
+}
+
 TEST_F(PhysicsTest, ImpulseChangesVelocityByImpulseOverMass) {
     for (float mass : {1.0f, 2.5f, 0.2f}) {
         SCOPED_TRACE(mass);
