@@ -65,7 +65,8 @@ std::vector<ObservedAnalytics::Report> ObservedAnalytics::TakeReports() {
     return reports;
 }
 
-HeadlessRunner::HeadlessRunner(RunOptions options) : _options(std::move(options)) {}
+HeadlessRunner::HeadlessRunner(RunOptions options, RunnerServices services)
+    : _options(std::move(options)), _services(std::move(services)) {}
 
 bool HeadlessRunner::SetUp(std::string& error) {
     if (_options.quiet) SetLogSink({});
@@ -75,12 +76,17 @@ bool HeadlessRunner::SetUp(std::string& error) {
         Random::SeedFromClock();
 
     _engine = std::make_unique<Engine>();
-    const std::string dataDir =
-        _options.dataDir.empty() ? Settings::DefaultDataDir() : _options.dataDir;
-    Settings::EnsureDir(dataDir);
-    _engine->SetSettings(std::make_unique<Settings>(dataDir + "/settings.json"));
+    const bool ownFiles = !_services.settings || !_services.analytics;
+    const std::string dataDir = !ownFiles                  ? std::string()
+                                : _options.dataDir.empty() ? Settings::DefaultDataDir()
+                                                           : _options.dataDir;
+    if (ownFiles) Settings::EnsureDir(dataDir);
+    _engine->SetSettings(_services.settings
+                             ? std::move(_services.settings)
+                             : std::make_unique<Settings>(dataDir + "/settings.json"));
     auto analytics = std::make_unique<ObservedAnalytics>(
-        std::make_unique<FileAnalytics>(dataDir + "/analytics.jsonl"));
+        _services.analytics ? std::move(_services.analytics)
+                            : std::make_unique<FileAnalytics>(dataDir + "/analytics.jsonl"));
     _analytics = analytics.get();
     _engine->SetAnalytics(std::move(analytics));
 
@@ -88,6 +94,9 @@ bool HeadlessRunner::SetUp(std::string& error) {
         _engine->SetInputSource(ScriptedInput::FromFile(_options.inputPath));
     } else if (_options.autoplay) {
         _engine->SetInputSource(std::make_unique<AutoplayInput>());
+    } else if (_services.personInput) {
+        _personPlays = true;
+        _engine->SetInputSource(std::move(_services.personInput));
     } else {
         _engine->SetInputSource(std::make_unique<ManualInput>());
     }
@@ -98,6 +107,8 @@ bool HeadlessRunner::SetUp(std::string& error) {
             error = _options.tracePath + ": cannot write the trace file";
             return false;
         }
+    }
+    if (Tracing()) {
         JsonLine run;
         run.Add("t", "run");
         if (_options.seed)
@@ -114,34 +125,51 @@ bool HeadlessRunner::SetUp(std::string& error) {
 }
 
 int HeadlessRunner::Run() {
+    int exitCode = 0;
+    if (!Start(exitCode)) return exitCode;
+    while (Frame(Engine::DefaultFrameTime)) {
+    }
+    return Finish();
+}
+
+bool HeadlessRunner::Start(int& exitCode) {
     std::string error;
     try {
         if (!SetUp(error)) {
             std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
-            return 2;
+            exitCode = 2;
+            return false;
         }
     } catch (const SceneError& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        return 2;
+        exitCode = 2;
+        return false;
     } catch (const InputScriptError& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        return 2;
+        exitCode = 2;
+        return false;
     }
-
     BeginLevel();
-    int64_t frames = 0;
-    while (_options.frames < 0 || frames < _options.frames) {
-        _engine->RunFrame(Engine::DefaultFrameTime);
-        ++frames;
-        if (_engine->ScenesLoaded() != _sceneLoadsSeen) BeginLevel();
-        ObserveFrame();
-        if (_levelOver) {
-            if (static_cast<int>(_summaries.size()) >= _options.levels) break;
-            if (++_framesSinceOutcome == TapDelayFrames && !TapEndScreenButton()) break;
-        } else if (_engine->Time() - _levelStartTime > LevelTimeLimit) {
-            break;
-        }
+    return true;
+}
+
+bool HeadlessRunner::Frame(float dt) {
+    if (_options.frames >= 0 && _framesRun >= _options.frames) return false;
+    _engine->RunFrame(dt);
+    ++_framesRun;
+    if (_engine->ScenesLoaded() != _sceneLoadsSeen) BeginLevel();
+    ObserveFrame();
+    if (_levelOver) {
+        if (static_cast<int>(_summaries.size()) >= _options.levels) return false;
+        if (!_personPlays && ++_framesSinceOutcome == TapDelayFrames && !TapEndScreenButton())
+            return false;
+    } else if (!_personPlays && _engine->Time() - _levelStartTime > LevelTimeLimit) {
+        return false;
     }
+    return _options.frames < 0 || _framesRun < _options.frames;
+}
+
+int HeadlessRunner::Finish() {
     if (!_levelOver) EndLevel("unfinished");
     if (_trace) _trace->Flush();
     for (const LevelSummary& summary : _summaries) std::printf("%s\n", summary.ToJson().c_str());
@@ -181,15 +209,20 @@ void HeadlessRunner::ObserveFrame() {
             }
     }
     if (_player) _lastPlayerSize = _player->TargetScale().z;
-    if (_trace) TraceFrame();
+    if (Tracing()) TraceFrame();
     TraceNewFoods();
     TraceArrivals();
     TraceArcs();
     HandleReports();
 }
 
+bool HeadlessRunner::Tracing() const {
+    return _trace || _services.traceSink;
+}
+
 void HeadlessRunner::Trace(const std::string& line) {
     if (_trace) _trace->Write(line);
+    if (_services.traceSink) _services.traceSink(line);
 }
 
 void HeadlessRunner::TraceFrame() {
@@ -235,7 +268,7 @@ void HeadlessRunner::TraceNewFoods() {
                 ++_current.bursts;
             }
         }
-        if (_trace) {
+        if (Tracing()) {
             JsonLine line;
             line.Add("t", "food")
                 .Add("f", _engine->FrameCount())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,16 @@ private:
     std::vector<Report> _reports;
 };
 
+// What a host (the browser page, a window) supplies in place of the runner's own files and idle
+// finger. A person's finger taps the end screens itself and has all the time it wants.
+struct RunnerServices {
+    std::unique_ptr<platform::Settings> settings;
+    std::unique_ptr<platform::Analytics> analytics;
+    std::unique_ptr<platform::InputSource>
+        personInput;                                    // when neither a script nor autoplay drives
+    std::function<void(const std::string&)> traceSink;  // trace lines, instead of a file
+};
+
 // Plays levels without a window: the scene, the input (scripted, built-in finger or none),
 // the end screens' buttons, the trace and the summary.
 class HeadlessRunner {
@@ -62,9 +73,14 @@ public:
     static constexpr int TapDelayFrames = 90;      // a player reads the end screen first
     static constexpr double LevelTimeLimit = 600;  // seconds; a stuck level ends unfinished
 
-    explicit HeadlessRunner(RunOptions options);
-    int Run();  // the exit code
+    explicit HeadlessRunner(RunOptions options, RunnerServices services = {});
+    int Run();                  // Start, frames until the run is over, Finish: the exit code
+    bool Start(int& exitCode);  // false when the run cannot start, with the exit code
+    bool Frame(float dt);       // one frame; false once the run is over
+    int Finish();               // prints the summaries; the exit code
     const std::vector<LevelSummary>& Summaries() const { return _summaries; }
+    bool LevelOver() const { return _levelOver; }
+    platform::Engine& GetEngine() { return *_engine; }
 
 private:
     bool SetUp(std::string& error);
@@ -77,10 +93,14 @@ private:
     void HandleReports();
     void EndLevel(const std::string& outcome);
     bool TapEndScreenButton();
+    bool Tracing() const;
     void Trace(const std::string& line);
     const game::PlayerController* Player() const;
 
     RunOptions _options;
+    RunnerServices _services;
+    bool _personPlays = false;
+    int64_t _framesRun = 0;
     std::unique_ptr<platform::Engine> _engine;
     ObservedAnalytics* _analytics = nullptr;
     std::unique_ptr<platform::LineWriter> _trace;
