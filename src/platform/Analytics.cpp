@@ -41,17 +41,15 @@ std::string Line(const Json& report) {
 
 }  // namespace
 
-FileAnalytics::FileAnalytics(std::string path) : _path(std::move(path)) {}
-
-void FileAnalytics::LevelStarted(const std::string& levelId) {
+std::string LevelStartedJson(const std::string& levelId) {
     Json report;
     report["event"] = "level_started";
     report["level"] = levelId;
-    Append(Line(report));
+    return Line(report);
 }
 
-void FileAnalytics::LevelFinished(bool completed, float score, const std::string& levelId,
-                                  const std::optional<AnalyticsProperties>& extra) {
+std::string LevelFinishedJson(bool completed, float score, const std::string& levelId,
+                              const std::optional<AnalyticsProperties>& extra) {
     Json report;
     report["event"] = "level_finished";
     report["completed"] = completed;
@@ -62,7 +60,18 @@ void FileAnalytics::LevelFinished(bool completed, float score, const std::string
         report["extra"] = Json::object();
         for (const auto& [key, value] : *extra) report["extra"][key] = ValueJson(value);
     }
-    Append(Line(report));
+    return Line(report);
+}
+
+FileAnalytics::FileAnalytics(std::string path) : _path(std::move(path)) {}
+
+void FileAnalytics::LevelStarted(const std::string& levelId) {
+    Append(LevelStartedJson(levelId));
+}
+
+void FileAnalytics::LevelFinished(bool completed, float score, const std::string& levelId,
+                                  const std::optional<AnalyticsProperties>& extra) {
+    Append(LevelFinishedJson(completed, score, levelId, extra));
 }
 
 void FileAnalytics::Append(const std::string& line) const {

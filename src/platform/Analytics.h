@@ -19,6 +19,11 @@ public:
                                const std::optional<AnalyticsProperties>& extra) = 0;
 };
 
+// Each report as one line of JSON, the same for every sink.
+std::string LevelStartedJson(const std::string& levelId);
+std::string LevelFinishedJson(bool completed, float score, const std::string& levelId,
+                              const std::optional<AnalyticsProperties>& extra);
+
 // Default sink: appends one JSON line per report to a file.
 // {"event":"level_started","level":"Level_1"}
 // {"event":"level_finished","completed":true,"score":0.0,"level":"Level_1","extra":null}

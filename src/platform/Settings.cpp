@@ -50,10 +50,20 @@ std::string ReadValues(const std::string& text, std::map<std::string, int>& valu
     return "";
 }
 
+std::string ValuesText(const std::map<std::string, int>& values) {
+    Json doc = Json::object();
+    for (const auto& [key, value] : values) doc[key] = value;
+    return doc.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 }  // namespace
 
 Settings::Settings(std::string path) : _path(std::move(path)) {
     if (!_path.empty()) Load();
+}
+
+Settings::Settings(std::unique_ptr<SettingsStorage> storage) : _storage(std::move(storage)) {
+    if (_storage) LoadStored();
 }
 
 int Settings::GetInt(const std::string& key, int defaultValue) const {
@@ -70,6 +80,11 @@ void Settings::SetInt(const std::string& key, int value) {
 }
 
 bool Settings::Flush() {
+    if (_storage) {
+        if (_storage->Write(ValuesText(_values))) return true;
+        Log("Settings: cannot write " + _storage->Name());
+        return false;
+    }
     if (_path.empty()) return true;  // a store kept in memory only
     const fs::path parent = fs::path(_path).parent_path();
     std::error_code error;
@@ -139,6 +154,26 @@ void Settings::Load() {
     _values = std::move(values);
 }
 
+void Settings::LoadStored() {
+    const std::optional<std::string> text = _storage->Read();
+    if (!text) return;
+    std::map<std::string, int> values;
+    const std::string problem = ReadValues(*text, values);
+    if (problem.empty()) {
+        _values = std::move(values);
+        return;
+    }
+    const std::string name = _storage->Name();
+    _setAsidePath = _storage->SetAside(*text);
+    if (_setAsidePath.empty()) {
+        Log("Settings: " + name + " " + problem +
+            "; keeping it aside failed; starting with empty settings");
+        return;
+    }
+    Log("Settings: " + name + " " + problem + "; kept it as " + _setAsidePath +
+        " and started with empty settings");
+}
+
 void Settings::SetAside(const std::string& problem) {
     std::string asidePath = _path + ".corrupt";
     for (int n = 1; PathTaken(asidePath); ++n) asidePath = _path + ".corrupt." + std::to_string(n);
@@ -155,16 +190,13 @@ void Settings::SetAside(const std::string& problem) {
 }
 
 bool Settings::WriteTemporary(const std::string& tmpPath) const {
-    Json doc = Json::object();
-    for (const auto& [key, value] : _values) doc[key] = value;
-
     errno = 0;
     std::ofstream file(tmpPath, std::ios::binary | std::ios::trunc);
     if (!file.is_open()) {
         Log("Settings: cannot write " + _path + ": cannot create " + tmpPath + Reason(errno));
         return false;
     }
-    file << doc.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    file << ValuesText(_values) << '\n';
     file.flush();
     file.close();
     if (file.fail()) {

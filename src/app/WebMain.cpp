@@ -1,0 +1,194 @@
+#ifdef __EMSCRIPTEN__
+
+// The game in a browser page: the same runner as the native program, driven one frame per
+// animation frame, with the page's storage, console, touch and canvas.
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/HeadlessRunner.h"
+#include "app/RunOptions.h"
+#include "platform/Button.h"
+#include "platform/CanvasGroup.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+#include "platform/WebAnalytics.h"
+#include "platform/WebInput.h"
+#include "platform/WebStorage.h"
+#include "racers/PlayerController.h"
+#include "session/GameComponents.h"
+
+namespace {
+
+using app::HeadlessRunner;
+using platform::Engine;
+
+EM_JS(void, AppendTraceLine, (const char* line),
+      { (window.snackSprintTrace = window.snackSprintTrace || []).push(UTF8ToString(line)); });
+
+EM_JS(void, MarkFrameDrawn, (int frame), {
+    if (window.snackSprintFirstFrameTime == = undefined)
+        window.snackSprintFirstFrameTime = performance.now();
+    window.snackSprintFrames = frame;
+});
+
+EM_JS(void, MarkRunOver, (), { window.snackSprintOver = true; });
+
+// What the page asks for beyond the native options: a trace into the page, and several game
+// frames per animation frame so that tests need not wait for a whole level in real time.
+struct PageOptions {
+    bool trace = false;
+    int speed = 1;
+};
+
+struct PageGame {
+    std::unique_ptr<HeadlessRunner> runner;
+    bool repeatable = false;  // fixed frame time, as the native runner has
+    int speed = 1;
+    double lastTime = 0;
+    bool over = false;
+};
+
+PageGame page;
+
+bool ParsePageOptions(int argc, char** argv, std::vector<const char*>& native,
+                      PageOptions& pageOptions, bool& levelsGiven) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--page-trace") {
+            pageOptions.trace = true;
+        } else if (arg == "--page-speed" && i + 1 < argc) {
+            pageOptions.speed = std::max(1, std::atoi(argv[++i]));
+        } else {
+            if (arg == "--levels") levelsGiven = true;
+            native.push_back(argv[i]);
+        }
+    }
+    return true;
+}
+
+// The shown end screen's button takes a tap: its screen is the one faded in.
+bool Shown(const platform::GameObject& object) {
+    if (!object.ActiveInHierarchy()) return false;
+    for (const platform::GameObject* o = &object; o != nullptr; o = o->Parent()) {
+        const platform::CanvasGroup* group = o->GetComponent<platform::CanvasGroup>();
+        if (group && group->Alpha() < 0.5f) return false;
+    }
+    return true;
+}
+
+void AnswerTap(Engine& engine) {
+    if (!engine.Pointer().up || !engine.ActiveScene()) return;
+    for (platform::Button* button : engine.ActiveScene()->FindAll<platform::Button>())
+        if (Shown(button->Owner())) {
+            button->Press();
+            return;
+        }
+}
+
+float FrameTime() {
+    const double now = emscripten_get_now() / 1000.0;
+    const double measured = page.lastTime > 0 ? now - page.lastTime : Engine::DefaultFrameTime;
+    page.lastTime = now;
+    return static_cast<float>(std::min<double>(measured, Engine::MaxFrameTime));
+}
+
+void RunPageFrame() {
+    if (page.over) return;
+    const float dt = page.repeatable ? Engine::DefaultFrameTime : FrameTime();
+    for (int i = 0; i < page.speed && !page.over; ++i) {
+        try {
+            page.over = !page.runner->Frame(dt);
+            if (!page.over && page.runner->LevelOver()) AnswerTap(page.runner->GetEngine());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
+            page.over = true;
+        }
+    }
+    MarkFrameDrawn(static_cast<int>(page.runner->GetEngine().FrameCount()));
+    if (page.over) {
+        page.runner->Finish();
+        MarkRunOver();
+        emscripten_cancel_main_loop();
+    }
+}
+
+}  // namespace
+
+// Small read-outs for the page's scripts and tests.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE float SnackPlayerX() {
+    for (const platform::Ref<game::PlayerController>& racer : game::PlayerController::Players())
+        if (racer && racer->ControlType() == game::PlayerControlType::Real)
+            return racer->Owner().Position().x;
+    return NAN;
+}
+
+EMSCRIPTEN_KEEPALIVE int SnackStoredLevel() {
+    return platform::Store::GetInt("LevelNum", 1);
+}
+
+EMSCRIPTEN_KEEPALIVE int SnackLevelsFinished() {
+    return page.runner ? static_cast<int>(page.runner->Summaries().size()) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* SnackLastOutcome() {
+    static std::string outcome;
+    outcome = page.runner && !page.runner->Summaries().empty()
+                  ? page.runner->Summaries().back().outcome
+                  : std::string();
+    return outcome.c_str();
+}
+}
+
+int main(int argc, char** argv) {
+    std::vector<const char*> native;
+    PageOptions pageOptions;
+    bool levelsGiven = false;
+    ParsePageOptions(argc, argv, native, pageOptions, levelsGiven);
+
+    app::RunOptions options;
+    std::string error;
+    if (!app::ParseRunOptions(static_cast<int>(native.size()), native.data(), options, error)) {
+        std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
+        return 2;
+    }
+    // A page plays on from level to level unless it is asked for a number of levels.
+    if (!levelsGiven) options.levels = INT_MAX;
+    if (options.scenePath.empty()) options.scenePath = "assets/scenes/level.json";
+    page.repeatable = pageOptions.trace || options.seed.has_value();
+    page.speed = page.repeatable ? pageOptions.speed : 1;
+
+    // The engine log is the level generator's diagnostics: the console's plain lines, not errors.
+    platform::SetLogSink([](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    game::RegisterGameComponents();
+    app::RunnerServices services;
+    services.settings =
+        std::make_unique<platform::Settings>(std::make_unique<platform::WebStorage>());
+    services.analytics = std::make_unique<platform::WebAnalytics>();
+    services.personInput = std::make_unique<platform::WebInput>();
+    if (pageOptions.trace)
+        services.traceSink = [](const std::string& line) { AppendTraceLine(line.c_str()); };
+    page.runner = std::make_unique<HeadlessRunner>(options, std::move(services));
+    int exitCode = 0;
+    if (!page.runner->Start(exitCode)) {
+        MarkRunOver();
+        return exitCode;
+    }
+    emscripten_set_main_loop(RunPageFrame, 0, 1);
+    return 0;
+}
+
+#endif

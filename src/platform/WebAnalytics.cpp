@@ -1,0 +1,37 @@
+#ifdef __EMSCRIPTEN__
+
+#include "platform/WebAnalytics.h"
+
+#include <emscripten.h>
+
+namespace platform {
+
+namespace {
+
+// A throwing hook of the embedding page must not stop the game.
+EM_JS(void, SendReport, (const char* json), {
+    const line = UTF8ToString(json);
+    console.log(line);
+    if (typeof window.snackSprintAnalytics == = "function") {
+        try {
+            window.snackSprintAnalytics(JSON.parse(line));
+        } catch (e) {
+            console.error(e);
+        }
+    }
+});
+
+}  // namespace
+
+void WebAnalytics::LevelStarted(const std::string& levelId) {
+    SendReport(LevelStartedJson(levelId).c_str());
+}
+
+void WebAnalytics::LevelFinished(bool completed, float score, const std::string& levelId,
+                                 const std::optional<AnalyticsProperties>& extra) {
+    SendReport(LevelFinishedJson(completed, score, levelId, extra).c_str());
+}
+
+}  // namespace platform
+
+#endif

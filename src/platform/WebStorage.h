@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "platform/SettingsStorage.h"
+
+namespace platform {
+
+// The settings' text as one item of the browser's local storage, which is written at once and
+// survives reloads. Only the browser build has it.
+class WebStorage : public SettingsStorage {
+public:
+    static constexpr const char* DefaultKey = "snacksprint.settings";
+
+    explicit WebStorage(std::string key = DefaultKey);
+    std::optional<std::string> Read() const override;
+    bool Write(const std::string& text) override;
+    std::string SetAside(const std::string& text) override;  // under the key + ".corrupt"
+    std::string Name() const override;
+
+private:
+    std::string _key;
+};
+
+}  // namespace platform

@@ -1,0 +1,188 @@
+// The browser page in Debian's Chromium, headless, served from 127.0.0.1 by a server of the
+// test's own: the game starts and draws, a touch drag steers the player's racer, an autoplay
+// level reaches its end screen, and the advanced level number outlives a reload.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, readFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { dirname, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const pagePath = process.env.SNACK_WEB_PAGE || resolve(root, "build/web/snacksprint.html");
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  try {
+    return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
+  } catch {
+    return "/usr/bin/chromium";
+  }
+}
+
+// Everything a page may fetch is counted: the game must ask for its own page and nothing else.
+const requests = [];
+let server;
+let origin;
+let browser;
+
+before(async () => {
+  const page = readFileSync(pagePath);
+  server = createServer((req, res) => {
+    requests.push(req.url);
+    if (new URL(req.url, "http://127.0.0.1").pathname !== "/") {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { "content-type": "text/html; charset=utf-8" }).end(page);
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  origin = `http://127.0.0.1:${server.address().port}`;
+  const args = [
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-default-apps",
+    "--disable-domain-reliability",
+    "--disable-sync",
+    "--metrics-recording-only",
+    "--no-default-browser-check",
+    "--no-first-run",
+    "--no-pings",
+  ];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
+});
+
+after(async () => {
+  await browser?.close();
+  await new Promise((done) => (server ? server.close(done) : done()));
+});
+
+// A phone in portrait: touch, a pixel ratio of 2.
+async function openPhone(query, { initScript } = {}) {
+  const context = await browser.newContext({
+    viewport: { width: 360, height: 640 },
+    deviceScaleFactor: 2,
+    hasTouch: true,
+    isMobile: true,
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
+  if (initScript) await page.addInitScript(initScript);
+  await page.goto(`${origin}/${query}`);
+  return { context, page, errors };
+}
+
+async function waitForFrames(page, count) {
+  await page.waitForFunction((n) => (window.snackSprintFrames || 0) >= n, count, { timeout: 20000 });
+}
+
+describe("the browser page", () => {
+  test("starts the level, fills the portrait viewport at the pixel ratio and asks for nothing else", async () => {
+    const before = requests.length;
+    const { context, page, errors } = await openPhone("?seed=3");
+    await waitForFrames(page, 30);
+    const state = await page.evaluate(() => {
+      const canvas = document.getElementById("canvas");
+      return {
+        width: canvas.width,
+        height: canvas.height,
+        playerX: window.snackSprint.playerX(),
+        stored: window.snackSprint.storedLevel(),
+        firstFrame: window.snackSprintFirstFrameTime,
+      };
+    });
+    assert.deepEqual([state.width, state.height], [720, 1280]);
+    assert.ok(Number.isFinite(state.playerX), "the player's racer is on the track");
+    assert.equal(state.stored, 1);
+    assert.ok(state.firstFrame > 0);
+    console.log(`first frame ${state.firstFrame.toFixed(0)} ms after navigation`);
+
+    // Turning the phone lays the canvas out anew.
+    await page.setViewportSize({ width: 640, height: 360 });
+    await page.waitForFunction(() => document.getElementById("canvas").height === 720);
+    const turned = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
+    assert.deepEqual(turned, [Math.round(360 * 9 / 16) * 2, 720]);
+
+    assert.deepEqual(requests.slice(before), ["/?seed=3"]);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("a touch drag steers the player's racer sideways, the first finger only", async () => {
+    const { context, page, errors } = await openPhone("?seed=3");
+    await waitForFrames(page, 20);
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+    const frame = () => new Promise((done) => setTimeout(done, 50));
+    const x = () => page.evaluate(() => window.snackSprint.playerX());
+
+    const start = await x();
+    await touch("touchStart", [{ x: 180, y: 480, id: 1 }]);
+    for (let step = 1; step <= 10; ++step) {
+      await touch("touchMove", [{ x: 180 + step * 10, y: 480, id: 1 }]);
+      await frame();
+    }
+    for (let i = 0; i < 10; ++i) await frame();
+    const right = await x();
+    assert.ok(right > start + 0.5, `a drag to the right moves the racer right (${start} -> ${right})`);
+
+    // A second finger joining and wandering off to the left does not steer.
+    await touch("touchStart", [{ x: 280, y: 480, id: 1 }, { x: 100, y: 300, id: 2 }]);
+    for (let step = 1; step <= 8; ++step) {
+      await touch("touchMove", [{ x: 280, y: 480, id: 1 }, { x: 100 - step * 10, y: 300, id: 2 }]);
+      await frame();
+    }
+    for (let i = 0; i < 10; ++i) await frame();
+    const stillRight = await x();
+    assert.ok(stillRight > right - 0.3, `the second finger does not steer (${right} -> ${stillRight})`);
+    await touch("touchEnd", []);
+
+    await touch("touchStart", [{ x: 180, y: 480, id: 3 }]);
+    for (let step = 1; step <= 12; ++step) {
+      await touch("touchMove", [{ x: 180 - step * 12, y: 480, id: 3 }]);
+      await frame();
+    }
+    for (let i = 0; i < 10; ++i) await frame();
+    const left = await x();
+    await touch("touchEnd", []);
+    assert.ok(left < stillRight - 0.5, `a drag to the left moves it back left (${stillRight} -> ${left})`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("an autoplay level reaches its end screen, reports it, and the next visit starts at the advanced level", async () => {
+    const collect = () => {
+      window.reports = [];
+      window.snackSprintAnalytics = (report) => window.reports.push(report);
+    };
+    const { context, page, errors } = await openPhone("?seed=1&autoplay=1&levels=1&speed=10", { initScript: collect });
+    await page.waitForFunction(() => window.snackSprintOver === true, null, { timeout: 60000 });
+    const end = await page.evaluate(() => ({
+      finished: window.snackSprint.levelsFinished(),
+      outcome: window.snackSprint.lastOutcome(),
+      stored: window.snackSprint.storedLevel(),
+      reports: window.reports,
+      saved: JSON.parse(window.localStorage.getItem("snacksprint.settings")),
+    }));
+    assert.equal(end.finished, 1);
+    assert.equal(end.outcome, "win");
+    assert.equal(end.stored, 2);
+    assert.equal(end.saved.LevelNum, 2);
+    assert.ok("TutorialPassed" in end.saved, "the tutorial was passed by the autoplay finger");
+    assert.deepEqual(end.reports.map((r) => [r.event, r.level, r.completed]), [
+      ["level_started", "Level_1", undefined],
+      ["level_finished", "Level_1", true],
+    ]);
+
+    await page.goto(`${origin}/?seed=1`);
+    await waitForFrames(page, 5);
+    assert.equal(await page.evaluate(() => window.snackSprint.storedLevel()), 2);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
