@@ -40,28 +40,35 @@ bool AutoplayInput::ChooseTargetX(float& targetX, float& racerSize) const {
     const float half = LevelController::GetGroundWidthFor(p.z) * 0.5f - racerSize * 0.5f;
     const float lookAhead = 10 + 5 * racerSize;
 
-    // Scores a handful of lanes: food to eat pulls, food too big to eat pushes hard, and the
-    // nearer an item is, the more it counts. Moving far costs a little.
+    // The items within sight, then a handful of lanes scored against them: food to eat pulls,
+    // food too big to eat pushes hard, and the nearer an item is, the more it counts. Moving far
+    // costs a little.
+    struct Sighted {
+        float x, dz, size;
+        bool eatable;
+    };
+    std::vector<Sighted> sighted;
+    for (const FoodController* food : FoodController::GetAllFoods()) {
+        const GameObject& item = food->Owner();
+        const Vector3 f = item.Position();
+        const float dz = f.z - p.z;
+        if (dz <= 0 || dz > lookAhead) continue;
+        sighted.push_back({f.x, dz, item.LocalScale().z, FoodController::CanPlayerEatIt(item)});
+    }
     constexpr int Lanes = 25;
     float bestScore = -1e30f;
     float bestX = p.x;
-    const std::vector<FoodController*> foods = FoodController::GetAllFoods();
     for (int lane = 0; lane < Lanes; ++lane) {
         const float x = half <= 0 ? 0 : -half + 2 * half * lane / (Lanes - 1);
         float score = -0.15f * std::fabs(x - p.x);
-        for (const FoodController* food : foods) {
-            const GameObject& item = food->Owner();
-            const Vector3 f = item.Position();
-            const float dz = f.z - p.z;
-            if (dz <= 0 || dz > lookAhead) continue;
-            const float size = item.LocalScale().z;
-            const float reach = (size + racerSize) * 0.5f;
-            const float gap = std::fabs(f.x - x);
-            const float nearness = 1 / (1 + dz * 0.2f);
-            if (!FoodController::CanPlayerEatIt(item)) {
+        for (const Sighted& item : sighted) {
+            const float reach = (item.size + racerSize) * 0.5f;
+            const float gap = std::fabs(item.x - x);
+            const float nearness = 1 / (1 + item.dz * 0.2f);
+            if (!item.eatable) {
                 if (gap < reach + 0.4f) score -= 40 * nearness;
             } else if (gap < reach) {
-                score += 3 * size * nearness;
+                score += 3 * item.size * nearness;
             }
         }
         if (score > bestScore) {

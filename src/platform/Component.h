@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,11 @@ public:
     virtual void Attached() {}    // at once, when it joins its object: before any created hook
     virtual void Created() {}     // once, after the whole scene or copy is constructed
     virtual void FirstFrame() {}  // before the first update
-    virtual void Update() {}
-    virtual void PhysicsStep() {}
-    virtual void LateUpdate() {}
+    // The base versions only note that the class has no such hook, so that the scene stops
+    // calling it; an override need not call them.
+    virtual void Update() { _unusedHooks |= NoUpdate; }
+    virtual void PhysicsStep() { _unusedHooks |= NoPhysicsStep; }
+    virtual void LateUpdate() { _unusedHooks |= NoLateUpdate; }
     virtual void ContactBegan(Collider& /*other*/) {}
     virtual void TriggerEntered(Collider& /*other*/) {}
     virtual void Destroyed() {}
@@ -55,6 +58,11 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+
+    static constexpr uint8_t NoUpdate = 1;
+    static constexpr uint8_t NoPhysicsStep = 2;
+    static constexpr uint8_t NoLateUpdate = 4;
+    uint8_t _unusedHooks = 0;
 
     GameObject* _owner = nullptr;
     bool _enabled = true;

@@ -11,14 +11,15 @@ GameObject::GameObject(Scene& scene, std::string name, bool isTemplate)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->_parent)
-        if (!o->_active) return false;
-    return true;
+void GameObject::SetActive(bool active) {
+    if (_active == active) return;
+    _active = active;
+    RefreshActive();
 }
 
-void GameObject::SetActive(bool active) {
-    _active = active;
+void GameObject::RefreshActive() {
+    _activeInHierarchy = _active && (!_parent || _parent->_activeInHierarchy);
+    for (GameObject* child : _children) child->RefreshActive();
 }
 
 void GameObject::SetParent(GameObject* parent, bool keepWorldTransform) {
@@ -35,6 +36,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldTransform) {
                                             : _isTemplate ? _scene->_templateRoots
                                                           : _scene->_roots;
     newSiblings.push_back(this);
+    RefreshActive();
     if (keepWorldTransform) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);

@@ -28,7 +28,7 @@ public:
     int Layer() const { return _layer; }
     void SetLayer(int layer) { _layer = layer; }
     bool ActiveSelf() const { return _active; }
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const { return _activeInHierarchy; }
     void SetActive(bool active);
     bool IsTemplate() const { return _isTemplate; }
     bool IsDestroying() const { return _destroying; }  // destroy requested, not yet done
@@ -83,14 +83,17 @@ private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
     void Touch();
+    void RefreshActive();  // recomputes the active-in-hierarchy flag of this subtree
 
     Scene* _scene;
     std::string _name;
     std::string _tag;
     int _layer = 0;
     bool _active = true;
+    bool _activeInHierarchy = true;  // kept up to date: hooks ask it for every component
     bool _isTemplate;
     bool _destroying = false;
+    bool _gone = false;  // taken by the flush under way
     GameObject* _parent = nullptr;
     std::vector<GameObject*> _children;
     std::vector<std::unique_ptr<Component>> _components;

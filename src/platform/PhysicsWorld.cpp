@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/BoxCollider.h"
 #include "platform/CapsuleCollider.h"
@@ -62,6 +63,7 @@ struct BodyEntry;
 struct ColliderEntry {
     Collider* collider = nullptr;
     uint64_t serial = 0;
+    size_t slot = 0;  // its place in the world's list
     std::unique_ptr<btCollisionShape> shape;
     bool isPlane = false;
     std::unique_ptr<btCollisionObject> object;  // its own, when standalone
@@ -305,6 +307,24 @@ btTransform ColliderFrame(const Collider& c) {
 
 }  // namespace
 
+namespace {
+// Pairs of solid objects that never move on their own (food, borders, the ground, kinematic
+// bodies) are never needed; left in, thousands of resting items fill the pair cache, and every
+// removal walks all of it.
+struct MovingPairsOnly : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+            !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
+        const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+        const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+        if (oa->hasContactResponse() && ob->hasContactResponse())  // triggers see everything
+            return !(oa->isStaticOrKinematicObject() && ob->isStaticOrKinematicObject());
+        return true;
+    }
+};
+}  // namespace
+
 struct PhysicsWorld::Impl {
     Impl();
     ~Impl();
@@ -344,13 +364,17 @@ struct PhysicsWorld::Impl {
     void Forget(const ColliderEntry& e);
     void SyncForQueries();
 
+    MovingPairsOnly pairFilter;
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
-    std::vector<std::unique_ptr<ColliderEntry>> colliders;  // creation order
-    std::vector<std::unique_ptr<BodyEntry>> bodies;         // creation order
+    // Creation order; a removed collider leaves an empty slot until the next sync compacts.
+    std::vector<std::unique_ptr<ColliderEntry>> colliders;
+    std::unordered_map<const Collider*, ColliderEntry*> colliderIndex;
+    bool collidersHaveGaps = false;
+    std::vector<std::unique_ptr<BodyEntry>> bodies;  // creation order
     std::vector<Pair> touching;  // pairs in contact, each reported once when it began
     uint64_t nextSerial = 0;
     uint64_t bodyEpoch = 0;  // bumps when a body comes or goes
@@ -366,6 +390,7 @@ PhysicsWorld::Impl::Impl() {
     configuration->setPlaneConvexMultipointIterations(3, 3);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                       solver.get(), configuration.get());
@@ -378,13 +403,12 @@ PhysicsWorld::Impl::~Impl() {
     for (auto& b : bodies)
         if (b->inWorld) world->removeRigidBody(b->rigid.get());
     for (auto& e : colliders)
-        if (e->home == Home::Standalone) world->removeCollisionObject(e->object.get());
+        if (e && e->home == Home::Standalone) world->removeCollisionObject(e->object.get());
 }
 
 ColliderEntry* PhysicsWorld::Impl::Find(const Collider& c) const {
-    for (const auto& e : colliders)
-        if (e->collider == &c) return e.get();
-    return nullptr;
+    auto it = colliderIndex.find(&c);
+    return it == colliderIndex.end() ? nullptr : it->second;
 }
 
 BodyEntry* PhysicsWorld::Impl::Find(const RigidBody& b) const {
@@ -398,6 +422,8 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
     e->collider = &c;
     e->serial = ++nextSerial;
     e->shape = MakeShape(c, e->isPlane);
+    colliderIndex[&c] = e.get();
+    e->slot = colliders.size();
     colliders.push_back(std::move(e));
     dirty = true;
 }
@@ -406,9 +432,10 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     ColliderEntry* e = Find(c);
     if (!e) return;
     Detach(*e);
-    colliders.erase(
-        std::find_if(colliders.begin(), colliders.end(),
-                     [e](const std::unique_ptr<ColliderEntry>& u) { return u.get() == e; }));
+    colliderIndex.erase(&c);
+    // Eaten food goes a few items a frame: shifting thousands of entries each time would not do.
+    colliders[e->slot].reset();
+    collidersHaveGaps = true;
     dirty = true;
 }
 
@@ -429,6 +456,7 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& b) {
     BodyEntry* entry = Find(b);
     if (!entry) return;
     for (auto& e : colliders) {
+        if (!e) continue;
         if (e->body == entry) Detach(*e);
         if (e->attached == entry) e->attached = nullptr;
     }
@@ -520,6 +548,11 @@ void PhysicsWorld::Impl::PlaceColliders() {
     for (auto& b : bodies) {
         b->live = IsLive(*b->component);
         b->wanted.clear();
+    }
+    if (collidersHaveGaps) {
+        colliders.erase(std::remove(colliders.begin(), colliders.end(), nullptr), colliders.end());
+        for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->slot = i;
+        collidersHaveGaps = false;
     }
     for (auto& entry : colliders) {
         ColliderEntry& e = *entry;

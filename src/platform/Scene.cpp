@@ -1,6 +1,7 @@
 #include "platform/Scene.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <variant>
 
 #include "platform/ComponentRegistry.h"
@@ -95,6 +96,7 @@ GameObject* Scene::NewObject(const std::string& name, GameObject* parent, bool i
         parent->_children.push_back(object);
     else
         (isTemplate ? _templateRoots : _roots).push_back(object);
+    object->RefreshActive();
     return object;
 }
 
@@ -108,6 +110,13 @@ GameObject* Scene::CreateTemplate(const std::string& name, GameObject* parent) {
 
 void Scene::Attach(Component& component) {
     _components.push_back(&component);
+    _firstFrameList.push_back(&component);
+    _updateList.push_back(&component);
+    _physicsStepList.push_back(&component);
+    _lateUpdateList.push_back(&component);
+    for (auto& [type, index] : _byType)
+        if (index.removals == _removals && index.matches(&component))
+            index.items.push_back(&component);
     _pendingCreated.push_back(&component);
     // Added at run time: created at once, unless it is part of a copy still being built.
     if (_constructed && _batchDepth == 0) FinishConstruction();
@@ -131,6 +140,7 @@ GameObject* Scene::CloneTree(const GameObject& source, GameObject* parent,
     copy->_tag = source._tag;
     copy->_layer = source._layer;
     copy->_active = source._active;
+    copy->RefreshActive();
     copy->_localPosition = source._localPosition;
     copy->_localRotation = source._localRotation;
     copy->_localScale = source._localScale;
@@ -205,21 +215,32 @@ void Scene::Collect(GameObject& object, std::vector<GameObject*>& out) const {
 }
 
 void Scene::FlushDestroys() {
+    if (_pendingComponentDestroy.empty() && _pendingDestroy.empty()) {
+        _routines.EndRoutinesOfDeadOwners();
+        return;
+    }
+    // Everything that goes is gathered first and taken out of the lists in one pass each, so
+    // that a frame in which a few items go does not cost a search through thousands.
+    std::unordered_set<const Component*> goneComponents;
+    std::vector<std::unique_ptr<Component>> goneSingles;
     while (!_pendingComponentDestroy.empty()) {
         std::vector<Component*> batch;
         batch.swap(_pendingComponentDestroy);
         for (Component* c : batch) {
             GameObject& owner = *c->_owner;
-            if (owner._destroying) continue;  // goes with its object
+            if (owner._destroying || goneComponents.count(c)) continue;  // goes with its object
             c->Destroyed();
-            auto it = std::find(_components.begin(), _components.end(), c);
-            if (it != _components.end()) *it = nullptr;
-            auto own = std::find_if(owner._components.begin(), owner._components.end(),
-                                    [c](const std::unique_ptr<Component>& u) { return u.get() == c; });
-            if (own != owner._components.end()) owner._components.erase(own);
-            _compactComponents = true;
+            goneComponents.insert(c);
+            auto own =
+                std::find_if(owner._components.begin(), owner._components.end(),
+                             [c](const std::unique_ptr<Component>& u) { return u.get() == c; });
+            if (own != owner._components.end()) {
+                goneSingles.push_back(std::move(*own));
+                owner._components.erase(own);
+            }
         }
     }
+    bool objectsGo = false;
     while (!_pendingDestroy.empty()) {
         std::vector<GameObject*> batch;
         batch.swap(_pendingDestroy);
@@ -232,25 +253,34 @@ void Scene::FlushDestroys() {
                                                  : root->_isTemplate ? _templateRoots
                                                                      : _roots;
             siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
-            for (GameObject* o : tree)
-                for (auto& c : o->_components) {
-                    auto it = std::find(_components.begin(), _components.end(), c.get());
-                    if (it != _components.end()) *it = nullptr;
-                }
-            // Children first, so that no component outlives the object above it.
-            for (auto o = tree.rbegin(); o != tree.rend(); ++o) {
-                auto it = std::find_if(
-                    _objects.begin(), _objects.end(),
-                    [p = *o](const std::unique_ptr<GameObject>& u) { return u.get() == p; });
-                if (it != _objects.end()) _objects.erase(it);
+            for (GameObject* o : tree) {
+                o->_gone = true;
+                for (auto& c : o->_components) goneComponents.insert(c.get());
             }
+            objectsGo = true;
         }
-        _compactComponents = true;
     }
-    if (_compactComponents) {
-        _components.erase(std::remove(_components.begin(), _components.end(), nullptr),
-                          _components.end());
-        _compactComponents = false;
+    auto gone = [&goneComponents](const Component* c) { return goneComponents.count(c) != 0; };
+    _components.erase(std::remove_if(_components.begin(), _components.end(), gone),
+                      _components.end());
+    for (std::vector<Component*>* list :
+         {&_updateList, &_physicsStepList, &_lateUpdateList, &_firstFrameList})
+        list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
+    ++_removals;
+    goneSingles.clear();
+    if (objectsGo) {
+        std::vector<std::unique_ptr<GameObject>> doomed;
+        auto keep = _objects.begin();
+        for (auto it = _objects.begin(); it != _objects.end(); ++it) {
+            if ((*it)->_gone)
+                doomed.push_back(std::move(*it));
+            else
+                *keep++ = std::move(*it);
+        }
+        _objects.erase(keep, _objects.end());
+        // Children were made after their parents: going backwards frees them first, so that no
+        // component outlives the object above it.
+        while (!doomed.empty()) doomed.pop_back();
     }
     _routines.EndRoutinesOfDeadOwners();
 }
@@ -283,39 +313,60 @@ GameObject* Scene::Find(const std::string& path) const {
 }
 
 template <class Hook>
-void Scene::ForEachRunnable(Hook hook) {
-    const size_t count = _components.size();
+void Scene::RunHook(std::vector<Component*>& list, uint8_t skipBit, Hook hook) {
+    const size_t count = list.size();
+    bool prune = false;
     for (size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
-        if (!c || !c->_started || !c->_enabled) continue;
+        Component* c = list[i];
+        if (c->_unusedHooks & skipBit) {
+            prune = true;
+            continue;
+        }
+        if (!c->_started || !c->_enabled) continue;
         const GameObject& owner = *c->_owner;
         if (owner._destroying || !owner.ActiveInHierarchy()) continue;
         hook(*c);
     }
+    // A component whose class does not have the hook leaves its list after the first call.
+    if (prune)
+        list.erase(
+            std::remove_if(list.begin(), list.end(),
+                           [skipBit](const Component* c) { return c->_unusedHooks & skipBit; }),
+            list.end());
 }
 
 void Scene::RunFirstFrames() {
-    const size_t count = _components.size();
+    const size_t count = _firstFrameList.size();
+    bool prune = false;
     for (size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
-        if (!c || c->_started || !c->_created || !c->_enabled) continue;
+        Component* c = _firstFrameList[i];
+        if (c->_started) {
+            prune = true;
+            continue;
+        }
+        if (!c->_created || !c->_enabled) continue;
         const GameObject& owner = *c->_owner;
         if (owner._destroying || !owner.ActiveInHierarchy()) continue;
         c->_started = true;
+        prune = true;
         c->FirstFrame();
     }
+    if (prune)
+        _firstFrameList.erase(std::remove_if(_firstFrameList.begin(), _firstFrameList.end(),
+                                             [](const Component* c) { return c->_started; }),
+                              _firstFrameList.end());
 }
 
 void Scene::RunPhysicsStepHooks() {
-    ForEachRunnable([](Component& c) { c.PhysicsStep(); });
+    RunHook(_physicsStepList, Component::NoPhysicsStep, [](Component& c) { c.PhysicsStep(); });
 }
 
 void Scene::RunUpdates() {
-    ForEachRunnable([](Component& c) { c.Update(); });
+    RunHook(_updateList, Component::NoUpdate, [](Component& c) { c.Update(); });
 }
 
 void Scene::RunLateUpdates() {
-    ForEachRunnable([](Component& c) { c.LateUpdate(); });
+    RunHook(_lateUpdateList, Component::NoLateUpdate, [](Component& c) { c.LateUpdate(); });
 }
 
 }  // namespace platform

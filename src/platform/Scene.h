@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/GameObject.h"
@@ -58,8 +61,16 @@ private:
                           std::vector<std::pair<const Object*, Object*>>& map,
                           std::vector<std::pair<Component*, Component*>>& components);
     GameObject* CopyWithFields(const GameObject& source);
+    // Components of one requested type, kept as components join; rebuilt after removals.
+    struct TypeIndex {
+        std::function<bool(Component*)> matches;
+        std::vector<Component*> items;
+        uint64_t removals = 0;
+    };
+    template <class T>
+    const std::vector<Component*>& OfType() const;
     template <class Hook>
-    void ForEachRunnable(Hook hook);
+    void RunHook(std::vector<Component*>& list, uint8_t skipBit, Hook hook);
 
     std::string _name;
     std::unique_ptr<PhysicsWorld> _physics;
@@ -68,21 +79,41 @@ private:
     std::vector<GameObject*> _roots;
     std::vector<GameObject*> _templateRoots;
     std::vector<Component*> _components;
+    std::vector<Component*> _firstFrameList;  // not started yet
+    std::vector<Component*> _updateList;      // the hook lists, each in creation order
+    std::vector<Component*> _physicsStepList;
+    std::vector<Component*> _lateUpdateList;
     std::vector<Component*> _pendingCreated;
     std::vector<GameObject*> _pendingDestroy;
     std::vector<Component*> _pendingComponentDestroy;
     bool _constructed = false;
-    bool _compactComponents = false;
     int _batchDepth = 0;
+    uint64_t _removals = 0;
+    mutable std::unordered_map<std::type_index, TypeIndex> _byType;
 };
+
+template <class T>
+const std::vector<Component*>& Scene::OfType() const {
+    TypeIndex& index = _byType[std::type_index(typeid(T))];
+    if (!index.matches) {
+        index.matches = [](Component* c) { return dynamic_cast<T*>(c) != nullptr; };
+        index.removals = ~_removals;
+    }
+    if (index.removals != _removals) {
+        index.items.clear();
+        for (Component* c : _components)
+            if (c && index.matches(c)) index.items.push_back(c);
+        index.removals = _removals;
+    }
+    return index.items;
+}
 
 template <class T>
 std::vector<T*> Scene::FindAll() const {
     std::vector<T*> out;
-    for (Component* c : _components) {
-        if (!c) continue;
-        T* t = dynamic_cast<T*>(c);
-        if (t && !c->Owner().IsDestroying() && c->Owner().ActiveInHierarchy()) out.push_back(t);
+    for (Component* c : OfType<T>()) {
+        if (!c->Owner().IsDestroying() && c->Owner().ActiveInHierarchy())
+            out.push_back(static_cast<T*>(c));
     }
     return out;
 }
