@@ -1,9 +1,17 @@
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/DrawOptions.h"
 #include "app/HeadlessRunner.h"
 #include "app/RunOptions.h"
+#ifdef SNACK_HAVE_RENDERER
+#include "app/FrameDrawing.h"
+#include "app/WindowRunner.h"
+#include "platform/render/GameWindow.h"
+#endif
 #include "platform/Engine.h"
 #include "platform/SceneFile.h"
 #include "session/GameComponents.h"
@@ -34,20 +42,42 @@ int CheckScene(const std::string& path) {
 
 int main(int argc, char** argv) {
     app::RunOptions options;
+    app::DrawOptions draw;
     std::string error;
-    if (!app::ParseRunOptions(argc, argv, options, error)) {
+    std::vector<std::string> args(argv, argv + argc);
+    const bool drawOptionsOk = app::TakeDrawOptions(args, draw, error);
+    std::vector<const char*> rest;
+    for (const std::string& a : args) rest.push_back(a.c_str());
+    if (!drawOptionsOk ||
+        !app::ParseRunOptions(static_cast<int>(rest.size()), rest.data(), options, error)) {
         std::fprintf(stderr, "snacksprint: %s\n(see snacksprint --help)\n", error.c_str());
         return 2;
     }
     if (options.help) {
         std::fputs(app::UsageText, stdout);
+        std::fputs(app::DrawUsageText, stdout);
         return 0;
     }
     game::RegisterGameComponents();
     try {
         if (!options.checkScenePath.empty()) return CheckScene(options.checkScenePath);
         if (options.scenePath.empty()) options.scenePath = SNACK_ASSETS_DIR "/scenes/level.json";
-        // There is no window yet: every run is headless.
+#ifdef SNACK_HAVE_RENDERER
+        if (!options.headless && platform::GameWindow::DisplayPresent()) {
+            app::WindowRunner window(options, draw);
+            const int result = window.Run();
+            if (result != app::WindowRunner::NoWindow) return result;
+            std::fprintf(stderr, "snacksprint: no window, so the built-in finger plays headless\n");
+            if (options.inputPath.empty()) options.autoplay = true;
+        }
+        std::unique_ptr<app::FrameDrawing> drawing;
+        if (draw.DrawsHeadless()) drawing = std::make_unique<app::FrameDrawing>(draw);
+#else
+        if (draw.DrawsHeadless()) {
+            std::fprintf(stderr, "snacksprint: this build has no renderer (see cmake's output)\n");
+            return 2;
+        }
+#endif
         app::HeadlessRunner runner(options);
         return runner.Run();
     } catch (const std::exception& e) {

@@ -19,6 +19,7 @@ Engine::Engine() : _settings(std::make_unique<Settings>("")), _previous(current)
     current = this;
     RegisterPresentationComponents();
     RegisterPhysicsComponents();
+    StartedEvent().Raise();
 }
 
 Engine::~Engine() {
@@ -37,6 +38,11 @@ Engine& Engine::Current() {
 
 Engine* Engine::CurrentOrNull() {
     return current;
+}
+
+Event& Engine::StartedEvent() {
+    static Event started;
+    return started;
 }
 
 int Engine::AddScene(std::string name, SceneBuilder build) {

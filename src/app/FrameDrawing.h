@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/DrawOptions.h"
+#include "app/FrameStats.h"
+#include "platform/Event.h"
+
+namespace platform {
+class Engine;
+class OffscreenContext;
+class Renderer;
+}  // namespace platform
+
+namespace app {
+
+// Draws the frames of a headless run offscreen, for screenshots and statistics. It attaches to
+// each engine as it starts and leaves the run itself untouched.
+class FrameDrawing {
+public:
+    explicit FrameDrawing(DrawOptions options);
+    FrameDrawing(const FrameDrawing&) = delete;
+    ~FrameDrawing();
+
+    const std::string& Error() const { return _error; }  // the first thing that went wrong
+    const FrameStats& Stats() const { return _stats; }
+
+private:
+    void OnEngineStarted();
+    void OnFrameEnded(platform::Engine& engine);
+    bool EnsureRenderer();
+
+    DrawOptions _options;
+    platform::Event::Token _startedToken;
+    std::unique_ptr<platform::OffscreenContext> _context;
+    std::unique_ptr<platform::Renderer> _renderer;
+    std::string _error;
+    FrameStats _stats;
+    std::chrono::steady_clock::time_point _lastFrame;
+    bool _haveLastFrame = false;
+};
+
+}  // namespace app

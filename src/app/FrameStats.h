@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace app {
+
+// Frame times and draw calls of a run, summed for a report on stderr.
+class FrameStats {
+public:
+    void Add(double frameSeconds, int drawCalls);
+    int64_t Frames() const { return _frames; }
+    std::string Report() const;  // one line: frames, mean and worst frame time, draw calls
+    void Reset() { *this = FrameStats(); }
+
+private:
+    int64_t _frames = 0;
+    double _totalSeconds = 0;
+    double _worstSeconds = 0;
+    int64_t _totalDrawCalls = 0;
+    int _mostDrawCalls = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/DrawOptions.h"
+#include "app/FrameStats.h"
+#include "app/RunOptions.h"
+
+namespace platform {
+class Engine;
+class GameWindow;
+class ManualInput;
+class Renderer;
+class UiTaps;
+}  // namespace platform
+
+namespace app {
+
+// Plays the game in a window: the player's finger is the mouse (or a touch), frames take the
+// time they really took (at most a third of a second), and the end screens' buttons are tapped.
+class WindowRunner {
+public:
+    static constexpr int NoWindow = -1;  // Run's result when no window could be opened
+
+    WindowRunner(RunOptions options, DrawOptions draw);
+    ~WindowRunner();
+    int Run();  // the exit code, or NoWindow
+
+private:
+    bool SetUp();
+    bool Frame();  // one frame: events, game, drawing; false when the game should end
+    void TakeScreenshots();
+
+    RunOptions _options;
+    DrawOptions _draw;
+    std::unique_ptr<platform::GameWindow> _window;
+    std::unique_ptr<platform::Engine> _engine;
+    std::unique_ptr<platform::Renderer> _renderer;
+    std::unique_ptr<platform::UiTaps> _taps;
+    platform::ManualInput* _pointer = nullptr;  // null when the built-in finger plays
+    FrameStats _stats;
+    FrameStats _lastSecond;
+    double _lastTime = 0;
+    double _secondStart = 0;
+};
+
+}  // namespace app

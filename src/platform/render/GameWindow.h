@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class ManualInput;
+
+// The game's window through SDL2 with an OpenGL ES 3.0 context: the mouse acts as the finger,
+// touch is used where the system has it. Check IsOpen(); Error() says why it is not.
+class GameWindow {
+public:
+    static bool DisplayPresent();  // $DISPLAY or $WAYLAND_DISPLAY is set
+
+    GameWindow(const std::string& title, int width, int height);
+    GameWindow(const GameWindow&) = delete;
+    ~GameWindow();
+
+    bool IsOpen() const { return _window != nullptr && _context != nullptr; }
+    const std::string& Error() const { return _error; }
+    bool PumpEvents(ManualInput& input);  // feeds the pointer; false once the window is closed
+    void Present();
+    int Width() const { return _width; }  // drawable pixels
+    int Height() const { return _height; }
+    double Seconds() const;  // a monotonic clock
+
+private:
+    void UpdateSize(ManualInput& input);
+
+    void* _window = nullptr;
+    void* _context = nullptr;
+    std::string _error;
+    int _width = 0, _height = 0;
+    int64_t _finger = -1;  // the touch that acts as the pointer, or -1
+};
+
+}  // namespace platform

@@ -1,0 +1,497 @@
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/Animator.h"
+#include "platform/BoxCollider.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
+#include "platform/RigidBody.h"
+#include "platform/Scene.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/TextLabel.h"
+#include "platform/UIText.h"
+#include "platform/render/Shaders.h"
+
+namespace platform {
+
+namespace {
+
+constexpr float Pi = 3.14159265358979f;
+constexpr float Invisible = 0.003f;  // alpha below which nothing is drawn
+constexpr float FogStart = 70, FogEnd = 260;
+constexpr int MeshInstanceFloats = 20, SpriteInstanceFloats = 24;
+constexpr int BillboardInstanceFloats = 16, UiInstanceFloats = 12;
+
+void Append(std::vector<float>& out, const Matrix4& m) {
+    out.insert(out.end(), m.m, m.m + 16);
+}
+
+void Append(std::vector<float>& out, const Color& c) {
+    out.insert(out.end(), {c.r, c.g, c.b, c.a});
+}
+
+void Append(std::vector<float>& out, const AtlasRegion& r) {
+    out.insert(out.end(), {r.u0, r.v0, r.u1, r.v1});
+}
+
+float MaxScale(const Matrix4& m) {
+    return std::max({m.Column(0).Length(), m.Column(1).Length(), m.Column(2).Length()});
+}
+
+// A repeatable number in [0, 1) for particle i of an effect.
+float Hash(uint64_t seed, int i, int salt) {
+    uint64_t x = seed ^ (static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull) ^
+                 (static_cast<uint64_t>(salt) * 0xC2B2AE3D27D4EB4Full);
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    return static_cast<float>(x >> 40) / static_cast<float>(1ull << 24);
+}
+
+float Range(uint64_t seed, int i, int salt, float lo, float hi) {
+    return lo + (hi - lo) * Hash(seed, i, salt);
+}
+
+// A sprite's size in world units at scale 1, and the point of it that sits on its object.
+struct SpriteShape {
+    float width = 1, height = 1;
+    float pivotX = 0.5f, pivotY = 0.5f;
+};
+
+SpriteShape ShapeOf(const std::string& sprite) {
+    if (sprite == "Arc") return {16, 8.5f, 0.5f, 0};  // an arch over the whole track
+    return {};
+}
+
+}  // namespace
+
+Renderer::Renderer() {
+    _meshProgram = _device.CreateProgram(MeshVertexShader, MeshFragmentShader);
+    _spriteProgram = _device.CreateProgram(SpriteVertexShader, DistanceFragmentShader);
+    _billboardProgram = _device.CreateProgram(BillboardVertexShader, DistanceFragmentShader);
+    _uiProgram = _device.CreateProgram(UiVertexShader, DistanceFragmentShader);
+    _atlasTexture = _device.CreateAlphaTexture(Atlas::Size, Atlas::Size, _atlas.Pixels().data());
+    for (const auto& [name, mesh] : _library.All()) {
+        MeshKind kind{&mesh, _device.CreateMeshArrays(mesh, 5), {}, {}};
+        kind.opaque.resize(mesh.slots.size());
+        kind.translucent.resize(mesh.slots.size());
+        _kinds.emplace(name, std::move(kind));
+    }
+    _groundSprites.arrays = _device.CreateQuadArrays(6);
+    _worldSprites.arrays = _device.CreateQuadArrays(6);
+    _billboards.arrays = _device.CreateQuadArrays(4);
+    _ui.arrays = _device.CreateQuadArrays(3);
+}
+
+void Renderer::Observe(const Engine& engine) {
+    if (engine.ActiveScene())
+        _interpolation.Observe(*engine.ActiveScene(), engine.PhysicsStepCount());
+}
+
+const Matrix4& Renderer::WorldMatrix(const GameObject& object) {
+    const auto it = _worldCache.find(&object);
+    if (it != _worldCache.end()) return it->second;
+    Matrix4 m = Matrix4::TRS(object.LocalPosition(), object.LocalRotation(), object.LocalScale());
+    if (const GameObject* parent = object.Parent()) m = WorldMatrix(*parent) * m;
+    const Vector3 offset = _interpolation.Offset(object, _alpha);
+    if (offset.LengthSqr() > 0) m = Matrix4::Translate(offset) * m;
+    return _worldCache.emplace(&object, m).first->second;
+}
+
+Matrix4 Renderer::AnimationMatrix(const Animator& animator, const GameObject& body) const {
+    const std::string& state = animator.CurrentState();
+    const float t = static_cast<float>(_time - animator.StateTime());
+    const float now = static_cast<float>(_time);
+    if (state == "Jump") {
+        // A hop with a squash on take-off and landing.
+        const float u = Clamp01(t / 0.7f);
+        const float height = 1.8f * 4 * u * (1 - u);
+        const float squash = 1 - 0.18f * std::sin(u * Pi * 2) * (1 - u);
+        return Matrix4::Translate({0, height, 0}) *
+               Matrix4::Scale({1 / std::sqrt(squash), squash, 1 / std::sqrt(squash)});
+    }
+    if (state == "Roll") {
+        // Tumbling forward about the middle of the body.
+        const float angle = t * 540;
+        return Matrix4::Translate({0, 1, 0}) * Matrix4::Rotate(Quaternion::Euler(angle, 0, 0)) *
+               Matrix4::Translate({0, -1, 0});
+    }
+    if (state == "Bump") {
+        // Knocked back: a backward tilt that wobbles out.
+        const float wobble = std::exp(-3 * t) * std::cos(t * 22);
+        return Matrix4::Rotate(Quaternion::Euler(-22 * wobble, 0, 6 * std::sin(t * 31))) *
+               Matrix4::Scale({1 + 0.08f * wobble, 1 - 0.1f * wobble, 1 + 0.08f * wobble});
+    }
+    // Running: a bob and a waddle that grow with speed.
+    float speed = 0;
+    if (const RigidBody* rb = body.GetComponent<RigidBody>()) speed = rb->Velocity().Length();
+    const float amount = Clamp01(speed / 4);
+    const float bob = 0.1f * amount * std::fabs(std::sin(now * 11));
+    return Matrix4::Translate({0, bob, 0}) *
+           Matrix4::Rotate(Quaternion::Euler(0, 0, 5 * amount * std::sin(now * 11)));
+}
+
+bool Renderer::Visible(const Matrix4& world, float radius) const {
+    const Vector3 c = world.Translation();
+    const float r = radius * MaxScale(world);
+    const float* m = _viewProjection.m;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float sign : {-1.0f, 1.0f}) {
+            const float a = m[3] + sign * m[axis], b = m[7] + sign * m[4 + axis];
+            const float cc = m[11] + sign * m[8 + axis], d = m[15] + sign * m[12 + axis];
+            const float length = std::sqrt(a * a + b * b + cc * cc);
+            if (a * c.x + b * c.y + cc * c.z + d < -r * length) return false;
+        }
+    return true;
+}
+
+void Renderer::CollectMeshes(const Scene& scene) {
+    for (auto& [name, kind] : _kinds) {
+        for (auto& v : kind.opaque) v.clear();
+        for (auto& v : kind.translucent) v.clear();
+    }
+    for (MeshRenderer* renderer : scene.FindAll<MeshRenderer>()) {
+        if (!renderer->Enabled()) continue;
+        const auto it = _kinds.find(renderer->Mesh());
+        if (it == _kinds.end()) continue;
+        MeshKind& kind = it->second;
+        const GameObject& object = renderer->Owner();
+        Matrix4 world = WorldMatrix(object);
+        // A cube takes the size of its object's box collider: the borders are long boxes.
+        if (renderer->Mesh() == "Cube")
+            if (const BoxCollider* box = object.GetComponent<BoxCollider>())
+                world = world * Matrix4::Translate(box->Center()) * Matrix4::Scale(box->Size());
+        if (const Animator* animator = object.GetComponentInParent<Animator>()) {
+            const Matrix4& body = WorldMatrix(animator->Owner());
+            world = body * AnimationMatrix(*animator, animator->Owner()) * body.Inverse() * world;
+        }
+        if (!Visible(world, kind.mesh->boundingRadius)) continue;
+        for (size_t slot = 0; slot < kind.mesh->slots.size(); ++slot) {
+            const size_t materialIndex = std::min(slot, renderer->MaterialCount() - 1);
+            const Color color =
+                renderer->MaterialCount() ? renderer->MaterialAt(materialIndex).color : Color();
+            if (color.a < Invisible) continue;
+            std::vector<float>& out = color.a < 0.999f ? kind.translucent[slot] : kind.opaque[slot];
+            Append(out, world);
+            Append(out, color);
+        }
+    }
+}
+
+void Renderer::CollectShadows(const Scene& scene) {
+    // A soft dark disc under every racer keeps it on the ground.
+    const AtlasRegion* dot = _atlas.Sprite("Dot");
+    for (const Animator* animator : scene.FindAll<Animator>()) {
+        const Matrix4& world = WorldMatrix(animator->Owner());
+        const Vector3 p = world.Translation();
+        const float size = 1.5f * world.Column(0).Length();
+        Matrix4 m;  // the quad's x along the world's x, its y along the world's z
+        m.m[0] = size;
+        m.m[5] = 0;
+        m.m[6] = size;
+        m.m[9] = 1;
+        m.m[10] = 0;
+        m.m[12] = p.x - size / 2;
+        m.m[13] = 0.03f;
+        m.m[14] = p.z - size / 2;
+        Append(_groundSprites.data, m);
+        Append(_groundSprites.data, Color(0.1f, 0.15f, 0.1f, 0.28f));
+        Append(_groundSprites.data, *dot);
+    }
+}
+
+void Renderer::CollectSprites(const Scene& scene) {
+    for (SpriteRenderer* sprite : scene.FindAll<SpriteRenderer>()) {
+        if (!sprite->Enabled() || sprite->GetColor().a < Invisible) continue;
+        const AtlasRegion* region = _atlas.Sprite(sprite->Sprite());
+        if (!region) region = &_atlas.Solid();
+        const SpriteShape shape = ShapeOf(sprite->Sprite());
+        const Matrix4& world = WorldMatrix(sprite->Owner());
+        const Matrix4 m = world * Matrix4::Scale({shape.width, shape.height, 1}) *
+                          Matrix4::Translate({-shape.pivotX, -shape.pivotY, 0});
+        if (!Visible(world, std::max(shape.width, shape.height))) continue;
+        // Sprites lying flat at ground level are drawn with the ground, under everything.
+        const Vector3 normal = world.Column(2).Normalized();
+        const bool flat = std::fabs(normal.y) > 0.9f && world.Translation().y < 0.2f;
+        Batch& batch = flat ? _groundSprites : _worldSprites;
+        Append(batch.data, m);
+        Append(batch.data, sprite->GetColor());
+        Append(batch.data, *region);
+    }
+}
+
+void Renderer::AddBillboard(const Vector3& center, float x, float y, float w, float h,
+                            const Color& c, const AtlasRegion& region) {
+    _billboards.data.insert(_billboards.data.end(), {center.x, center.y, center.z, 0, x, y, w, h});
+    Append(_billboards.data, c);
+    Append(_billboards.data, region);
+}
+
+void Renderer::CollectLabels(const Scene& scene) {
+    for (TextLabel* label : scene.FindAll<TextLabel>()) {
+        const Color color = label->GetColor();
+        if (!label->Enabled() || label->Text().empty() || color.a < Invisible) continue;
+        const Matrix4& world = WorldMatrix(label->Owner());
+        // Labels keep their own size when their racer grows: names stay names, not banners.
+        const float size = label->Size() * 0.9f;
+        if (!Visible(world, size * 4)) continue;
+        const Vector3 p = world.Translation();
+        const std::vector<GlyphQuad> quads = _atlas.LayOut(label->Text(), size);
+        // A faint shadow under the letters keeps them readable over the bright track.
+        const float shift = size * 0.05f;
+        const Color shadow(0, 0, 0, 0.45f * color.a);
+        for (const GlyphQuad& q : quads)
+            AddBillboard(p, q.x0 + shift, q.y0 - shift, q.x1 - q.x0, q.y1 - q.y0, shadow, q.region);
+        for (const GlyphQuad& q : quads)
+            AddBillboard(p, q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0, color, q.region);
+    }
+}
+
+void Renderer::CollectParticles(const Scene& scene) {
+    const AtlasRegion& dot = *_atlas.Sprite("Dot");
+    const AtlasRegion& square = _atlas.Solid();
+    const Color confetti[] = {{1, 0.3f, 0.35f, 1},
+                              {1, 0.85f, 0.2f, 1},
+                              {0.3f, 0.7f, 1, 1},
+                              {0.45f, 0.9f, 0.4f, 1},
+                              {0.85f, 0.45f, 1, 1}};
+    for (ParticleSystem* system : scene.FindAll<ParticleSystem>()) {
+        if (!system->Enabled() || !system->IsPlaying()) continue;
+        const float duration = std::max(system->Duration(), 0.05f);
+        float t = system->Elapsed();
+        if (system->Loops()) t = std::fmod(t, duration);
+        const float u = Clamp01(t / duration);
+        const Matrix4& world = WorldMatrix(system->Owner());
+        const Vector3 origin = world.Translation();
+        const uint64_t seed = reinterpret_cast<uintptr_t>(system);
+        const std::string& effect = system->Effect();
+        if (effect == "Confetti") {
+            for (int i = 0; i < 70; ++i) {
+                const Vector3 v(Range(seed, i, 0, -3, 3), Range(seed, i, 1, 7, 12),
+                                Range(seed, i, 2, -2, 4));
+                Vector3 p = origin + v * t + Vector3(0, -4.5f * t * t, 0);
+                p.x += 0.3f * std::sin(t * 7 + i);
+                if (p.y < 0.05f) p.y = 0.05f;
+                const float s = 0.22f;
+                const Color c = confetti[i % 5].WithAlpha(1 - Clamp01((u - 0.8f) / 0.2f));
+                AddBillboard(p, -s / 2, -s / 2, s, s * 0.6f, c, square);
+            }
+        } else if (effect == "ArcBurst") {
+            // A ring of sparks spreading in the arch's plane.
+            const Vector3 right = world.Column(0).Normalized(), up = world.Column(1).Normalized();
+            for (int i = 0; i < 28; ++i) {
+                const float a = 2 * Pi * i / 28 + Range(seed, i, 0, -0.1f, 0.1f);
+                const float r = 1 + Range(seed, i, 1, 5, 7) * std::sqrt(u);
+                const Vector3 p = origin + right * (std::cos(a) * r) + up * (std::sin(a) * r);
+                const float s = 0.55f * (1 - u) + 0.1f;
+                const Color c =
+                    (i % 2 ? Color(1, 0.9f, 0.3f, 1) : Color(1, 1, 1, 1)).WithAlpha(1 - u);
+                AddBillboard(p, -s / 2, -s / 2, s, s, c, dot);
+            }
+        } else if (effect == "StarTrail") {
+            for (int i = 0; i < 8; ++i) {
+                const float period = 0.5f;
+                const float age = std::fmod(t + i * period / 8, period) / period;
+                const Vector3 p = origin + Vector3(Range(seed, i, 0, -0.2f, 0.2f), -age * 0.8f,
+                                                   Range(seed, i, 1, -0.2f, 0.2f));
+                const float s = 0.2f * (1 - age) + 0.04f;
+                AddBillboard(p, -s / 2, -s / 2, s, s, Color(1, 0.95f, 0.45f, 1 - age), dot);
+            }
+        } else {
+            // A puff of dust, also for any effect without a look of its own.
+            const float scale = std::max(world.Column(0).Length(), 0.5f);
+            for (int i = 0; i < 16; ++i) {
+                const Vector3 dir = Vector3(Range(seed, i, 0, -1, 1), Range(seed, i, 1, 0.1f, 1),
+                                            Range(seed, i, 2, -1, 1))
+                                        .Normalized();
+                const float distance = 1.8f * scale * (1 - std::exp(-5 * t));
+                const Vector3 p = origin + Vector3(0, 0.7f * scale, 0) + dir * distance;
+                const float s = scale * (0.45f + 0.9f * u) * Range(seed, i, 3, 0.7f, 1.2f);
+                AddBillboard(p, -s / 2, -s / 2, s, s, Color(0.97f, 0.95f, 0.9f, 0.85f * (1 - u)),
+                             dot);
+            }
+        }
+    }
+}
+
+void Renderer::AddUiQuad(const ScreenRect& rect, const Color& c, const AtlasRegion& region) {
+    _ui.data.insert(_ui.data.end(), {rect.x, rect.y, rect.width, rect.height});
+    Append(_ui.data, c);
+    Append(_ui.data, region);
+}
+
+void Renderer::AddUiText(const std::string& text, const ScreenRect& rect, float pixels,
+                         const Color& c) {
+    // Text wider than its rectangle is made smaller rather than cut.
+    const float width = _atlas.TextWidth(text, pixels);
+    if (width > rect.width && width > 0) pixels *= rect.width / width;
+    const float cx = rect.x + rect.width / 2, cy = rect.y + rect.height / 2;
+    const std::vector<GlyphQuad> quads = _atlas.LayOut(text, pixels);
+    const float shift = std::max(1.0f, pixels * 0.04f);
+    for (const Color& color : {Color(0, 0, 0, 0.3f * c.a), c}) {
+        const float d = (&color == &c) ? 0 : shift;
+        for (const GlyphQuad& q : quads)
+            AddUiQuad({cx + q.x0 + d, cy - q.y1 + d, q.x1 - q.x0, q.y1 - q.y0}, color, q.region);
+    }
+}
+
+void Renderer::CollectUi(const Scene& scene, int width, int height) {
+    _layout.Build(scene, width, height);
+    for (const UiLayout::Element& e : _layout.Elements()) {
+        if (e.alpha < Invisible) continue;
+        if (const Image* image = e.object->GetComponent<Image>()) {
+            if (image->Enabled()) {
+                const AtlasRegion* region =
+                    image->Sprite().empty() ? nullptr : _atlas.Sprite(image->Sprite());
+                const Color c = image->GetColor();
+                AddUiQuad(e.rect, c.WithAlpha(c.a * e.alpha), region ? *region : _atlas.Solid());
+            }
+        }
+        if (const UIText* text = e.object->GetComponent<UIText>()) {
+            const Color c = text->GetColor();
+            if (text->Enabled() && !text->Text().empty())
+                AddUiText(text->Text(), e.rect, text->FontSize() * e.scale,
+                          c.WithAlpha(c.a * e.alpha));
+        }
+    }
+}
+
+void Renderer::SetSdfUniforms(unsigned program, bool fog) {
+    _device.SetInt(_device.Uniform(program, "uAtlas"), 0);
+    _device.SetVector4(_device.Uniform(program, "uFogColor"), _background.r, _background.g,
+                       _background.b, 1);
+    if (!fog) return;
+    _device.SetMatrix(_device.Uniform(program, "uViewProjection"), _viewProjection);
+    _device.SetVector4(_device.Uniform(program, "uCamera"), _cameraPosition.x, _cameraPosition.y,
+                       _cameraPosition.z, 1);
+    _device.SetVector4(_device.Uniform(program, "uFogRange"), FogStart, FogEnd, 0, 0);
+}
+
+void Renderer::DrawMeshes(bool translucent) {
+    for (auto& [name, kind] : _kinds) {
+        if (MeshLibrary::LiesOnGround(name)) continue;
+        auto& perSlot = translucent ? kind.translucent : kind.opaque;
+        for (size_t slot = 0; slot < perSlot.size(); ++slot) {
+            if (perSlot[slot].empty()) continue;
+            _device.UploadInstances(kind.arrays, perSlot[slot]);
+            const auto [first, count] = kind.mesh->slots[slot];
+            _device.DrawIndexedInstanced(
+                kind.arrays, first, count,
+                static_cast<int>(perSlot[slot].size() / MeshInstanceFloats));
+        }
+    }
+}
+
+void Renderer::Draw(const Engine& engine, int width, int height) {
+    _device.ResetDrawCalls();
+    _device.SetViewport(width, height);
+    const Scene* scene = engine.ActiveScene();
+    const std::vector<Camera*> cameras = scene ? scene->FindAll<Camera>() : std::vector<Camera*>();
+    _background = cameras.empty() ? Color(0, 0, 0, 1) : cameras.front()->Background();
+    _device.Clear(_background);
+    if (!scene) return;
+    _alpha = Clamp01(engine.PhysicsAlpha());
+    _time = engine.Time();
+    _worldCache.clear();
+    _groundSprites.data.clear();
+    _worldSprites.data.clear();
+    _billboards.data.clear();
+    _ui.data.clear();
+
+    if (!cameras.empty()) {
+        const Camera& camera = *cameras.front();
+        const GameObject& eye = camera.Owner();
+        _cameraPosition = eye.Position();
+        const Quaternion rotation = eye.Rotation();
+        _cameraRight = rotation * Vector3::Right();
+        _cameraUp = rotation * Vector3::Up();
+        const Matrix4 view = Matrix4::TRS(_cameraPosition, rotation, Vector3::One()).Inverse();
+        const float aspect = static_cast<float>(width) / std::max(height, 1);
+        _viewProjection = Matrix4::Perspective(camera.FieldOfView(), aspect, camera.NearClip(),
+                                               camera.FarClip()) *
+                          view;
+        CollectMeshes(*scene);
+        CollectShadows(*scene);
+        CollectSprites(*scene);
+        CollectLabels(*scene);
+        CollectParticles(*scene);
+
+        // The ground and what lies on it first, without depth: nothing is ever below them.
+        _device.UseProgram(_meshProgram);
+        _device.SetMatrix(_device.Uniform(_meshProgram, "uViewProjection"), _viewProjection);
+        _device.SetVector4(_device.Uniform(_meshProgram, "uCamera"), _cameraPosition.x,
+                           _cameraPosition.y, _cameraPosition.z, 1);
+        _device.SetVector4(_device.Uniform(_meshProgram, "uFogColor"), _background.r, _background.g,
+                           _background.b, 1);
+        _device.SetVector4(_device.Uniform(_meshProgram, "uFogRange"), FogStart, FogEnd, 0, 0);
+        _device.SetDepth(false, false);
+        _device.SetCulling(false);
+        for (const char* name : {"Ground", "Track"}) {
+            MeshKind& kind = _kinds.at(name);
+            for (size_t slot = 0; slot < kind.opaque.size(); ++slot) {
+                std::vector<float>& data = kind.opaque[slot];
+                data.insert(data.end(), kind.translucent[slot].begin(),
+                            kind.translucent[slot].end());
+                if (data.empty()) continue;
+                _device.UploadInstances(kind.arrays, data);
+                _device.DrawIndexedInstanced(kind.arrays, kind.mesh->slots[slot].first,
+                                             kind.mesh->slots[slot].second,
+                                             static_cast<int>(data.size() / MeshInstanceFloats));
+            }
+        }
+        _device.BindTexture(_atlasTexture);
+        _device.UseProgram(_spriteProgram);
+        SetSdfUniforms(_spriteProgram, true);
+        _device.UploadInstances(_groundSprites.arrays, _groundSprites.data);
+        _device.DrawQuadsInstanced(
+            _groundSprites.arrays,
+            static_cast<int>(_groundSprites.data.size() / SpriteInstanceFloats));
+
+        _device.UseProgram(_meshProgram);
+        _device.SetDepth(true, true);
+        _device.SetCulling(true);
+        DrawMeshes(false);
+        _device.SetDepth(true, false);
+        DrawMeshes(true);
+        _device.SetCulling(false);
+
+        _device.UseProgram(_spriteProgram);
+        _device.UploadInstances(_worldSprites.arrays, _worldSprites.data);
+        _device.DrawQuadsInstanced(
+            _worldSprites.arrays,
+            static_cast<int>(_worldSprites.data.size() / SpriteInstanceFloats));
+        _device.UseProgram(_billboardProgram);
+        SetSdfUniforms(_billboardProgram, true);
+        _device.SetVector4(_device.Uniform(_billboardProgram, "uRight"), _cameraRight.x,
+                           _cameraRight.y, _cameraRight.z, 0);
+        _device.SetVector4(_device.Uniform(_billboardProgram, "uUp"), _cameraUp.x, _cameraUp.y,
+                           _cameraUp.z, 0);
+        _device.UploadInstances(_billboards.arrays, _billboards.data);
+        _device.DrawQuadsInstanced(_billboards.arrays, static_cast<int>(_billboards.data.size() /
+                                                                        BillboardInstanceFloats));
+    }
+
+    CollectUi(*scene, width, height);
+    _device.SetDepth(false, false);
+    _device.BindTexture(_atlasTexture);
+    _device.UseProgram(_uiProgram);
+    SetSdfUniforms(_uiProgram, false);
+    _device.SetVector4(_device.Uniform(_uiProgram, "uScreen"), static_cast<float>(width),
+                       static_cast<float>(height), 0, 0);
+    _device.UploadInstances(_ui.arrays, _ui.data);
+    _device.DrawQuadsInstanced(_ui.arrays, static_cast<int>(_ui.data.size() / UiInstanceFloats));
+    _drawCalls = _device.DrawCalls();
+}
+
+void Renderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const {
+    _device.ReadPixels(width, height, rgba);
+}
+
+}  // namespace platform
