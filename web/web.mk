@@ -5,24 +5,52 @@ OUT ?= build/web
 CXX := em++
 OBJ := $(OUT)/obj
 
-GAME_SOURCES := $(filter-out src/app/main.cpp,$(wildcard src/platform/*.cpp \
+GAME_SOURCES := $(filter-out src/app/main.cpp,$(wildcard src/platform/*.cpp src/platform/render/*.cpp \
   src/session/*.cpp src/level/*.cpp src/racers/*.cpp src/finish/*.cpp src/view/*.cpp src/hud/*.cpp \
   src/app/*.cpp))
+# The renderer draws through WebGL2 in the page; its window and offscreen contexts are native only.
+RENDERER := $(wildcard src/platform/render/Renderer.cpp)
+ifneq ($(RENDERER),)
+GAME_SOURCES := $(filter-out src/platform/render/GameWindow.cpp src/platform/render/OffscreenContext.cpp \
+  src/app/FrameDrawing.cpp src/app/Window%.cpp,$(GAME_SOURCES)) $(OUT)/generated/EmbeddedFont.cpp
+EXTRA_GAME_FLAGS += -DSNACK_HAVE_RENDERER=1
+else
+GAME_SOURCES := $(filter-out src/platform/render/%,$(GAME_SOURCES))
+endif
+PYTHON := $(firstword $(wildcard /usr/bin/python3) python3)
+FONT := /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+FONT_LICENCE := /usr/share/doc/fonts-dejavu-core/copyright
 BULLET_UNITS := btLinearMathAll btBulletCollisionAll btBulletDynamicsAll
-GAME_OBJECTS := $(patsubst %.cpp,$(OBJ)/%.o,$(GAME_SOURCES))
+GAME_OBJECTS := $(patsubst $(OBJ)/$(OUT)/%,$(OBJ)/%,$(patsubst %.cpp,$(OBJ)/%.o,$(GAME_SOURCES)))
 BULLET_OBJECTS := $(patsubst %,$(OBJ)/bullet/%.o,$(BULLET_UNITS))
 
 # The same code generation as natively: no fused multiply-add, so physics matches.
 COMMON_FLAGS := -O2 -ffp-contract=off -fexceptions
 GAME_FLAGS := -std=c++20 -fcoroutines-ts -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -Isrc -isystem $(OUT)/include -isystem $(BULLET_SRC) $(EXTRA_GAME_FLAGS)
-LINK_FLAGS := -sSINGLE_FILE=1 -sMINIFY_HTML=0 --shell-file web/shell.html -sENVIRONMENT=web \
+LINK_FLAGS := -sSINGLE_FILE=1 -sMINIFY_HTML=0 --shell-file $(OUT)/shell.html -sENVIRONMENT=web \
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 \
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=UTF8ToString \
   --embed-file assets/scenes/level.json@/assets/scenes/level.json $(EXTRA_LINK_FLAGS)
 
-$(OUT)/snacksprint.html: $(GAME_OBJECTS) $(BULLET_OBJECTS) web/shell.html assets/scenes/level.json
+$(OUT)/snacksprint.html: $(GAME_OBJECTS) $(BULLET_OBJECTS) $(OUT)/shell.html assets/scenes/level.json
 	$(CXX) $(COMMON_FLAGS) $(GAME_OBJECTS) $(BULLET_OBJECTS) $(LINK_FLAGS) -o $@
+
+# The font's licence travels inside the page, as a comment.
+$(OUT)/shell.html: web/shell.html $(if $(RENDERER),$(FONT_LICENCE))
+	$(PYTHON) -c 'import sys; page = open(sys.argv[1]).read(); licence = open(sys.argv[2]).read().replace("--", "- -") if sys.argv[2] else ""; open(sys.argv[3], "w").write(page.replace("<!-- font licence -->", "<!-- The text is set in DejaVu Sans Bold (a subset):\n" + licence + "-->" if licence else ""))' \
+	  web/shell.html "$(if $(RENDERER),$(FONT_LICENCE))" $@
+
+$(OUT)/generated/DejaVuSans-Bold-Subset.ttf: $(FONT)
+	@mkdir -p $(dir $@)
+	$(PYTHON) -m fontTools.subset $< --unicodes=U+0020-007E,U+00D7 --layout-features=kern --output-file=$@
+
+$(OUT)/generated/EmbeddedFont.cpp: $(OUT)/generated/DejaVuSans-Bold-Subset.ttf cmake/EmbedFile.cmake
+	cmake -DINPUT=$< -DOUTPUT=$@ -DSYMBOL=EmbeddedFontData -P cmake/EmbedFile.cmake
+
+$(OBJ)/generated/%.o: $(OUT)/generated/%.cpp
+	@mkdir -p $(dir $@)
+	$(CXX) $(COMMON_FLAGS) -std=c++20 -c $< -o $@
 
 $(OBJ)/%.o: %.cpp
 	@mkdir -p $(dir $@)

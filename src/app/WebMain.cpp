@@ -29,21 +29,30 @@
 #include "racers/PlayerController.h"
 #include "session/GameComponents.h"
 
+#ifdef SNACK_HAVE_RENDERER
+#include "platform/UiTaps.h"
+#include "platform/render/Renderer.h"
+#endif
+
 namespace {
 
 using app::HeadlessRunner;
 using platform::Engine;
 
-EM_JS(void, AppendTraceLine, (const char* line),
-      { (window.snackSprintTrace = window.snackSprintTrace || []).push(UTF8ToString(line)); });
+// clang-format off
+EM_JS(void, AppendTraceLine, (const char* line), {
+    (window.snackSprintTrace = window.snackSprintTrace || []).push(UTF8ToString(line));
+});
 
-EM_JS(void, MarkFrameDrawn, (int frame), {
-    if (window.snackSprintFirstFrameTime == = undefined)
+EM_JS(void, MarkFrameDrawn, (int frame, bool drawn), {
+    if (window.snackSprintFirstFrameTime === undefined)
         window.snackSprintFirstFrameTime = performance.now();
     window.snackSprintFrames = frame;
+    window.snackSprintDraws = !!drawn;
 });
 
 EM_JS(void, MarkRunOver, (), { window.snackSprintOver = true; });
+// clang-format on
 
 // What the page asks for beyond the native options: a trace into the page, and several game
 // frames per animation frame so that tests need not wait for a whole level in real time.
@@ -52,7 +61,32 @@ struct PageOptions {
     int speed = 1;
 };
 
+// clang-format off
+EM_JS(void, PublishPixels, (int width, int height, int lit, int colours), {
+    window.snackSprintPixels = {width: width, height: height, lit: lit, colours: colours};
+});
+// clang-format on
+
+// Draws the runner's scene on the page's canvas through WebGL2, and lets the shown buttons
+// take taps. Without the renderer the page still plays: the end screen's button takes any tap.
+class PageDrawing {
+public:
+    bool Start(Engine& engine);
+    void Draw(const Engine& engine);
+    void SamplePixels() { _samplePixels = true; }
+    bool Draws() const;
+
+private:
+#ifdef SNACK_HAVE_RENDERER
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE _context = 0;
+    std::unique_ptr<platform::Renderer> _renderer;
+    std::unique_ptr<platform::UiTaps> _taps;
+#endif
+    bool _samplePixels = false;
+};
+
 struct PageGame {
+    PageDrawing drawing;
     std::unique_ptr<HeadlessRunner> runner;
     bool repeatable = false;  // fixed frame time, as the native runner has
     int speed = 1;
@@ -97,6 +131,76 @@ void AnswerTap(Engine& engine) {
         }
 }
 
+#ifdef SNACK_HAVE_RENDERER
+
+bool PageDrawing::Start(Engine& engine) {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = EM_FALSE;
+    attributes.antialias = EM_TRUE;
+    _context = emscripten_webgl_create_context("#canvas", &attributes);
+    if (_context <= 0 ||
+        emscripten_webgl_make_context_current(_context) != EMSCRIPTEN_RESULT_SUCCESS) {
+        std::fprintf(stderr, "snacksprint: this browser gives the page no WebGL2\n");
+        return false;
+    }
+    try {
+        _renderer = std::make_unique<platform::Renderer>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "snacksprint: cannot draw: %s\n", e.what());
+        return false;
+    }
+    platform::Renderer* renderer = _renderer.get();
+    engine.FrameEndedEvent().Subscribe([renderer, &engine] { renderer->Observe(engine); });
+    _taps = std::make_unique<platform::UiTaps>(engine);
+    return true;
+}
+
+void PageDrawing::Draw(const Engine& engine) {
+    if (!_renderer) return;
+    int width = 0;
+    int height = 0;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    _renderer->Draw(engine, width, height);
+    if (!_samplePixels) return;
+    _samplePixels = false;
+    std::vector<uint8_t> rgba;
+    _renderer->ReadPixels(width, height, rgba);
+    // Lit: any pixel brighter than black; colours: distinct values of a coarse palette.
+    int lit = 0;
+    std::vector<bool> seen(4096);
+    int colours = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        if (rgba[i] + rgba[i + 1] + rgba[i + 2] > 24) ++lit;
+        const int key = (rgba[i] >> 4) << 8 | (rgba[i + 1] >> 4) << 4 | rgba[i + 2] >> 4;
+        if (!seen[key]) {
+            seen[key] = true;
+            ++colours;
+        }
+    }
+    PublishPixels(width, height, lit, colours);
+}
+
+bool PageDrawing::Draws() const {
+    return _renderer != nullptr;
+}
+
+#else
+
+bool PageDrawing::Start(Engine&) {
+    return false;
+}
+
+void PageDrawing::Draw(const Engine&) {}
+
+bool PageDrawing::Draws() const {
+    return false;
+}
+
+#endif
+
 float FrameTime() {
     const double now = emscripten_get_now() / 1000.0;
     const double measured = page.lastTime > 0 ? now - page.lastTime : Engine::DefaultFrameTime;
@@ -110,13 +214,15 @@ void RunPageFrame() {
     for (int i = 0; i < page.speed && !page.over; ++i) {
         try {
             page.over = !page.runner->Frame(dt);
-            if (!page.over && page.runner->LevelOver()) AnswerTap(page.runner->GetEngine());
+            if (!page.over && page.runner->LevelOver() && !page.drawing.Draws())
+                AnswerTap(page.runner->GetEngine());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
             page.over = true;
         }
     }
-    MarkFrameDrawn(static_cast<int>(page.runner->GetEngine().FrameCount()));
+    page.drawing.Draw(page.runner->GetEngine());
+    MarkFrameDrawn(static_cast<int>(page.runner->GetEngine().FrameCount()), page.drawing.Draws());
     if (page.over) {
         page.runner->Finish();
         MarkRunOver();
@@ -134,6 +240,11 @@ EMSCRIPTEN_KEEPALIVE float SnackPlayerX() {
         if (racer && racer->ControlType() == game::PlayerControlType::Real)
             return racer->Owner().Position().x;
     return NAN;
+}
+
+// The next drawn frame publishes a summary of its pixels as window.snackSprintPixels.
+EMSCRIPTEN_KEEPALIVE void SnackSamplePixels() {
+    page.drawing.SamplePixels();
 }
 
 EMSCRIPTEN_KEEPALIVE int SnackStoredLevel() {
@@ -187,6 +298,7 @@ int main(int argc, char** argv) {
         MarkRunOver();
         return exitCode;
     }
+    page.drawing.Start(page.runner->GetEngine());
     emscripten_set_main_loop(RunPageFrame, 0, 1);
     return 0;
 }

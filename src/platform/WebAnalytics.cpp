@@ -9,10 +9,11 @@ namespace platform {
 namespace {
 
 // A throwing hook of the embedding page must not stop the game.
+// clang-format off
 EM_JS(void, SendReport, (const char* json), {
     const line = UTF8ToString(json);
     console.log(line);
-    if (typeof window.snackSprintAnalytics == = "function") {
+    if (typeof window.snackSprintAnalytics === "function") {
         try {
             window.snackSprintAnalytics(JSON.parse(line));
         } catch (e) {
@@ -20,6 +21,7 @@ EM_JS(void, SendReport, (const char* json), {
         }
     }
 });
+// clang-format on
 
 }  // namespace
 

@@ -12,13 +12,14 @@ namespace platform {
 namespace {
 
 // Local storage throws when the page's storage is blocked; that reads as nothing stored.
+// clang-format off
 EM_JS(char*, ReadLocalItem, (const char* key), {
     let text = null;
     try {
         text = window.localStorage.getItem(UTF8ToString(key));
     } catch (e) {
     }
-    if (text == = null) return 0;
+    if (text === null) return 0;
     const size = lengthBytesUTF8(text) + 1;
     const copy = _malloc(size);
     stringToUTF8(text, copy, size);
@@ -33,6 +34,7 @@ EM_JS(int, WriteLocalItem, (const char* key, const char* text), {
         return 0;
     }
 });
+// clang-format on
 
 }  // namespace
 

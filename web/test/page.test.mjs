@@ -4,7 +4,8 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { createServer } from "node:http";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -12,6 +13,10 @@ import { chromium } from "playwright-core";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const pagePath = process.env.SNACK_WEB_PAGE || resolve(root, "build/web/snacksprint.html");
+// The native program whose trace the page must reproduce.
+const nativeApp = process.env.SNACK_NATIVE_APP || resolve(root, "build/debug/snacksprint");
+// With the renderer in the tree the page must draw; without it, it plays undrawn.
+const drawing = existsSync(resolve(root, "src/platform/render/Renderer.cpp"));
 
 function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -101,6 +106,15 @@ describe("the browser page", () => {
     assert.equal(state.stored, 1);
     assert.ok(state.firstFrame > 0);
     console.log(`first frame ${state.firstFrame.toFixed(0)} ms after navigation`);
+    if (drawing) {
+      assert.equal(await page.evaluate(() => window.snackSprintDraws), true);
+      await page.evaluate(() => Module._SnackSamplePixels());
+      await page.waitForFunction(() => window.snackSprintPixels);
+      const pixels = await page.evaluate(() => window.snackSprintPixels);
+      assert.deepEqual([pixels.width, pixels.height], [720, 1280]);
+      assert.ok(pixels.lit > 0.9 * 720 * 1280, `the frame is drawn, not black (${pixels.lit} lit)`);
+      assert.ok(pixels.colours > 50, `track, racers and HUD, not one flat colour (${pixels.colours})`);
+    }
 
     // Turning the phone lays the canvas out anew.
     await page.setViewportSize({ width: 640, height: 360 });
@@ -151,6 +165,51 @@ describe("the browser page", () => {
     const left = await x();
     await touch("touchEnd", []);
     assert.ok(left < stillRight - 0.5, `a drag to the left moves it back left (${stillRight} -> ${left})`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("the page's trace of a seeded autoplay level is the native program's, line for line", { skip: !existsSync(nativeApp) && `no ${nativeApp}` }, async () => {
+    const dataDir = mkdtempSync(resolve(tmpdir(), "snacksprint-web-"));
+    try {
+      execFileSync(nativeApp, ["--headless", "--autoplay", "--quiet", "--seed", "4", "--levels", "2",
+        "--data-dir", dataDir, "--trace", resolve(dataDir, "trace.jsonl"), "assets/scenes/level.json"], { cwd: root });
+      const native = readFileSync(resolve(dataDir, "trace.jsonl"), "utf8").trimEnd().split("\n");
+      const { context, page } = await openPhone("?seed=4&autoplay=1&levels=2&trace=1&speed=20");
+      await page.waitForFunction(() => window.snackSprintOver === true, null, { timeout: 90000 });
+      const traced = await page.evaluate(() => window.snackSprintTrace);
+      await context.close();
+      const first = native.findIndex((line, i) => traced[i] !== line);
+      assert.equal(first, -1, `first difference at line ${first + 1}:\n native ${native[first]}\n page   ${traced[first]}`);
+      assert.equal(traced.length, native.length);
+      assert.ok(traced.some((line) => line.includes('"t":"screen"')), "the trace reaches an end screen");
+    } finally {
+      rmSync(dataDir, { recursive: true, force: true });
+    }
+  });
+
+  test("the shown end screen's button answers a tap, and a tap beside it does nothing", { skip: !drawing && "no renderer" }, async () => {
+    const collect = () => {
+      window.reports = [];
+      window.snackSprintAnalytics = (report) => window.reports.push(report.event);
+    };
+    const { context, page, errors } = await openPhone("?seed=2&speed=10", { initScript: collect });
+    await page.waitForFunction(() => window.snackSprint.levelsFinished() === 1, null, { timeout: 90000 });
+    // The end screen fades in before its button is there to take a tap.
+    await page.waitForTimeout(1500);
+    const cdp = await context.newCDPSession(page);
+    const tap = async (x, y) => {
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 9 }] });
+      await page.waitForTimeout(100);
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+      await page.waitForTimeout(600);
+    };
+    await tap(180, 60);
+    assert.deepEqual(await page.evaluate(() => window.reports), ["level_started", "level_finished"]);
+    // The button sits 330 reference pixels below the centre of a 720 x 1280 canvas.
+    await tap(180, 320 + 165);
+    await page.waitForFunction(() => window.reports.length === 3, null, { timeout: 10000 });
+    assert.deepEqual(await page.evaluate(() => window.reports), ["level_started", "level_finished", "level_started"]);
     assert.deepEqual(errors, []);
     await context.close();
   });
