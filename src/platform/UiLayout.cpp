@@ -28,8 +28,6 @@ void UiLayout::Build(const Scene& scene, int screenWidth, int screenHeight) {
         _scale = std::min(screenWidth / refW, screenHeight / refH);
         // The whole screen, in reference pixels: a wider screen gives the canvas more width.
         const Box screen{0, 0, screenWidth / _scale, screenHeight / _scale};
-        _originX = 0;
-        _originY = 0;
         for (GameObject* child : root->Children()) Visit(*child, screen, 1);
     }
 }
@@ -52,8 +50,8 @@ void UiLayout::Visit(GameObject& object, const Box& parent, float alpha) {
     }
     Element e;
     e.object = &object;
-    e.rect.x = _originX + box.x * _scale;
-    e.rect.y = _screenHeight - (_originY + (box.y + box.height) * _scale);
+    e.rect.x = box.x * _scale;
+    e.rect.y = _screenHeight - (box.y + box.height) * _scale;
     e.rect.width = box.width * _scale;
     e.rect.height = box.height * _scale;
     e.alpha = alpha;

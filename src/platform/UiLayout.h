@@ -48,7 +48,6 @@ private:
     std::vector<Element> _elements;
     float _scale = 1;
     float _screenHeight = 0;
-    float _originX = 0, _originY = 0;
 };
 
 }  // namespace platform

@@ -210,6 +210,13 @@ void GpuDevice::SetDepth(bool test, bool write) {
     glDepthMask(write ? GL_TRUE : GL_FALSE);
 }
 
+void GpuDevice::SetBlending(bool blend) {
+    if (blend)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+}
+
 void GpuDevice::SetCulling(bool cull) {
     if (cull)
         glEnable(GL_CULL_FACE);

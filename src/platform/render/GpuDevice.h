@@ -51,6 +51,7 @@ public:
     void Clear(const Color& color);
     void SetDepth(bool test, bool write);
     void SetCulling(bool cull);
+    void SetBlending(bool blend);  // off for opaque work: the software rasteriser is faster
     void ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;  // rows from top
 
     int DrawCalls() const { return _drawCalls; }

@@ -219,7 +219,7 @@ void Renderer::CollectSprites(const Scene& scene) {
         if (!Visible(world, std::max(shape.width, shape.height))) continue;
         // Sprites lying flat at ground level are drawn with the ground, under everything.
         const Vector3 normal = world.Column(2).Normalized();
-        const bool flat = std::fabs(normal.y) > 0.9f && world.Translation().y < 0.2f;
+        const bool flat = std::fabs(normal.y) > 0.9f && world.Translation().y < 0.5f;
         Batch& batch = flat ? _groundSprites : _worldSprites;
         Append(batch.data, m);
         Append(batch.data, sprite->GetColor());
@@ -239,8 +239,8 @@ void Renderer::CollectLabels(const Scene& scene) {
         const Color color = label->GetColor();
         if (!label->Enabled() || label->Text().empty() || color.a < Invisible) continue;
         const Matrix4& world = WorldMatrix(label->Owner());
-        // Labels keep their own size when their racer grows: names stay names, not banners.
-        const float size = label->Size() * 0.9f;
+        // Labels grow more slowly than their racer: names stay names, not banners.
+        const float size = label->Size() * std::sqrt(world.Column(1).Length());
         if (!Visible(world, size * 4)) continue;
         const Vector3 p = world.Translation();
         const std::vector<GlyphQuad> quads = _atlas.LayOut(label->Text(), size);
@@ -311,9 +311,9 @@ void Renderer::CollectParticles(const Scene& scene) {
                 const Vector3 dir = Vector3(Range(seed, i, 0, -1, 1), Range(seed, i, 1, 0.1f, 1),
                                             Range(seed, i, 2, -1, 1))
                                         .Normalized();
-                const float distance = 1.8f * scale * (1 - std::exp(-5 * t));
-                const Vector3 p = origin + Vector3(0, 0.7f * scale, 0) + dir * distance;
-                const float s = scale * (0.45f + 0.9f * u) * Range(seed, i, 3, 0.7f, 1.2f);
+                const float distance = 0.9f * scale * (1 - std::exp(-5 * t));
+                const Vector3 p = origin + dir * distance;
+                const float s = scale * (0.25f + 0.45f * u) * Range(seed, i, 3, 0.7f, 1.2f);
                 AddBillboard(p, -s / 2, -s / 2, s, s, Color(0.97f, 0.95f, 0.9f, 0.85f * (1 - u)),
                              dot);
             }
@@ -433,6 +433,7 @@ void Renderer::Draw(const Engine& engine, int width, int height) {
         _device.SetVector4(_device.Uniform(_meshProgram, "uFogRange"), FogStart, FogEnd, 0, 0);
         _device.SetDepth(false, false);
         _device.SetCulling(false);
+        _device.SetBlending(false);
         for (const char* name : {"Ground", "Track"}) {
             MeshKind& kind = _kinds.at(name);
             for (size_t slot = 0; slot < kind.opaque.size(); ++slot) {
@@ -446,6 +447,7 @@ void Renderer::Draw(const Engine& engine, int width, int height) {
                                              static_cast<int>(data.size() / MeshInstanceFloats));
             }
         }
+        _device.SetBlending(true);
         _device.BindTexture(_atlasTexture);
         _device.UseProgram(_spriteProgram);
         SetSdfUniforms(_spriteProgram, true);
@@ -457,7 +459,9 @@ void Renderer::Draw(const Engine& engine, int width, int height) {
         _device.UseProgram(_meshProgram);
         _device.SetDepth(true, true);
         _device.SetCulling(true);
+        _device.SetBlending(false);
         DrawMeshes(false);
+        _device.SetBlending(true);
         _device.SetDepth(true, false);
         DrawMeshes(true);
         _device.SetCulling(false);

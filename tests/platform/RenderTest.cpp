@@ -1,0 +1,177 @@
+// Drawing small scenes offscreen and reading the pixels back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GameFixture.h"
+#include "RenderSupport.h"
+#include "Support.h"
+#include "platform/Animator.h"
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/CanvasGroup.h"
+#include "platform/Image.h"
+#include "platform/MeshRenderer.h"
+#include "platform/RectTransform.h"
+#include "platform/RigidBody.h"
+#include "platform/UIText.h"
+#include "platform/render/BodyInterpolation.h"
+
+namespace {
+
+using namespace platform;
+using testing_support::DrawnFrame;
+using testing_support::Near;
+using testing_support::OffscreenTest;
+using testing_support::SameHue;
+using testing_support::SetSceneField;
+using testing_support::TestWorld;
+
+const Color Background{0.1f, 0.1f, 0.12f, 1};
+
+// A camera at the origin looking along +z, so whatever stands on the z axis is in the middle.
+void AddCamera(Scene& scene) {
+    GameObject* eye = scene.CreateObject("Camera");
+    SetSceneField(*eye->AddComponent<Camera>(), "_background", Background);
+}
+
+MeshRenderer* AddMesh(Scene& scene, const std::string& mesh, const Vector3& position,
+                      const Color& color, GameObject* parent = nullptr) {
+    GameObject* object = scene.CreateObject(mesh, parent);
+    object->SetLocalPosition(position);
+    MeshRenderer* renderer = object->AddComponent<MeshRenderer>();
+    SetSceneField(*renderer, "_mesh", std::string(mesh));
+    renderer->Materials() = {Material("Main", color), Material("Second", color)};
+    return renderer;
+}
+
+class RenderTest : public OffscreenTest {};
+
+TEST_F(RenderTest, AMeshShowsItsMaterialColourAndBlendsByItsAlpha) {
+    MeshRenderer* cube = nullptr;
+    TestWorld world([&](Scene& scene) {
+        AddCamera(scene);
+        cube = AddMesh(scene, "Cube", {0, 0, 10}, {0.9f, 0.2f, 0.1f, 1});
+        cube->Owner().SetLocalScale({3, 3, 3});
+    });
+    world.Frames(1);
+    const DrawnFrame opaque = Draw(world.engine);
+    const Color middle = opaque.At(360, 640);
+    EXPECT_TRUE(SameHue(middle, {0.9f, 0.2f, 0.1f, 1}, 0.25f))
+        << middle.r << " " << middle.g << " " << middle.b;
+    EXPECT_TRUE(Near(opaque.At(10, 10), Background, 0.02f));
+
+    cube->MaterialAt(0).color.a = 0.5f;
+    const Color half = Draw(world.engine).At(360, 640);
+    EXPECT_LT(half.r, middle.r - 0.15f);
+    EXPECT_GT(half.r, Background.r + 0.15f);
+
+    cube->MaterialAt(0).color.a = 0;
+    EXPECT_TRUE(Near(Draw(world.engine).At(360, 640), Background, 0.02f));
+}
+
+TEST_F(RenderTest, ScreenUiDrawsImagesAndTextWhereTheLayoutPutsThem) {
+    GameObject* panel = nullptr;
+    TestWorld world([&](Scene& scene) {
+        AddCamera(scene);
+        GameObject* canvas = scene.CreateObject("HUD");
+        canvas->AddComponent<Canvas>();
+        panel = scene.CreateObject("Panel", canvas);
+        panel->AddComponent<CanvasGroup>();
+        GameObject* box = scene.CreateObject("Box", panel);
+        RectTransform* rect = box->AddComponent<RectTransform>();
+        SetSceneField(*rect, "_anchor", Vector2(0, 1));
+        SetSceneField(*rect, "_anchoredPosition", Vector2(100, -100));
+        SetSceneField(*rect, "_width", 200.0f);
+        SetSceneField(*rect, "_height", 100.0f);
+        SetSceneField(*box->AddComponent<Image>(), "_color", Color(1, 0.5f, 0, 1));
+        GameObject* label = scene.CreateObject("Label", panel);
+        RectTransform* labelRect = label->AddComponent<RectTransform>();
+        SetSceneField(*labelRect, "_width", 400.0f);
+        SetSceneField(*labelRect, "_height", 120.0f);
+        UIText* text = label->AddComponent<UIText>();
+        SetSceneField(*text, "_text", std::string("Hello"));
+        SetSceneField(*text, "_fontSize", 80.0f);
+        SetSceneField(*text, "_color", Color(1, 1, 1, 1));
+    });
+    world.Frames(1);
+    const DrawnFrame shown = Draw(world.engine);
+    const Color orange(1, 0.5f, 0, 1);
+    // The box's centre sits 100 px right of the top-left corner and 100 px down.
+    EXPECT_GT(
+        shown.Share({10, 60, 180, 80}, [&](const Color& c) { return Near(c, orange, 0.05f); }),
+        0.95f);
+    EXPECT_LT(
+        shown.Share({220, 60, 100, 80}, [&](const Color& c) { return Near(c, orange, 0.1f); }),
+        0.02f);
+    const auto white = [](const Color& c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; };
+    const float letters = shown.Share({160, 580, 400, 120}, white);
+    EXPECT_GT(letters, 0.08f);
+    EXPECT_LT(letters, 0.6f);
+
+    panel->GetComponent<CanvasGroup>()->SetAlpha(0);
+    const DrawnFrame hidden = Draw(world.engine);
+    EXPECT_EQ(
+        hidden.Share({10, 60, 180, 80}, [&](const Color& c) { return Near(c, orange, 0.2f); }),
+        0.0f);
+    EXPECT_EQ(hidden.Share({160, 580, 400, 120}, white), 0.0f);
+}
+
+// The topmost row of the frame that shows the racer's body colour.
+int TopOfColour(const DrawnFrame& frame, const Color& color) {
+    for (int y = 0; y < frame.height; y += 2)
+        for (int x = 0; x < frame.width; x += 4)
+            if (SameHue(frame.At(x, y), color, 0.2f)) return y;
+    return frame.height;
+}
+
+TEST_F(RenderTest, AJumpTriggerLiftsTheRacerModelAndItLandsAgain) {
+    Animator* animator = nullptr;
+    const Color blue(0.25f, 0.6f, 1, 1);
+    TestWorld world([&](Scene& scene) {
+        AddCamera(scene);
+        GameObject* racer = scene.CreateObject("Racer");
+        racer->SetLocalPosition({0, -1.5f, 9});
+        animator = racer->AddComponent<Animator>();
+        AddMesh(scene, "Racer", {0, 0, 0}, blue, racer);
+    });
+    world.Frames(1);
+    const int standing = TopOfColour(Draw(world.engine), blue);
+    ASSERT_LT(standing, Height);
+    animator->SetTrigger("Jump");
+    world.Frames(21);  // the top of the hop
+    const int jumping = TopOfColour(Draw(world.engine), blue);
+    EXPECT_LT(jumping, standing - 60);
+    world.Frames(60);
+    EXPECT_NEAR(TopOfColour(Draw(world.engine), blue), standing, 4);
+}
+
+TEST(BodyInterpolationTest, AMovingBodyIsDrawnBetweenItsLastTwoStepsAndAMovedOneWhereItIs) {
+    RigidBody* body = nullptr;
+    TestWorld world([&](Scene& scene) {
+        GameObject* object = scene.CreateObject("Body");
+        body = object->AddComponent<RigidBody>();
+        body->SetUseGravity(false);
+        body->SetVelocity({0, 0, 10});
+    });
+    BodyInterpolation interpolation;
+    const float stepLength = Engine::PhysicsStepLength;
+    // Frames of a quarter step: a step every fourth frame, the frame's alpha in between.
+    for (int i = 0; i < 10; ++i) {
+        world.Frames(1, stepLength / 4);
+        interpolation.Observe(world.Scene(), world.engine.PhysicsStepCount());
+    }
+    const float alpha = world.engine.PhysicsAlpha();
+    ASSERT_GT(alpha, 0.1f);
+    ASSERT_LT(alpha, 0.9f);
+    const GameObject& object = body->Owner();
+    // One step's travel is 10 * 0.02 = 0.2; drawn (1 - alpha) of it behind the latest step.
+    EXPECT_NEAR(interpolation.Offset(object, alpha).z, -(1 - alpha) * 10 * stepLength, 1e-4f);
+    EXPECT_NEAR(interpolation.Offset(object, 1).z, 0, 1e-6f);
+
+    body->Owner().SetPosition({5, 0, 0});
+    interpolation.Observe(world.Scene(), world.engine.PhysicsStepCount());
+    EXPECT_EQ(interpolation.Offset(object, alpha), Vector3::Zero());
+}
+
+}  // namespace
