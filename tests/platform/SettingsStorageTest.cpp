@@ -83,7 +83,7 @@ TEST_F(SettingsStorageTest, UnreadableTextIsKeptAsideAndTheStoreStartsEmpty) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        _stored = Stored{c.text};
+        _stored = Stored{c.text, std::nullopt};
         _logLines.clear();
         auto settings = Open();
         EXPECT_FALSE(settings->HasKey("LevelNum"));
@@ -96,7 +96,7 @@ TEST_F(SettingsStorageTest, UnreadableTextIsKeptAsideAndTheStoreStartsEmpty) {
 }
 
 TEST_F(SettingsStorageTest, FailuresToKeepAsideOrToWriteAreReported) {
-    _stored = Stored{"not json"};
+    _stored = Stored{"not json", std::nullopt};
     _stored.asideWritable = false;
     _stored.writable = false;
     auto settings = Open();
