@@ -41,6 +41,9 @@ bool FrameDrawing::EnsureRenderer() {
     }
     try {
         _renderer = std::make_unique<Renderer>();
+        if (_options.stats)
+            std::fprintf(stderr, "stats: drawing %dx%d offscreen with %s\n", _options.width,
+                         _options.height, _renderer->GpuName().c_str());
     } catch (const std::exception& e) {
         _error = std::string("cannot draw offscreen: ") + e.what();
         std::fprintf(stderr, "snacksprint: %s\n", _error.c_str());

@@ -76,6 +76,9 @@ int WindowRunner::Run() {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }
+    if (_draw.stats)
+        std::fprintf(stderr, "stats: drawing %dx%d with %s\n", _window->Width(), _window->Height(),
+                     _renderer->GpuName().c_str());
     _lastTime = _secondStart = _window->Seconds();
     while (Frame()) {
     }

@@ -26,6 +26,8 @@ void UiLayout::Build(const Scene& scene, int screenWidth, int screenHeight) {
         const float refW = static_cast<float>(canvas->ReferenceWidth());
         const float refH = static_cast<float>(canvas->ReferenceHeight());
         _scale = std::min(screenWidth / refW, screenHeight / refH);
+        _referenceWidth = refW;
+        _referenceHeight = refH;
         // The whole screen, in reference pixels: a wider screen gives the canvas more width.
         const Box screen{0, 0, screenWidth / _scale, screenHeight / _scale};
         for (GameObject* child : root->Children()) Visit(*child, screen, 1);
@@ -36,7 +38,12 @@ void UiLayout::Visit(GameObject& object, const Box& parent, float alpha) {
     if (!object.ActiveSelf()) return;
     if (const CanvasGroup* group = object.GetComponent<CanvasGroup>()) alpha *= group->Alpha();
     Box box = parent;
-    if (const RectTransform* rect = object.GetComponent<RectTransform>()) {
+    const RectTransform* rect = object.GetComponent<RectTransform>();
+    // A panel as large as the whole reference screen is a full-screen panel: it fills its
+    // parent on any shape of window, so the end screens always cover the view.
+    const bool fullScreen =
+        rect && rect->Width() == _referenceWidth && rect->Height() == _referenceHeight;
+    if (rect && !fullScreen) {
         float width = rect->Width();
         // A slider's fill grows with its value from the slider's left.
         if (const GameObject* up = object.Parent())

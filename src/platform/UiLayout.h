@@ -48,6 +48,7 @@ private:
     std::vector<Element> _elements;
     float _scale = 1;
     float _screenHeight = 0;
+    float _referenceWidth = 0, _referenceHeight = 0;
 };
 
 }  // namespace platform

@@ -62,12 +62,12 @@ TEST(UiLayoutTest, AnchorsPivotsAndSliderFillPlaceRectanglesOnAnyScreenSize) {
         int width, height;
         float scale;
     };
-    for (const Case c : {Case{720, 1280, 1}, Case{1080, 1920, 1.5f}}) {
+    for (const Case c : {Case{720, 1280, 1}, Case{1080, 1920, 1.5f}, Case{1920, 1080, 0.84375f}}) {
         UiLayout layout;
         layout.Build(world.Scene(), c.width, c.height);
         // Anchored at the top centre, 70 reference pixels down to its middle.
         const ScreenRect label = layout.Find(*hud.label)->rect;
-        EXPECT_FLOAT_EQ(label.x, (360 - 120) * c.scale);
+        EXPECT_FLOAT_EQ(label.x, c.width / 2.0f - 120 * c.scale);
         EXPECT_FLOAT_EQ(label.y, (70 - 30) * c.scale);
         EXPECT_FLOAT_EQ(label.width, 240 * c.scale);
         // The fill starts at the bar's left and is as long as the slider's value says.
@@ -78,7 +78,14 @@ TEST(UiLayoutTest, AnchorsPivotsAndSliderFillPlaceRectanglesOnAnyScreenSize) {
         EXPECT_FLOAT_EQ(fill.width, bar.width * 0.25f);
         // Positive y goes up the screen: -330 is below the middle.
         const ScreenRect button = layout.Find(*hud.button)->rect;
-        EXPECT_FLOAT_EQ(button.y + button.height / 2, (640 + 330) * c.scale);
+        EXPECT_FLOAT_EQ(button.y + button.height / 2, c.height / 2.0f + 330 * c.scale);
+        EXPECT_FLOAT_EQ(button.x + button.width / 2, c.width / 2.0f);
+        // A panel of the whole reference size covers the whole screen, whatever its shape.
+        const ScreenRect panel = layout.Find(*hud.panel)->rect;
+        EXPECT_FLOAT_EQ(panel.x, 0);
+        EXPECT_FLOAT_EQ(panel.y, 0);
+        EXPECT_FLOAT_EQ(panel.width, static_cast<float>(c.width));
+        EXPECT_FLOAT_EQ(panel.height, static_cast<float>(c.height));
     }
 }
 

@@ -192,6 +192,13 @@ void GpuDevice::BindTexture(unsigned texture) {
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
+std::string GpuDevice::Name() const {
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    const GLubyte* version = glGetString(GL_VERSION);
+    return std::string(renderer ? reinterpret_cast<const char*>(renderer) : "?") + ", " +
+           (version ? reinterpret_cast<const char*>(version) : "?");
+}
+
 void GpuDevice::SetViewport(int width, int height) {
     glViewport(0, 0, width, height);
 }

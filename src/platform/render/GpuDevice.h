@@ -54,6 +54,7 @@ public:
     void SetBlending(bool blend);  // off for opaque work: the software rasteriser is faster
     void ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;  // rows from top
 
+    std::string Name() const;  // the GL renderer's own name, "llvmpipe (LLVM 15.0.6, 256 bits)"
     int DrawCalls() const { return _drawCalls; }
     void ResetDrawCalls() { _drawCalls = 0; }
 

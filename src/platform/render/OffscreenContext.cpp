@@ -22,7 +22,8 @@ OffscreenContext::~OffscreenContext() {
         eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(_display, _context);
     }
-    if (_display) eglTerminate(_display);
+    // The display is left initialised: EGL displays are shared by the whole process, and
+    // terminating one unloads Mesa's driver, whose own allocations then go unaccounted.
 }
 
 bool OffscreenContext::Fail(const std::string& why) {

@@ -66,7 +66,7 @@ struct SpriteShape {
 };
 
 SpriteShape ShapeOf(const std::string& sprite) {
-    if (sprite == "Arc") return {16, 8.5f, 0.5f, 0};  // an arch over the whole track
+    if (sprite == "Arc") return {16, 8.5f, 0.5f, 0};          // an arch over the whole track
     if (sprite == "Circle") return {1.7f, 1.7f, 0.5f, 0.5f};  // a ring round its food item
     return {};
 }

@@ -30,6 +30,7 @@ public:
     void Observe(const Engine& engine);  // after every frame, drawn or not
     void Draw(const Engine& engine, int width, int height);
     int DrawCalls() const { return _drawCalls; }
+    std::string GpuName() const { return _device.Name(); }
     void ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
 
 private:
