@@ -35,6 +35,10 @@ using testing_support::Over;
 using testing_support::SameHue;
 
 const std::string LevelPath = SNACK_ASSETS_DIR "/scenes/level.json";
+
+Color Pressed(const Color& c) {
+    return {c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a};
+}
 constexpr int MaxFrames = 4000;
 
 class ScreenTest : public OffscreenTest {
@@ -129,9 +133,13 @@ protected:
         EXPECT_GT(frame.Share(RectOf(screen + "/Caption"),
                               [&](const Color& c) { return Near(c, caption, 0.08f); }),
                   0.03f);
+        // The button shows its colour, or its pressed look while a finger rests on it.
         const Color button = ColourOf(screen + "/Button");
         const ScreenRect buttonRect = RectOf(screen + "/Button");
-        EXPECT_GT(frame.Share(buttonRect, [&](const Color& c) { return Near(c, button, 0.08f); }),
+        EXPECT_GT(frame.Share(buttonRect,
+                              [&](const Color& c) {
+                                  return Near(c, button, 0.08f) || Near(c, Pressed(button), 0.08f);
+                              }),
                   0.5f);
         const Color label = ColourOf(screen + "/Button/Label");
         EXPECT_GT(frame.Share(buttonRect, [&](const Color& c) { return Near(c, label, 0.08f); }),
@@ -203,7 +211,16 @@ TEST_F(ScreenTest, AfterALossTheLoseScreenCoversTheViewAndItsButtonReloadsTheLev
     TapAt(tap, {button.x, button.y - 200, button.width, 100});  // above it: nothing
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_EQ(engine->ScenesLoaded(), loads);
-    TapAt(tap, button);
+    // The finger going down on the button presses it: it looks pressed, and the level reloads.
+    tap.Press(button.x + button.width / 2, button.y + button.height / 2);
+    Frame();
+    const Color colour = ColourOf("HUD/LoseScreen/Button");
+    const ScreenRect drawn = RectOf("HUD/LoseScreen/Button");
+    EXPECT_GT(
+        Draw(*engine).Share(drawn, [&](const Color& c) { return Near(c, Pressed(colour), 0.05f); }),
+        0.5f);
+    tap.Release();
+    Frame();
     for (int i = 0; i < 30 && engine->ScenesLoaded() == loads; ++i) Frame();
     ASSERT_EQ(engine->ScenesLoaded(), loads + 1);
     Frame();

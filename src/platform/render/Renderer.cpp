@@ -6,6 +6,7 @@
 
 #include "platform/Animator.h"
 #include "platform/BoxCollider.h"
+#include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -274,13 +275,13 @@ void Renderer::CollectParticles(const Scene& scene) {
         const uint64_t seed = reinterpret_cast<uintptr_t>(system);
         const std::string& effect = system->Effect();
         if (effect == "Confetti") {
-            for (int i = 0; i < 70; ++i) {
+            for (int i = 0; i < 90; ++i) {
                 const Vector3 v(Range(seed, i, 0, -3, 3), Range(seed, i, 1, 7, 12),
                                 Range(seed, i, 2, -2, 4));
                 Vector3 p = origin + v * t + Vector3(0, -4.5f * t * t, 0);
                 p.x += 0.3f * std::sin(t * 7 + i);
                 if (p.y < 0.05f) p.y = 0.05f;
-                const float s = 0.22f;
+                const float s = 0.38f;
                 const Color c = confetti[i % 5].WithAlpha(1 - Clamp01((u - 0.8f) / 0.2f));
                 AddBillboard(p, -s / 2, -s / 2, s, s * 0.6f, c, square);
             }
@@ -343,15 +344,24 @@ void Renderer::AddUiText(const std::string& text, const ScreenRect& rect, float 
     }
 }
 
-void Renderer::CollectUi(const Scene& scene, int width, int height) {
-    _layout.Build(scene, width, height);
+void Renderer::CollectUi(const Engine& engine, int width, int height) {
+    _layout.Build(*engine.ActiveScene(), width, height);
+    // The finger in frame pixels, for the pressed look of the button under it.
+    const InputSource* source = engine.GetInputSource();
+    const bool held = engine.Pointer().held && source && source->ScreenWidth() > 0;
+    Vector2 finger;
+    if (held)
+        finger = {engine.Pointer().position.x * width / source->ScreenWidth(),
+                  engine.Pointer().position.y * height / std::max(source->ScreenHeight(), 1)};
     for (const UiLayout::Element& e : _layout.Elements()) {
         if (e.alpha < Invisible) continue;
         if (const Image* image = e.object->GetComponent<Image>()) {
             if (image->Enabled()) {
                 const AtlasRegion* region =
                     image->Sprite().empty() ? nullptr : _atlas.Sprite(image->Sprite());
-                const Color c = image->GetColor();
+                Color c = image->GetColor();
+                if (held && e.rect.Contains(finger) && e.object->GetComponent<Button>())
+                    c = {c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a};
                 AddUiQuad(e.rect, c.WithAlpha(c.a * e.alpha), region ? *region : _atlas.Solid());
             }
         }
@@ -483,7 +493,7 @@ void Renderer::Draw(const Engine& engine, int width, int height) {
                                                                         BillboardInstanceFloats));
     }
 
-    CollectUi(*scene, width, height);
+    CollectUi(engine, width, height);
     _device.SetDepth(false, false);
     _device.BindTexture(_atlasTexture);
     _device.UseProgram(_uiProgram);

@@ -53,7 +53,7 @@ private:
     void CollectSprites(const Scene& scene);
     void CollectLabels(const Scene& scene);
     void CollectParticles(const Scene& scene);
-    void CollectUi(const Scene& scene, int width, int height);
+    void CollectUi(const Engine& engine, int width, int height);
     void AddBillboard(const Vector3& center, float x, float y, float w, float h, const Color& c,
                       const AtlasRegion& region);
     void AddUiQuad(const ScreenRect& rect, const Color& c, const AtlasRegion& region);
