@@ -23,6 +23,15 @@ GameWindow::GameWindow(const std::string& title, int width, int height) {
         _error = std::string("SDL cannot start its video: ") + SDL_GetError();
         return;
     }
+    // Without a reachable display SDL falls back to drivers that show nothing (offscreen,
+    // the console): a window nobody sees is no window, unless SDL_VIDEODRIVER asked for it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const std::string name = driver ? driver : "";
+    if ((!asked || !*asked) && name != "x11" && name != "wayland") {
+        _error = "SDL cannot reach the display (it offers only the '" + name + "' video driver)";
+        return;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
