@@ -89,23 +89,13 @@ bool RoutineScheduler::Due(const RoutineState& state, bool physicsPhase) const {
     }
 }
 
-void RoutineScheduler::ResumeFrame() {
-    ++_depth;
-    const size_t count = _states.size();
-    for (size_t i = 0; i < count; ++i) {
-        RoutineState& state = *_states[i];
-        if (!state.done && !state.ownerLife->alive) {
-            End(state);
-            continue;
-        }
-        if (Due(state, false)) Resume(state);
-    }
-    --_depth;
-    Compact();
-}
+void RoutineScheduler::ResumeFrame() { ResumeDue(false); }
 
-void RoutineScheduler::ResumePhysicsStep() {
+void RoutineScheduler::ResumePhysicsStep() { ResumeDue(true); }
+
+void RoutineScheduler::ResumeDue(bool physicsPhase) {
     ++_depth;
+    // Routines started during this pass ran their first step already and wait for the next.
     const size_t count = _states.size();
     for (size_t i = 0; i < count; ++i) {
         RoutineState& state = *_states[i];
@@ -113,7 +103,7 @@ void RoutineScheduler::ResumePhysicsStep() {
             End(state);
             continue;
         }
-        if (Due(state, true)) Resume(state);
+        if (Due(state, physicsPhase)) Resume(state);
     }
     --_depth;
     Compact();

@@ -135,6 +135,7 @@ public:
     double Now() const { return _now; }
 
 private:
+    void ResumeDue(bool physicsPhase);
     void Resume(RoutineState& state);
     void End(RoutineState& state);
     void ResumeWaitersOf(uint64_t id);
