@@ -31,7 +31,8 @@ GpuDevice::GpuDevice() {
     // Colour blends by alpha; the target's alpha stays opaque, so read-back frames are too.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthFunc(GL_LEQUAL);
-    // Meshes are wound with their outward cross product facing away from the viewer's screen.
+    // The world is left-handed (z forward) and reaches clip space unmirrored, so a triangle
+    // wound counter-clockwise about its outward normal shows clockwise on the screen.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
 }
