@@ -8,6 +8,7 @@
 #include "platform/ComponentRegistry.h"
 #include "platform/Layers.h"
 #include "platform/Scene.h"
+#include "platform/TextPosition.h"
 
 namespace platform {
 
@@ -375,19 +376,6 @@ private:
     std::vector<std::string> _problems;
     std::vector<PendingFields> _pending;
 };
-
-std::string LineAndColumn(const std::string& text, size_t byte) {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
 
 [[noreturn]] void Throw(const std::vector<std::string>& problems) {
     std::string message;

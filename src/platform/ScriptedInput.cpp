@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/TextPosition.h"
+
 namespace platform {
 
 namespace {
@@ -112,19 +114,6 @@ private:
     std::map<std::string, size_t> _members;
     std::vector<size_t> _events;
 };
-
-std::string LineAndColumn(const std::string& text, size_t byte) {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
 
 bool IsFrameNumber(const json& j) {
     return j.is_number_unsigned() && j.get<uint64_t>() >= 1 &&
