@@ -43,8 +43,9 @@ void main() {
     vec3 toEye = normalize(uCamera.xyz - vWorld);
     float diffuse = max(dot(n, toLight), 0.0);
     float sky = 0.5 + 0.5 * n.y;
-    float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0);
-    float shine = pow(max(dot(reflect(-toLight, n), toEye), 0.0), 24.0);
+    // Clamped both ways: a dot product a hair above 1 would make pow's base negative (NaN).
+    float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0);
+    float shine = pow(clamp(dot(reflect(-toLight, n), toEye), 0.0, 1.0), 24.0);
     vec3 c = vColor.rgb * (0.42 + 0.18 * sky + 0.5 * diffuse) + vec3(0.1 * rim + 0.22 * shine);
     float fog = clamp((length(vWorld - uCamera.xyz) - uFogRange.x) / (uFogRange.y - uFogRange.x),
                       0.0, 1.0);
