@@ -11,6 +11,7 @@
 #include "platform/ManualInput.h"
 #include "platform/Random.h"
 #include "platform/SceneFile.h"
+#include "platform/ScriptedInput.h"
 #include "platform/Settings.h"
 #include "platform/UiTaps.h"
 #include "platform/render/GameWindow.h"
@@ -55,7 +56,9 @@ bool WindowRunner::SetUp() {
     Settings::EnsureDir(dataDir);
     _engine->SetSettings(std::make_unique<Settings>(dataDir + "/settings.json"));
     _engine->SetAnalytics(std::make_unique<FileAnalytics>(dataDir + "/analytics.jsonl"));
-    if (_options.autoplay) {
+    if (!_options.inputPath.empty()) {
+        _engine->SetInputSource(ScriptedInput::FromFile(_options.inputPath));
+    } else if (_options.autoplay) {
         _engine->SetInputSource(std::make_unique<AutoplayInput>());
     } else {
         auto pointer = std::make_unique<ManualInput>();
@@ -73,6 +76,9 @@ int WindowRunner::Run() {
     try {
         if (!SetUp()) return NoWindow;
     } catch (const SceneError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    } catch (const InputScriptError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }

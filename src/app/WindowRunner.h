@@ -18,7 +18,8 @@ class UiTaps;
 namespace app {
 
 // Plays the game in a window: the player's finger is the mouse (or a touch), frames take the
-// time they really took (at most a third of a second), and the end screens' buttons are tapped.
+// time they really took (at most a third of a second), and the end screens' buttons take taps.
+// A scripted input file or the built-in finger can play instead of the player.
 class WindowRunner {
 public:
     static constexpr int NoWindow = -1;  // Run's result when no window could be opened
