@@ -12,6 +12,7 @@
 #include "platform/CanvasGroup.h"
 #include "platform/Image.h"
 #include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
 #include "platform/RectTransform.h"
 #include "platform/RigidBody.h"
 #include "platform/UIText.h"
@@ -115,6 +116,35 @@ TEST_F(RenderTest, ScreenUiDrawsImagesAndTextWhereTheLayoutPutsThem) {
         hidden.Share({10, 60, 180, 80}, [&](const Color& c) { return Near(c, orange, 0.2f); }),
         0.0f);
     EXPECT_EQ(hidden.Share({160, 580, 400, 120}, white), 0.0f);
+}
+
+TEST_F(RenderTest, ParticlesShowWhileTheirSystemPlaysAndGoWhenItEnds) {
+    struct Case {
+        const char* effect;
+        float duration;
+    };
+    for (const Case c : {Case{"Puff", 0.6f}, Case{"Confetti", 2.5f}, Case{"ArcBurst", 1},
+                         Case{"StarTrail", 1.2f}}) {
+        ParticleSystem* particles = nullptr;
+        TestWorld world([&](Scene& scene) {
+            AddCamera(scene);
+            GameObject* effect = scene.CreateObject(c.effect);
+            effect->SetLocalPosition({0, c.effect == std::string("Confetti") ? -6.0f : 0, 8});
+            particles = effect->AddComponent<ParticleSystem>();
+            SetSceneField(*particles, "_effect", std::string(c.effect));
+            SetSceneField(*particles, "_duration", c.duration);
+        });
+        world.Frames(1);
+        const auto lit = [](const Color& p) { return !Near(p, Background, 0.05f); };
+        const ScreenRect whole{0, 0, Width, Height};
+        EXPECT_EQ(Draw(world.engine).Share(whole, lit), 0.0f) << c.effect;
+        particles->Play();
+        world.Frames(12);
+        EXPECT_GT(Draw(world.engine).Share(whole, lit), 0.001f) << c.effect;
+        world.Frames(static_cast<int>(c.duration * 60) + 2);
+        ASSERT_FALSE(particles->IsPlaying()) << c.effect;
+        EXPECT_EQ(Draw(world.engine).Share(whole, lit), 0.0f) << c.effect;
+    }
 }
 
 // The topmost row of the frame that shows the racer's body colour.
