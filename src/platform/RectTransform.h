@@ -7,7 +7,7 @@ namespace platform {
 // A UI rectangle placed relative to an anchor point inside its parent rectangle.
 class RectTransform : public Component {
 public:
-    Vector2 Anchor() const { return _anchor; }  // 0..1 of the parent, from its top left
+    Vector2 Anchor() const { return _anchor; }  // 0..1 of the parent, from its bottom left, y up
     Vector2 AnchoredPosition() const { return _anchoredPosition; }  // pixels from the anchor
     void SetAnchoredPosition(const Vector2& position) { _anchoredPosition = position; }
     float Width() const { return _width; }
