@@ -1,7 +1,6 @@
 #include "app/DrawOptions.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include "app/RunOptions.h"
 
 namespace app {
 
@@ -12,18 +11,6 @@ const char* const DrawUsageText =
     "                      the frames are drawn offscreen\n"
     "  --stats             print frame times and draw calls (on stderr)\n"
     "  --size WxH          the window's or the offscreen frame's size (default 720x1280)\n";
-
-namespace {
-
-bool WholeNumber(const std::string& text, long long minimum, long long& out) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    out = std::strtoll(text.c_str(), &end, 10);
-    return errno == 0 && *end == '\0' && out >= minimum;
-}
-
-}  // namespace
 
 bool TakeDrawOptions(std::vector<std::string>& args, DrawOptions& options, std::string& error) {
     std::vector<std::string> rest;
@@ -46,7 +33,7 @@ bool TakeDrawOptions(std::vector<std::string>& args, DrawOptions& options, std::
             const size_t colon = value.find(':');
             long long frame = 0;
             if (colon == std::string::npos || colon + 1 >= value.size() ||
-                !WholeNumber(value.substr(0, colon), 1, frame)) {
+                !ParseWhole(value.substr(0, colon), 1, frame)) {
                 error = "--screenshot needs FRAME:FILE.png with a frame of at least 1, not '" +
                         value + "'";
                 return false;
@@ -55,8 +42,8 @@ bool TakeDrawOptions(std::vector<std::string>& args, DrawOptions& options, std::
         } else {
             const size_t x = value.find('x');
             long long w = 0, h = 0;
-            if (x == std::string::npos || !WholeNumber(value.substr(0, x), 16, w) ||
-                !WholeNumber(value.substr(x + 1), 16, h) || w > 8192 || h > 8192) {
+            if (x == std::string::npos || !ParseWhole(value.substr(0, x), 16, w) ||
+                !ParseWhole(value.substr(x + 1), 16, h) || w > 8192 || h > 8192) {
                 error = "--size needs WIDTHxHEIGHT between 16 and 8192, not '" + value + "'";
                 return false;
             }

@@ -33,8 +33,6 @@ const char* const UsageText =
     "Exit codes: 0 for a completed run, 2 for bad arguments or input files, 1 for an\n"
     "internal error.\n";
 
-namespace {
-
 bool ParseWhole(const std::string& text, long long minimum, long long& out) {
     if (text.empty()) return false;
     errno = 0;
@@ -42,8 +40,6 @@ bool ParseWhole(const std::string& text, long long minimum, long long& out) {
     out = std::strtoll(text.c_str(), &end, 10);
     return errno == 0 && *end == '\0' && out >= minimum;
 }
-
-}  // namespace
 
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {

@@ -24,6 +24,9 @@ struct RunOptions {
 
 extern const char* const UsageText;
 
+// A whole number of at least minimum, and nothing else, in text.
+bool ParseWhole(const std::string& text, long long minimum, long long& out);
+
 // Parses the command line; on a bad argument returns false with a message naming the problem.
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);
 
