@@ -120,11 +120,8 @@ std::vector<T*> Scene::FindAll() const {
 
 template <class T>
 T* Scene::FindFirst() const {
-    for (Component* c : _components) {
-        if (!c) continue;
-        if (T* t = dynamic_cast<T*>(c)) return t;
-    }
-    return nullptr;
+    const std::vector<Component*>& ofType = OfType<T>();
+    return ofType.empty() ? nullptr : static_cast<T*>(ofType.front());
 }
 
 }  // namespace platform
