@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 
 #include "app/AutoplayInput.h"
+#include "app/CarelessInput.h"
 #include "app/JsonLine.h"
 #include "finish/FinishController.h"
 #include "finish/MultiplierArcController.h"
@@ -94,6 +96,11 @@ bool HeadlessRunner::SetUp(std::string& error) {
         _engine->SetInputSource(ScriptedInput::FromFile(_options.inputPath));
     } else if (_options.autoplay) {
         _engine->SetInputSource(std::make_unique<AutoplayInput>());
+    } else if (_options.player == PlayerModel::Careless) {
+        _engine->SetInputSource(
+            std::make_unique<CarelessInput>(_options.seed.value_or(std::random_device()())));
+    } else if (_options.player == PlayerModel::Idle) {
+        _engine->SetInputSource(std::make_unique<ManualInput>());
     } else if (_services.personInput) {
         _personPlays = true;
         _engine->SetInputSource(std::move(_services.personInput));

@@ -15,6 +15,8 @@ const char* const UsageText =
     "  --seed N            seed the random generator, for a repeatable run\n"
     "  --input FILE        play scripted pointer events from a JSON file\n"
     "  --autoplay          a built-in finger steers toward food and away from large items\n"
+    "  --player MODEL      who plays: autoplay (the built-in finger), idle (nobody) or\n"
+    "                      careless (a random swipe every second or so, seeded by --seed)\n"
     "  --levels K          play K levels; on each end screen the button a player would tap is\n"
     "                      tapped (next on a win, retry on a loss). Default 1\n"
     "  --frames N          stop after N frames at the latest\n"
@@ -24,6 +26,9 @@ const char* const UsageText =
     "                      ~/.local/share/snacksprint)\n"
     "  --quiet             silence the log\n"
     "  --check-scene FILE  check a scene file and report every set-up error, then exit\n"
+    "  --race-result FILE  write each level's result and the player's size along the track\n"
+    "  --sweep N ...       play seeds 1..N once per player model in parallel and write a report\n"
+    "                      (see the README: --players, --jobs, --shard, --out, --merge)\n"
     "  --help              show this text\n"
     "\n"
     "At the end of a run one JSON line per level played is printed: level, outcome\n"
@@ -32,6 +37,27 @@ const char* const UsageText =
     "\n"
     "Exit codes: 0 for a completed run, 2 for bad arguments or input files, 1 for an\n"
     "internal error.\n";
+
+const char* PlayerModelName(PlayerModel model) {
+    switch (model) {
+        case PlayerModel::Autoplay:
+            return "autoplay";
+        case PlayerModel::Idle:
+            return "idle";
+        case PlayerModel::Careless:
+            return "careless";
+    }
+    return "";
+}
+
+bool ParsePlayerModel(const std::string& name, PlayerModel& model) {
+    for (PlayerModel m : {PlayerModel::Autoplay, PlayerModel::Idle, PlayerModel::Careless})
+        if (name == PlayerModelName(m)) {
+            model = m;
+            return true;
+        }
+    return false;
+}
 
 bool ParseWhole(const std::string& text, long long minimum, long long& out) {
     if (text.empty()) return false;
@@ -88,6 +114,17 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
             if (!value(options.dataDir)) return false;
         } else if (arg == "--check-scene") {
             if (!value(options.checkScenePath)) return false;
+        } else if (arg == "--race-result") {
+            if (!value(options.raceResultPath)) return false;
+        } else if (arg == "--player") {
+            std::string name;
+            if (!value(name)) return false;
+            PlayerModel model;
+            if (!ParsePlayerModel(name, model)) {
+                error = "--player needs autoplay, idle or careless, not '" + name + "'";
+                return false;
+            }
+            options.player = model;
         } else if (!arg.empty() && arg[0] == '-') {
             error = "unknown option '" + arg + "'";
             return false;
@@ -101,6 +138,18 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     if (options.autoplay && !options.inputPath.empty()) {
         error = "--autoplay and --input cannot be used together";
         return false;
+    }
+    if (options.player) {
+        if (!options.inputPath.empty()) {
+            error = "--player and --input cannot be used together";
+            return false;
+        }
+        if (options.autoplay && *options.player != PlayerModel::Autoplay) {
+            error = "--autoplay and --player " + std::string(PlayerModelName(*options.player)) +
+                    " cannot be used together";
+            return false;
+        }
+        options.autoplay = *options.player == PlayerModel::Autoplay;
     }
     return true;
 }

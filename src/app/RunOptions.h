@@ -6,11 +6,17 @@
 
 namespace app {
 
+// Who plays a headless race: the built-in finger, nobody, or a careless random finger.
+enum class PlayerModel { Autoplay, Idle, Careless };
+const char* PlayerModelName(PlayerModel model);
+bool ParsePlayerModel(const std::string& name, PlayerModel& model);
+
 // What one run of the program is asked to do.
 struct RunOptions {
     std::string scenePath;
     bool headless = false;
-    bool autoplay = false;
+    bool autoplay = false;  // also set by --player autoplay
+    std::optional<PlayerModel> player;
     bool quiet = false;
     bool help = false;
     std::optional<uint64_t> seed;
@@ -18,6 +24,7 @@ struct RunOptions {
     std::string tracePath;
     std::string dataDir;
     std::string checkScenePath;
+    std::string raceResultPath;  // one line per level and the size along the track (the sweep)
     int levels = 1;
     int64_t frames = -1;  // no bound
 };

@@ -6,7 +6,9 @@
 
 #include "app/DrawOptions.h"
 #include "app/HeadlessRunner.h"
+#include "app/RaceResult.h"
 #include "app/RunOptions.h"
+#include "app/Sweep.h"
 #ifdef SNACK_HAVE_RENDERER
 #include "app/FrameDrawing.h"
 #include "app/WindowRunner.h"
@@ -45,6 +47,19 @@ int main(int argc, char** argv) {
     app::DrawOptions draw;
     std::string error;
     std::vector<std::string> args(argv, argv + argc);
+    app::SweepOptions sweep;
+    if (!app::ParseSweepOptions(args, sweep, error)) {
+        std::fprintf(stderr, "snacksprint: %s\n(see snacksprint --help)\n", error.c_str());
+        return 2;
+    }
+    if (sweep.sweep || sweep.merge) {
+        try {
+            return sweep.sweep ? app::RunSweep(sweep) : app::MergeSweeps(sweep);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
+            return 1;
+        }
+    }
     const bool drawOptionsOk = app::TakeDrawOptions(args, draw, error);
     std::vector<const char*> rest;
     for (const std::string& a : args) rest.push_back(a.c_str());
@@ -56,12 +71,14 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(app::UsageText, stdout);
         std::fputs(app::DrawUsageText, stdout);
+        std::fputs(app::SweepUsageText, stdout);
         return 0;
     }
     game::RegisterGameComponents();
     try {
         if (!options.checkScenePath.empty()) return CheckScene(options.checkScenePath);
         if (options.scenePath.empty()) options.scenePath = SNACK_ASSETS_DIR "/scenes/level.json";
+        if (!options.raceResultPath.empty()) return app::RunAndRecordRaces(options);
 #ifdef SNACK_HAVE_RENDERER
         if (!options.headless && platform::GameWindow::DisplayPresent()) {
             app::WindowRunner window(options, draw);
