@@ -36,6 +36,7 @@ void CarelessInput::Sample(int64_t, double time, platform::PointerState& state) 
     state.held = true;
     state.position = {_fromX + static_cast<float>(along) * (_toX - _fromX), y};
     if (along >= 1) {
+        state.position.x = _toX;
         _pressed = false;
         state.held = false;
         state.up = true;

@@ -106,8 +106,10 @@ std::string TickText(double v, double step) {
 // One chart's drawing area, with data-to-pixel mapping, grid, axes and their titles.
 class Plot {
 public:
-    Plot(double x0, double x1, double y0, double y1, std::string xTitle, std::string yTitle)
-        : _x0(x0),
+    Plot(double x0, double x1, double y0, double y1, std::string xTitle, std::string yTitle,
+         double width = PlotW)
+        : _w(width),
+          _x0(x0),
           _x1(x1 > x0 ? x1 : x0 + 1),
           _y0(y0),
           _y1(y1 > y0 ? y1 : y0 + 1),
@@ -115,7 +117,7 @@ public:
           _yTitle(std::move(yTitle)) {}
 
     double X(double v) const {
-        return MarginL + (v - _x0) / (_x1 - _x0) * (PlotW - MarginL - MarginR);
+        return MarginL + (v - _x0) / (_x1 - _x0) * (_w - MarginL - MarginR);
     }
     double Y(double v) const {
         return PlotH - MarginB - (v - _y0) / (_y1 - _y0) * (PlotH - MarginT - MarginB);
@@ -125,11 +127,11 @@ public:
     // xTicks: positions and labels; empty for round steps.
     std::string Svg(const std::string& label,
                     const std::vector<std::pair<double, std::string>>& xTicks = {}) const {
-        std::string s = "<svg class=\"plot\" viewBox=\"0 0 " + N(PlotW, 0) + " " + N(PlotH, 0) +
+        std::string s = "<svg class=\"plot\" viewBox=\"0 0 " + N(_w, 0) + " " + N(PlotH, 0) +
                         "\" role=\"img\" aria-label=\"" + Escape(label) + "\">";
         const double yStep = NiceStep(_y1 - _y0, 5);
         for (double v = std::ceil(_y0 / yStep) * yStep; v <= _y1 + yStep * 1e-6; v += yStep) {
-            s += "<line class=\"grid\" x1=\"" + N(MarginL) + "\" x2=\"" + N(PlotW - MarginR) +
+            s += "<line class=\"grid\" x1=\"" + N(MarginL) + "\" x2=\"" + N(_w - MarginR) +
                  "\" y1=\"" + N(Y(v)) + "\" y2=\"" + N(Y(v)) + "\"/>";
             s += "<text class=\"tick\" x=\"" + N(MarginL - 6) + "\" y=\"" + N(Y(v) + 4) +
                  "\" text-anchor=\"end\">" + TickText(v, yStep) + "</text>";
@@ -147,11 +149,11 @@ public:
                  "\" text-anchor=\"middle\">" + Escape(text) + "</text>";
         }
         s += _body;
-        s += "<line class=\"axis\" x1=\"" + N(MarginL) + "\" x2=\"" + N(PlotW - MarginR) +
-             "\" y1=\"" + N(PlotH - MarginB) + "\" y2=\"" + N(PlotH - MarginB) + "\"/>";
+        s += "<line class=\"axis\" x1=\"" + N(MarginL) + "\" x2=\"" + N(_w - MarginR) + "\" y1=\"" +
+             N(PlotH - MarginB) + "\" y2=\"" + N(PlotH - MarginB) + "\"/>";
         s += "<line class=\"axis\" x1=\"" + N(MarginL) + "\" x2=\"" + N(MarginL) + "\" y1=\"" +
              N(MarginT) + "\" y2=\"" + N(PlotH - MarginB) + "\"/>";
-        s += "<text class=\"title\" x=\"" + N((MarginL + PlotW - MarginR) / 2) + "\" y=\"" +
+        s += "<text class=\"title\" x=\"" + N((MarginL + _w - MarginR) / 2) + "\" y=\"" +
              N(PlotH - 8) + "\" text-anchor=\"middle\">" + Escape(_xTitle) + "</text>";
         s += "<text class=\"title\" transform=\"translate(15 " +
              N((MarginT + PlotH - MarginB) / 2) + ") rotate(-90)\" text-anchor=\"middle\">" +
@@ -160,6 +162,7 @@ public:
     }
 
 private:
+    double _w;
     double _x0, _x1, _y0, _y1;
     std::string _xTitle, _yTitle;
     std::string _body;
@@ -315,7 +318,7 @@ std::string SizeAlongTrack(const std::vector<Group>& groups) {
         }
     }
     if (zMax <= 0) return "<p class=\"empty\">Too few races went far enough to draw a line.</p>";
-    Plot plot(0, zMax, 0, sizeMax * 1.08, "z along the track (units)", "common size");
+    Plot plot(0, zMax, 0, sizeMax * 1.08, "z along the track (units)", "common size", 1060);
     for (size_t gi = 0; gi < groups.size(); ++gi) {
         const Line& l = lines[gi];
         if (l.z.size() < 2) continue;

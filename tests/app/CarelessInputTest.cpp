@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/CarelessInput.h"
+#include "platform/Random.h"
+
+namespace {
+
+struct Swipe {
+    double start, end;
+    float fromX, toX;
+};
+
+std::vector<Swipe> Swipes(uint64_t seed, int frames) {
+    app::CarelessInput finger(seed);
+    std::vector<Swipe> swipes;
+    bool held = false;
+    for (int f = 0; f < frames; ++f) {
+        const double time = f / 60.0;
+        platform::PointerState state;
+        state.held = held;
+        finger.Sample(f, time, state);
+        if (state.down) swipes.push_back({time, -1, state.position.x, 0});
+        if (state.up) {
+            swipes.back().end = time;
+            swipes.back().toX = state.position.x;
+        }
+        EXPECT_FALSE(state.down && !state.held);
+        held = state.held;
+    }
+    return swipes;
+}
+
+TEST(CarelessInput, SwipesToANewPlaceEverySecondOrSoWithItsOwnDraws) {
+    platform::Random::Seed(7);
+    const float expectedNext = platform::Random::Value();
+    platform::Random::Seed(7);
+
+    const std::vector<Swipe> swipes = Swipes(11, 60 * 60);
+    EXPECT_EQ(platform::Random::Value(), expectedNext);  // the game's generator untouched
+
+    // A minute of play: a swipe every 0.6 to 1.4 s plus a quarter second of swiping.
+    ASSERT_GE(swipes.size(), 36u);
+    ASSERT_LE(swipes.size(), 72u);
+    for (size_t i = 0; i < swipes.size(); ++i) {
+        const Swipe& s = swipes[i];
+        if (s.end < 0) continue;  // still swiping when the minute ended
+        EXPECT_NEAR(s.end - s.start, 0.25, 1.0 / 60 + 1e-9);
+        EXPECT_GE(s.toX, 0.05f * 1080 - 1);
+        EXPECT_LE(s.toX, 0.95f * 1080 + 1);
+        if (i + 1 < swipes.size()) {
+            EXPECT_GE(swipes[i + 1].start - s.end, 0.6 - 1e-9);
+            EXPECT_LE(swipes[i + 1].start - s.end, 1.4 + 1.0 / 60 + 1e-9);
+            EXPECT_EQ(swipes[i + 1].fromX, s.toX);  // the finger comes down where it lifted
+        }
+    }
+
+    const std::vector<Swipe> again = Swipes(11, 60 * 60);
+    const std::vector<Swipe> other = Swipes(12, 60 * 60);
+    ASSERT_EQ(again.size(), swipes.size());
+    for (size_t i = 0; i < swipes.size(); ++i) EXPECT_EQ(again[i].toX, swipes[i].toX);
+    EXPECT_NE(other[0].toX, swipes[0].toX);
+}
+
+}  // namespace
