@@ -343,7 +343,8 @@ std::string SizeAlongTrack(const std::vector<Group>& groups) {
 
 std::string SummaryTable(const std::vector<Group>& groups) {
     std::string s =
-        "<table class=\"summary\"><thead><tr><th>player model</th><th>races</th><th>win</th>"
+        "<div class=\"scroll\"><table class=\"summary\"><thead><tr><th>player "
+        "model</th><th>races</th><th>win</th>"
         "<th>lose</th><th>did not end</th><th>first place</th><th>median time (s)</th>"
         "<th>median final size</th><th>mean eaten</th><th>mean bursts</th><th>mean arcs lit"
         "</th></tr></thead><tbody>";
@@ -375,7 +376,7 @@ std::string SummaryTable(const std::vector<Group>& groups) {
              N(n > 0 ? eaten / n : 0, 1) + "</td><td>" + N(n > 0 ? bursts / n : 0, 1) +
              "</td><td>" + N(n > 0 ? arcs / n : 0, 2) + "</td></tr>";
     }
-    return s + "</tbody></table>";
+    return s + "</tbody></table></div>";
 }
 
 std::string ReplayCommand(const SweepSetup& setup, const SweepRace& race) {
@@ -400,10 +401,11 @@ std::string UnendedRaces(const SweepSetup& setup, const std::vector<SweepRace>& 
     if (count == 0) return "<p class=\"good\">Every race ended in a win or a loss.</p>";
     return "<p class=\"bad\">" + std::to_string(count) + " of " + std::to_string(races.size()) +
            " races ended neither in a win nor in a loss. Each is a fault to look into; the "
-           "command replays it with a trace.</p><table class=\"faults\"><thead><tr><th>seed</th>"
+           "command replays it with a trace.</p><div class=\"scroll\"><table "
+           "class=\"faults\"><thead><tr><th>seed</th>"
            "<th>player</th><th>outcome</th><th>seconds</th><th>note</th><th>replay</th></tr>"
            "</thead><tbody>" +
-           rows + "</tbody></table>";
+           rows + "</tbody></table></div>";
 }
 
 const char* const Style = R"(
@@ -418,9 +420,11 @@ main{max-width:1120px;margin:0 auto;padding:22px 24px 40px}
 .sets h2{font-size:15px;margin:0 0 6px}
 .sets ul{margin:0;padding-left:20px}
 code{font:13px/1.4 ui-monospace,"DejaVu Sans Mono",monospace;background:#eef1f6;padding:1px 5px;border-radius:4px;word-break:break-all}
-.grid{display:grid;grid-template-columns:repeat(auto-fit,minmax(500px,1fr));gap:18px}
+.grid{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(500px,100%),1fr));gap:18px}
 .card{background:var(--card);border:1px solid var(--line);border-radius:12px;padding:16px 18px;box-shadow:0 1px 2px rgba(20,30,50,.05)}
 .card.wide{grid-column:1/-1}
+.card{min-width:0}
+.scroll{overflow-x:auto}
 .card h2{margin:0 0 2px;font-size:18px}
 .note{margin:0 0 10px;color:var(--soft);font-size:13px}
 svg.plot{width:100%;height:auto;display:block}
