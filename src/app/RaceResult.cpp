@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/HeadlessRunner.h"
+#include "finish/FinishController.h"
 #include "platform/Folders.h"
 #include "platform/GameObject.h"
 #include "racers/PlayerController.h"
@@ -32,8 +33,11 @@ const PlayerController* FindPlayer() {
 struct TrackSampler {
     std::vector<double> sizes;
     std::optional<double> lastZ;
+    std::optional<double> finishZ;
 
     void Sample() {
+        if (const game::FinishController* finish = game::FinishController::Instance().Get())
+            finishZ = finish->Owner().Position().z;
         const PlayerController* player = FindPlayer();
         if (!player) return;
         const double z = player->Owner().Position().z;
@@ -60,7 +64,8 @@ std::string RaceResult::ToText() const {
                        " finalSize=" + FixedText(finalSize, 4) +
                        " arcsFired=" + std::to_string(arcsFired) + " rows=" + std::to_string(rows) +
                        " eaten=" + std::to_string(eaten) + " bursts=" + std::to_string(bursts) +
-                       " lostZ=" + (lostZ ? FixedText(*lostZ, 2) : "");
+                       " lostZ=" + (lostZ ? FixedText(*lostZ, 2) : "") +
+                       " finishZ=" + (finishZ ? FixedText(*finishZ, 2) : "");
     line += "\nsizes=";
     for (size_t i = 0; i < sizes.size(); ++i) line += (i ? " " : "") + FixedText(sizes[i], 3);
     return line + "\n";
@@ -96,6 +101,8 @@ bool RaceResult::FromText(const std::string& text, RaceResult& result, std::stri
             if (!empty) result.place = static_cast<int>(number);
         } else if (name == "lostZ" && (empty || numeric)) {
             if (!empty) result.lostZ = number;
+        } else if (name == "finishZ" && (empty || numeric)) {
+            if (!empty) result.finishZ = number;
         } else if (numeric && name == "seconds") {
             result.seconds = number;
         } else if (numeric && name == "finalSize") {
@@ -113,8 +120,8 @@ bool RaceResult::FromText(const std::string& text, RaceResult& result, std::stri
             return false;
         }
     }
-    if (seen != 9) {
-        error = "a race result has 9 fields, this one " + std::to_string(seen);
+    if (seen != 10) {
+        error = "a race result has 10 fields, this one " + std::to_string(seen);
         return false;
     }
     std::istringstream values(sizes.substr(6));
@@ -158,6 +165,7 @@ int RunAndRecordRaces(const RunOptions& options) {
         result.eaten = summary.eaten;
         result.bursts = summary.bursts;
         if (summary.outcome == "lose") result.lostZ = track.lastZ;
+        result.finishZ = track.finishZ;
         result.sizes = track.sizes;
         text += result.ToText();
     }

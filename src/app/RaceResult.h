@@ -22,7 +22,8 @@ struct RaceResult {
     int eaten = 0;
     int bursts = 0;
     std::optional<double> lostZ;
-    std::vector<double> sizes;  // sizes[i]: the size at z = i * SizeStep
+    std::optional<double> finishZ;  // where the finish line stood
+    std::vector<double> sizes;      // sizes[i]: the size at z = i * SizeStep
 
     std::string ToText() const;  // two lines, numbers rounded as races.csv keeps them
     static bool FromText(const std::string& text, RaceResult& result, std::string& error);

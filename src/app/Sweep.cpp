@@ -100,11 +100,12 @@ std::string CsvRow(const SweepRace& race) {
            (r.place ? std::to_string(*r.place) : "") + "," + FixedText(r.seconds, 4) + "," +
            FixedText(r.finalSize, 4) + "," + std::to_string(r.arcsFired) + "," +
            std::to_string(r.rows) + "," + std::to_string(r.eaten) + "," + std::to_string(r.bursts) +
-           "," + (r.lostZ ? FixedText(*r.lostZ, 2) : "") + "," + race.note + "\n";
+           "," + (r.lostZ ? FixedText(*r.lostZ, 2) : "") + "," +
+           (r.finishZ ? FixedText(*r.finishZ, 2) : "") + "," + race.note + "\n";
 }
 
 const char* const CsvHeader =
-    "seed,player,outcome,place,seconds,finalSize,arcsFired,rows,eaten,bursts,lostZ,note\n";
+    "seed,player,outcome,place,seconds,finalSize,arcsFired,rows,eaten,bursts,lostZ,finishZ,note\n";
 
 std::string SizesRow(const SweepRace& race) {
     std::string row = std::to_string(race.seed) + "," + PlayerModelName(race.player) + ",";
@@ -117,16 +118,16 @@ std::string SizesRow(const SweepRace& race) {
 bool RaceFromRows(const std::vector<std::string>& f, const std::string& sizes, SweepRace& race,
                   std::string& error) {
     long long seed = 0;
-    if (f.size() != 12 || !ParseWhole(f[0], 1, seed) || !ParsePlayerModel(f[1], race.player)) {
-        error = "a row needs 12 fields starting with a seed and a player model";
+    if (f.size() != 13 || !ParseWhole(f[0], 1, seed) || !ParsePlayerModel(f[1], race.player)) {
+        error = "a row needs 13 fields starting with a seed and a player model";
         return false;
     }
     race.seed = static_cast<int>(seed);
-    race.note = f[11];
+    race.note = f[12];
     const std::string text = "outcome=" + f[2] + " place=" + f[3] + " seconds=" + f[4] +
                              " finalSize=" + f[5] + " arcsFired=" + f[6] + " rows=" + f[7] +
                              " eaten=" + f[8] + " bursts=" + f[9] + " lostZ=" + f[10] +
-                             "\nsizes=" + sizes + "\n";
+                             " finishZ=" + f[11] + "\nsizes=" + sizes + "\n";
     return RaceResult::FromText(text, race.result, error);
 }
 

@@ -238,12 +238,33 @@ std::string StackedShares(const std::vector<Group>& groups,
     return s + "</svg>" + Legend(categories);
 }
 
+std::string FinishMarker(const Plot& plot, double z) {
+    return "<line class=\"finish\" x1=\"" + N(plot.X(z)) + "\" x2=\"" + N(plot.X(z)) + "\" y1=\"" +
+           N(MarginT) + "\" y2=\"" + N(PlotH - MarginB) + "\"/><text class=\"finishlabel\" x=\"" +
+           N(plot.X(z) - 4) + "\" y=\"" + N(MarginT + 10) + "\" text-anchor=\"end\">finish</text>";
+}
+
+// The finish line's z as the races saw it (the median, should a --set move it).
+std::optional<double> FinishZ(const std::vector<SweepRace>& races) {
+    std::vector<double> zs;
+    for (const SweepRace& r : races)
+        if (r.result.finishZ) zs.push_back(*r.result.finishZ);
+    if (zs.empty()) return std::nullopt;
+    return Quantile(zs, 0.5);
+}
+
 // Bars side by side per bin, one per player model, as a share of that model's races.
 std::string GroupedHistogram(const std::vector<Group>& groups,
                              const std::function<std::optional<double>(const SweepRace&)>& valueOf,
                              double binWidth, bool integerBins, const std::string& xTitle,
-                             bool shareOfModel, const std::string& label) {
+                             bool shareOfModel, const std::string& label,
+                             std::optional<double> finishZ = std::nullopt) {
+    // Positions along the track are drawn from the start line to the finish at least.
     std::optional<double> lo, hi;
+    if (finishZ) {
+        lo = 0;
+        hi = *finishZ;
+    }
     for (const Group& g : groups)
         for (const SweepRace* r : g.races)
             if (const auto v = valueOf(*r)) {
@@ -290,12 +311,13 @@ std::string GroupedHistogram(const std::vector<Group>& groups,
     std::vector<std::pair<double, std::string>> ticks;
     if (integerBins)
         for (int b = 0; b < bins; ++b) ticks.push_back({start + 0.5 + b, N(start + 0.5 + b, 0)});
+    if (finishZ) plot.Add(FinishMarker(plot, *finishZ));
     return PlayerLegend(groups) + plot.Svg(label, ticks);
 }
 
 // The common size along the track: median line and 10-90 % band per model, at each z that at
 // least a tenth of the model's races (and 3 at least) reached.
-std::string SizeAlongTrack(const std::vector<Group>& groups) {
+std::string SizeAlongTrack(const std::vector<Group>& groups, std::optional<double> finishZ) {
     struct Line {
         std::vector<double> z, p10, p50, p90;
     };
@@ -318,7 +340,9 @@ std::string SizeAlongTrack(const std::vector<Group>& groups) {
         }
     }
     if (zMax <= 0) return "<p class=\"empty\">Too few races went far enough to draw a line.</p>";
-    Plot plot(0, zMax, 0, sizeMax * 1.08, "z along the track (units)", "common size", 1060);
+    Plot plot(0, std::max(zMax, finishZ.value_or(0)), 0, sizeMax * 1.08,
+              "z along the track (units)", "common size", 1060);
+    if (finishZ) plot.Add(FinishMarker(plot, *finishZ));
     for (size_t gi = 0; gi < groups.size(); ++gi) {
         const Line& l = lines[gi];
         if (l.z.size() < 2) continue;
@@ -433,6 +457,8 @@ svg .axis{stroke:#9aa3b2;stroke-width:1}
 svg .tick{fill:#5b6475;font-size:11px}
 svg .title{fill:#2b3242;font-size:12.5px;font-weight:600}
 svg .label{fill:#2b3242;font-size:13px;font-weight:600;dominant-baseline:middle}
+svg .finish{stroke:#1d2330;stroke-width:1.5;stroke-dasharray:5 4}
+svg .finishlabel{fill:#1d2330;font-size:12px;font-weight:600}
 svg .inbar{fill:#fff;font-size:12px;font-weight:700;dominant-baseline:middle}
 .legend{display:flex;flex-wrap:wrap;gap:14px;font-size:13px;color:var(--soft);margin:2px 0 6px}
 .legend i,.dot{display:inline-block;width:12px;height:12px;border-radius:3px;margin-right:6px;vertical-align:-1px}
@@ -458,6 +484,7 @@ std::string SweepReportPage(const SweepSetup& setup, const std::vector<SweepRace
             if (r.player == p) g.races.push_back(&r);
         groups.push_back(g);
     }
+    const std::optional<double> finishZ = FinishZ(races);
     const std::string scene =
         setup.scenePath.empty() ? "the game's level scene" : Escape(setup.scenePath);
 
@@ -529,21 +556,22 @@ std::string SweepReportPage(const SweepSetup& setup, const std::vector<SweepRace
                          return r.result.arcsFired;
                      },
                      1, true, "arcs lit", true, "arcs lit"));
-    html += Card("Where levels are lost",
-                 "z of the player's racer when a damage took the size below the minimum "
-                 "(lost races only, 10 units a bar).",
-                 GroupedHistogram(
-                     groups,
-                     [](const SweepRace& r) -> std::optional<double> {
-                         if (r.result.outcome != "lose") return std::nullopt;
-                         return r.result.lostZ;
-                     },
-                     10, false, "z along the track (units)", false, "where levels are lost"));
+    html +=
+        Card("Where levels are lost",
+             "z of the player's racer when a damage took the size below the minimum "
+             "(lost races only, 10 units a bar).",
+             GroupedHistogram(
+                 groups,
+                 [](const SweepRace& r) -> std::optional<double> {
+                     if (r.result.outcome != "lose") return std::nullopt;
+                     return r.result.lostZ;
+                 },
+                 10, false, "z along the track (units)", false, "where levels are lost", finishZ));
     html += Card("The common size along the track",
                  "Median (line) and 10&ndash;90% band (shaded) of the size when the player's "
                  "racer first reached each z, every 5 units, over the races still running there "
                  "(drawn while a tenth of the model's races remain).",
-                 SizeAlongTrack(groups), true);
+                 SizeAlongTrack(groups, finishZ), true);
     html += Card("Races that did not end", "An outcome other than win or lose is a fault.",
                  UnendedRaces(setup, races), true);
 

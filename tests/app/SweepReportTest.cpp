@@ -72,3 +72,44 @@ TEST(SweepReport, TheSizeLineIsTheMedianOfTheRacesStillRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RaceResult, ReadsBackWhatItWroteAndRefusesBrokenText) {
+    app::RaceResult r;
+    r.outcome = "lose";
+    r.seconds = 13.233333;
+    r.finalSize = 0.99904;
+    r.rows = 13;
+    r.eaten = 1;
+    r.bursts = 1;
+    r.lostZ = 48.123;
+    r.finishZ = 300;
+    r.sizes = {1, 1.0424, 0.8};
+    const std::string text = r.ToText();
+    EXPECT_EQ(text,
+              "outcome=lose place= seconds=13.2333 finalSize=0.9990 arcsFired=0 rows=13 eaten=1 "
+              "bursts=1 lostZ=48.12 finishZ=300.00\nsizes=1.000 1.042 0.800\n");
+    app::RaceResult back;
+    std::string error;
+    ASSERT_TRUE(app::RaceResult::FromText(text, back, error)) << error;
+    EXPECT_EQ(back.ToText(), text);
+    EXPECT_FALSE(back.place);
+
+    const std::string good =
+        "outcome=win place=2 seconds=1 finalSize=1 arcsFired=0 rows=1 "
+        "eaten=0 bursts=0 lostZ= finishZ=300";
+    ASSERT_TRUE(app::RaceResult::FromText(good + "\nsizes=\n", back, error)) << error;
+    EXPECT_EQ(back.place, 2);
+    EXPECT_TRUE(back.sizes.empty());
+    for (const std::string& broken : {
+             good + "\n",                                           // no sizes line
+             good + " extra=1\nsizes=\n",                           // a field too many
+             good.substr(0, good.find(" finishZ")) + "\nsizes=\n",  // one missing
+             "outcome=win place=x" + good.substr(good.find(" seconds")) + "\nsizes=\n",
+             good + "\nsizes=1 two\n",
+         })
+        EXPECT_FALSE(app::RaceResult::FromText(broken, back, error)) << broken;
+}
+
+}  // namespace

@@ -68,7 +68,8 @@ TEST_F(Sweep, FortySeedsTimesThreePlayersAndTwoShardsMergedGiveTheSameFolder) {
     const std::vector<std::string> rows = Lines(ReadAll(whole / "races.csv"));
     ASSERT_EQ(rows.size(), 121u);
     EXPECT_EQ(rows[0],
-              "seed,player,outcome,place,seconds,finalSize,arcsFired,rows,eaten,bursts,lostZ,note");
+              "seed,player,outcome,place,seconds,finalSize,arcsFired,rows,eaten,bursts,lostZ,"
+              "finishZ,note");
     std::set<std::string> keys;
     for (size_t i = 1; i < rows.size(); ++i) {
         const std::string key = rows[i].substr(0, rows[i].find(',', rows[i].find(',') + 1));
