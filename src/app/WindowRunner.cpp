@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <random>
 
 #include "app/AutoplayInput.h"
+#include "app/CarelessInput.h"
 #include "platform/Analytics.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -60,6 +62,11 @@ bool WindowRunner::SetUp() {
         _engine->SetInputSource(ScriptedInput::FromFile(_options.inputPath));
     } else if (_options.autoplay) {
         _engine->SetInputSource(std::make_unique<AutoplayInput>());
+    } else if (_options.player == PlayerModel::Careless) {
+        _engine->SetInputSource(
+            std::make_unique<CarelessInput>(_options.seed.value_or(std::random_device()())));
+    } else if (_options.player == PlayerModel::Idle) {
+        _engine->SetInputSource(std::make_unique<ManualInput>());
     } else {
         auto pointer = std::make_unique<ManualInput>();
         pointer->SetScreen(_window->Width(), _window->Height());

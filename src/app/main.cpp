@@ -84,8 +84,11 @@ int main(int argc, char** argv) {
             app::WindowRunner window(options, draw);
             const int result = window.Run();
             if (result != app::WindowRunner::NoWindow) return result;
-            std::fprintf(stderr, "snacksprint: no window, so the built-in finger plays headless\n");
-            if (options.inputPath.empty()) options.autoplay = true;
+            if (!options.player) {
+                std::fprintf(stderr,
+                             "snacksprint: no window, so the built-in finger plays headless\n");
+                if (options.inputPath.empty()) options.autoplay = true;
+            }
         }
         std::unique_ptr<app::FrameDrawing> drawing;
         if (draw.DrawsHeadless()) drawing = std::make_unique<app::FrameDrawing>(draw);

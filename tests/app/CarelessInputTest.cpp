@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "app/CarelessInput.h"
+#include "app/HeadlessRunner.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
+#include "racers/PlayerController.h"
+#include "session/GameComponents.h"
 
 namespace {
 
@@ -61,6 +66,54 @@ TEST(CarelessInput, SwipesToANewPlaceEverySecondOrSoWithItsOwnDraws) {
     ASSERT_EQ(again.size(), swipes.size());
     for (size_t i = 0; i < swipes.size(); ++i) EXPECT_EQ(again[i].toX, swipes[i].toX);
     EXPECT_NE(other[0].toX, swipes[0].toX);
+}
+
+// A headless race with --player careless: the racer's x over the race, and the trace.
+struct CarelessRace {
+    float minX = 1e9f, maxX = -1e9f;
+    std::string trace;
+    std::string outcome;
+};
+
+CarelessRace PlayCareless(uint64_t seed, const std::string& dataDir) {
+    game::RegisterGameComponents();
+    platform::SetLogSink({});
+    app::RunOptions options;
+    options.scenePath = SNACK_ASSETS_DIR "/scenes/level.json";
+    options.headless = options.quiet = true;
+    options.player = app::PlayerModel::Careless;
+    options.seed = seed;
+    options.dataDir = dataDir;
+    CarelessRace race;
+    app::RunnerServices services;
+    services.traceSink = [&race](const std::string& line) { race.trace += line + "\n"; };
+    app::HeadlessRunner runner(options, std::move(services));
+    int code = 0;
+    EXPECT_TRUE(runner.Start(code));
+    testing::internal::CaptureStdout();
+    while (runner.Frame(platform::Engine::DefaultFrameTime)) {
+        for (const auto& racer : game::PlayerController::Players())
+            if (racer && racer->ControlType() == game::PlayerControlType::Real) {
+                race.minX = std::min(race.minX, racer->Owner().Position().x);
+                race.maxX = std::max(race.maxX, racer->Owner().Position().x);
+            }
+    }
+    runner.Finish();
+    testing::internal::GetCapturedStdout();
+    platform::ResetLogSink();
+    race.outcome = runner.Summaries().at(0).outcome;
+    return race;
+}
+
+TEST(CarelessInput, SteersTheRacerAcrossTheTrackTheSameWayEveryTime) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("snack-careless-" + std::to_string(getpid()));
+    const CarelessRace first = PlayCareless(4, (dir / "a").string());
+    const CarelessRace second = PlayCareless(4, (dir / "b").string());
+    std::filesystem::remove_all(dir);
+    EXPECT_GT(first.maxX - first.minX, 3.0f);  // it does wander, not run down the middle
+    EXPECT_TRUE(first.outcome == "win" || first.outcome == "lose") << first.outcome;
+    EXPECT_EQ(first.trace, second.trace);
 }
 
 }  // namespace
