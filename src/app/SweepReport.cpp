@@ -215,7 +215,9 @@ std::string StackedShares(const std::vector<Group>& groups,
         s += "<text class=\"label\" x=\"" + N(left - 8) + "\" y=\"" + N(y + rowH / 2 + 1) +
              "\" text-anchor=\"end\">" + PlayerModelName(g.player) + "</text>";
         double x = left;
-        for (const auto& [name, colour] : categories) {
+        for (const auto& category : categories) {
+            const std::string& name = category.first;
+            const std::string& colour = category.second;
             const double count = static_cast<double>(
                 std::count_if(g.races.begin(), g.races.end(),
                               [&](const SweepRace* r) { return categoryOf(*r) == name; }));

@@ -71,9 +71,6 @@ TEST(SweepReport, TheSizeLineIsTheMedianOfTheRacesStillRunning) {
         << page.substr(page.find("The common size"), 3000);
 }
 
-}  // namespace
-
-namespace {
 
 TEST(RaceResult, ReadsBackWhatItWroteAndRefusesBrokenText) {
     app::RaceResult r;
