@@ -561,8 +561,8 @@ int MergeSweeps(const SweepOptions& options) {
         std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
         return 1;
     }
-    std::fprintf(stderr, "snacksprint: %zu races from %d shards; report in %s/report.html\n",
-                 all.size(), count, options.outDir.c_str());
+    std::fprintf(stderr, "snacksprint: %zu races from %d shard%s; report in %s/report.html\n",
+                 all.size(), count, count == 1 ? "" : "s", options.outDir.c_str());
     return 0;
 }
 

@@ -12,6 +12,7 @@ namespace {
 
 constexpr double PlotW = 520;
 constexpr double PlotH = 290;
+constexpr size_t MaxListedFaults = 200;  // a longer list helps nobody; races.csv has them all
 constexpr double MarginL = 58, MarginR = 16, MarginT = 14, MarginB = 46;
 
 const char* PlayerColour(PlayerModel model) {
@@ -62,6 +63,13 @@ std::string Escape(const std::string& text) {
         }
     }
     return out;
+}
+
+// A word a POSIX shell reads back as the same text, for commands shown to be copied.
+std::string ShellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
 }
 
 std::string N(double v, int decimals = 1) {
@@ -408,8 +416,8 @@ std::string SummaryTable(const std::vector<Group>& groups) {
 std::string ReplayCommand(const SweepSetup& setup, const SweepRace& race) {
     std::string command = "snacksprint --headless --seed " + std::to_string(race.seed) +
                           " --player " + PlayerModelName(race.player) + " --levels 1";
-    for (const std::string& set : setup.sets) command += " --set '" + set + "'";
-    if (!setup.scenePath.empty()) command += " '" + setup.scenePath + "'";
+    for (const std::string& set : setup.sets) command += " --set " + ShellQuoted(set);
+    if (!setup.scenePath.empty()) command += " " + ShellQuoted(setup.scenePath);
     return command + " --trace race.jsonl";
 }
 
@@ -418,7 +426,7 @@ std::string UnendedRaces(const SweepSetup& setup, const std::vector<SweepRace>& 
     size_t count = 0;
     for (const SweepRace& r : races) {
         if (Ended(r.result)) continue;
-        ++count;
+        if (++count > MaxListedFaults) continue;
         rows += "<tr><td>" + std::to_string(r.seed) + "</td><td>" + PlayerModelName(r.player) +
                 "</td><td class=\"bad\">" + Escape(r.result.outcome) + "</td><td>" +
                 N(r.result.seconds, 1) + "</td><td>" + Escape(r.note) + "</td><td><code>" +
@@ -431,7 +439,12 @@ std::string UnendedRaces(const SweepSetup& setup, const std::vector<SweepRace>& 
            "class=\"faults\"><thead><tr><th>seed</th>"
            "<th>player</th><th>outcome</th><th>seconds</th><th>note</th><th>replay</th></tr>"
            "</thead><tbody>" +
-           rows + "</tbody></table></div>";
+           rows + "</tbody></table></div>" +
+           (count > MaxListedFaults
+                ? "<p class=\"note\">The first " + std::to_string(MaxListedFaults) +
+                      " are shown; " + std::to_string(count - MaxListedFaults) +
+                      " more are in races.csv.</p>"
+                : std::string());
 }
 
 const char* const Style = R"(
@@ -580,8 +593,8 @@ std::string SweepReportPage(const SweepSetup& setup, const std::vector<SweepRace
     std::string command = "snacksprint --sweep " + std::to_string(setup.seeds) + " --players ";
     for (size_t i = 0; i < setup.players.size(); ++i)
         command += (i ? "," : "") + std::string(PlayerModelName(setup.players[i]));
-    for (const std::string& set : setup.sets) command += " --set '" + set + "'";
-    if (!setup.scenePath.empty()) command += " '" + setup.scenePath + "'";
+    for (const std::string& set : setup.sets) command += " --set " + ShellQuoted(set);
+    if (!setup.scenePath.empty()) command += " " + ShellQuoted(setup.scenePath);
     command += " --out DIR";
     html += "</div><footer>The same races again: <code>" + Escape(command) +
             "</code>. Every number here comes from races.csv and sizes.csv beside this page."

@@ -25,7 +25,7 @@ TEST(SweepReport, ListsTheRacesThatDidNotEndAndTheValuesSetAtTheTop) {
     app::SweepSetup setup;
     setup.seeds = 3;
     setup.players = {PlayerModel::Autoplay, PlayerModel::Idle};
-    setup.sets = {"Level:LevelController._startOffset=40", "<b>odd</b>"};
+    setup.sets = {"Level:LevelController._startOffset=40", "<b>odd</b>", "X:Y.z=it's"};
     std::vector<SweepRace> races = {
         Race(1, PlayerModel::Autoplay, "win", 30, {1, 1.5, 2}),
         Race(1, PlayerModel::Idle, "lose", 12, {1, 1}),
@@ -42,6 +42,8 @@ TEST(SweepReport, ListsTheRacesThatDidNotEndAndTheValuesSetAtTheTop) {
     EXPECT_LT(sets, page.find("<h2>Outcomes</h2>"));
     EXPECT_NE(page.find("&lt;b&gt;odd&lt;/b&gt;"), std::string::npos);  // shown, never markup
     EXPECT_EQ(page.find("<b>odd</b>"), std::string::npos);
+    // The replay command survives a quote in a value when pasted into a shell.
+    EXPECT_NE(page.find("--set &#39;X:Y.z=it&#39;\\&#39;&#39;s&#39;"), std::string::npos);
 
     const std::string list = page.substr(page.find("<h2>Races that did not end</h2>"));
     EXPECT_NE(list.find("2 of 6 races ended neither in a win nor in a loss"), std::string::npos);
@@ -57,6 +59,20 @@ TEST(SweepReport, ListsTheRacesThatDidNotEndAndTheValuesSetAtTheTop) {
     EXPECT_NE(page.find("idle, did not end: 1 of 3 (33.3%)"), std::string::npos);
 }
 
+TEST(SweepReport, ALongFaultListShowsTheFirst200AndCountsTheRest) {
+    app::SweepSetup setup;
+    setup.seeds = 205;
+    setup.players = {PlayerModel::Idle};
+    std::vector<SweepRace> races;
+    for (int s = 1; s <= 205; ++s)
+        races.push_back(Race(s, PlayerModel::Idle, "unfinished", 600, {}));
+    const std::string page = app::SweepReportPage(setup, races);
+    EXPECT_NE(page.find("205 of 205 races ended neither"), std::string::npos);
+    EXPECT_NE(page.find("<td>200</td><td>idle</td>"), std::string::npos);
+    EXPECT_EQ(page.find("<td>201</td><td>idle</td>"), std::string::npos);
+    EXPECT_NE(page.find("The first 200 are shown; 5 more are in races.csv."), std::string::npos);
+}
+
 TEST(SweepReport, TheSizeLineIsTheMedianOfTheRacesStillRunning) {
     app::SweepSetup setup;
     setup.seeds = 5;
@@ -70,7 +86,6 @@ TEST(SweepReport, TheSizeLineIsTheMedianOfTheRacesStillRunning) {
               std::string::npos)
         << page.substr(page.find("The common size"), 3000);
 }
-
 
 TEST(RaceResult, ReadsBackWhatItWroteAndRefusesBrokenText) {
     app::RaceResult r;
