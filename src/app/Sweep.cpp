@@ -436,9 +436,13 @@ int RunSweep(const SweepOptions& options) {
     const std::string work = options.outDir + "/races-in-progress";
     Folders::RemoveTree(work);
     if (program.empty()) error = "cannot find the running program to start its races";
-    if (!error.empty() || !Folders::Make(work, error)) {
+    if (!error.empty()) {
         std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
         return 1;
+    }
+    if (!Folders::Make(work, error)) {  // an --out that cannot be written is a bad argument
+        std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
+        return 2;
     }
     std::vector<SweepRace> races = ShardRaces(setup, options.shardIndex, options.shardCount);
     const int jobs =

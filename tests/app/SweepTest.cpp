@@ -184,6 +184,13 @@ TEST_F(Sweep, ARaceThatRefusesItsArgumentsStopsTheSweep) {
     EXPECT_FALSE(fs::exists(dir / "races-in-progress"));
 }
 
+TEST_F(Sweep, AnOutFolderThatCannotBeMadeIsRefused) {
+    std::ofstream(dir / "file") << "not a folder";
+    std::string errors;
+    EXPECT_EQ(RunApp({"--sweep", "1", "--out", (dir / "file" / "sweep").string()}, &errors), 2);
+    EXPECT_NE(errors.find("cannot create the folder"), std::string::npos) << errors;
+}
+
 TEST(SweepOptions, ReadsTheSweepAndTheMergeAndNamesWhatIsWrong) {
     auto parse = [](std::vector<std::string> args, app::SweepOptions& o, std::string& error) {
         args.insert(args.begin(), "snacksprint");
