@@ -315,6 +315,8 @@ void HeadlessRunner::HandleReports() {
             JsonLine screen;
             screen.Add("t", "screen").Add("f", _engine->FrameCount());
             screen.Add("screen", report.kind == "complete" ? "win" : "lose");
+            const GameController* game = GameController::Instance().Get();
+            screen.Add("caption", game ? game->EndCaption() : std::string());
             Trace(screen.Text());
         }
         JsonLine line;

@@ -13,6 +13,7 @@
 #include "racers/StarController.h"
 #include "session/GameController.h"
 #include "session/GemlarkAnalyticsHandler.h"
+#include "session/TutorialKeyController.h"
 #include "view/CameraController.h"
 #include "view/CrownController.h"
 #include "view/NearInvisibleObjectController.h"
@@ -39,6 +40,7 @@ void RegisterGameComponents() {
     platform::ComponentRegistry::Register<FoodController>("FoodController");
     platform::ComponentRegistry::Register<FoodCollisionsController>("FoodCollisionsController");
     platform::ComponentRegistry::Register<LevelController>("LevelController");
+    platform::ComponentRegistry::Register<TutorialKeyController>("TutorialKeyController");
 }
 
 }  // namespace game
