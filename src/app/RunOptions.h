@@ -12,10 +12,12 @@ struct RunOptions {
     bool headless = false;
     bool autoplay = false;
     bool quiet = false;
+    bool verbose = false;  // the log's diagnostics too
     bool help = false;
     std::optional<uint64_t> seed;
     std::string inputPath;
     std::string tracePath;
+    std::string audioOutPath;  // the run's sound as a WAV file
     std::string dataDir;
     std::string checkScenePath;
     int levels = 1;

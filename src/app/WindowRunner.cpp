@@ -46,6 +46,7 @@ bool WindowRunner::SetUp() {
         return false;
     }
     if (_options.quiet) SetLogSink({});
+    ShowDiagnostics(_options.verbose);
     if (_options.seed)
         Random::Seed(*_options.seed);
     else

@@ -13,6 +13,7 @@
 #include "racers/StarController.h"
 #include "session/GameController.h"
 #include "session/GemlarkAnalyticsHandler.h"
+#include "session/SoundController.h"
 #include "session/TutorialKeyController.h"
 #include "view/CameraController.h"
 #include "view/CrownController.h"
@@ -41,6 +42,7 @@ void RegisterGameComponents() {
     platform::ComponentRegistry::Register<FoodCollisionsController>("FoodCollisionsController");
     platform::ComponentRegistry::Register<LevelController>("LevelController");
     platform::ComponentRegistry::Register<TutorialKeyController>("TutorialKeyController");
+    platform::ComponentRegistry::Register<SoundController>("SoundController");
 }
 
 }  // namespace game
