@@ -14,6 +14,9 @@
 #include "platform/ScriptedInput.h"
 #include "platform/Settings.h"
 #include "platform/UiTaps.h"
+#ifdef SNACK_HAVE_SPEAKERS
+#include "platform/audio/SpeakerOutput.h"
+#endif
 #include "platform/render/GameWindow.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/Renderer.h"
@@ -26,10 +29,12 @@ WindowRunner::WindowRunner(RunOptions options, DrawOptions draw)
     : _options(std::move(options)), _draw(std::move(draw)) {}
 
 WindowRunner::~WindowRunner() {
-    // The renderer's GL objects go before the window's context, the taps before the engine.
+    // The renderer's GL objects go before the window's context, the taps before the engine, the
+    // speakers after the engine and before SDL closes with the window.
     _taps.reset();
     _renderer.reset();
     _engine.reset();
+    _speakers.reset();
     _window.reset();
 }
 
@@ -68,6 +73,14 @@ bool WindowRunner::SetUp() {
         _engine->SetInputSource(std::move(pointer));
     }
     _taps = std::make_unique<UiTaps>(*_engine);
+#ifdef SNACK_HAVE_SPEAKERS
+    std::string noSpeakers;
+    _speakers = SpeakerOutput::Open(noSpeakers);
+    if (_speakers)
+        _engine->GetAudio().AddOutput(_speakers.get());
+    else
+        Log("snacksprint: no sound: " + noSpeakers);
+#endif
     _engine->AddSceneFile(_options.scenePath);
     _engine->LoadScene(0);
     return true;

@@ -8,6 +8,7 @@
 #include "app/RunOptions.h"
 
 namespace platform {
+class AudioOutput;
 class Engine;
 class GameWindow;
 class ManualInput;
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<platform::Engine> _engine;
     std::unique_ptr<platform::Renderer> _renderer;
     std::unique_ptr<platform::UiTaps> _taps;
+    std::unique_ptr<platform::AudioOutput> _speakers;  // outlives the engine
     platform::ManualInput* _pointer = nullptr;  // null when the built-in finger plays
     FrameStats _stats;
     FrameStats _lastSecond;
