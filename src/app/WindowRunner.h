@@ -41,7 +41,7 @@ private:
     std::unique_ptr<platform::Renderer> _renderer;
     std::unique_ptr<platform::UiTaps> _taps;
     std::unique_ptr<platform::AudioOutput> _speakers;  // outlives the engine
-    platform::ManualInput* _pointer = nullptr;  // null when the built-in finger plays
+    platform::ManualInput* _pointer = nullptr;         // null when the built-in finger plays
     FrameStats _stats;
     FrameStats _lastSecond;
     double _lastTime = 0;
