@@ -136,14 +136,17 @@ bool ParsePageOptions(int argc, char** argv, std::vector<const char*>& native,
     return true;
 }
 
-// The shown end screen's button takes a tap: its screen is the one faded in.
+// The shown end screen's button takes a tap: its screen is the one faded in. Buttons outside
+// a screen (the mute toggle) take none this way.
 bool Shown(const platform::GameObject& object) {
     if (!object.ActiveInHierarchy()) return false;
+    bool onScreen = false;
     for (const platform::GameObject* o = &object; o != nullptr; o = o->Parent()) {
         const platform::CanvasGroup* group = o->GetComponent<platform::CanvasGroup>();
         if (group && group->Alpha() < 0.5f) return false;
+        onScreen = onScreen || group;
     }
-    return true;
+    return onScreen;
 }
 
 void AnswerTap(Engine& engine) {

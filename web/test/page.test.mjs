@@ -167,6 +167,20 @@ describe("the browser page", () => {
     await context.close();
   });
 
+  test("the console stays quiet unless ?verbose=1 asks for the generator's rows", async () => {
+    for (const [query, rows] of [["?seed=3", false], ["?seed=3&verbose=1", true]]) {
+      const context = await browser.newContext({ viewport: { width: 360, height: 640 } });
+      const page = await context.newPage();
+      const lines = [];
+      page.on("console", (m) => lines.push(m.text()));
+      await page.goto(`${origin}/${query}`);
+      await waitForFrames(page, 120);
+      const rowLines = lines.filter((line) => /^\d+::\d+::\d+$/.test(line));
+      assert.equal(rowLines.length > 0, rows, `${query}: ${lines.slice(0, 5).join(" | ")}`);
+      await context.close();
+    }
+  });
+
   test("the first touch starts the sound, and the bites of an autoplay run are heard", async () => {
     const { context, page, errors } = await openPhone("?seed=1&autoplay=1&speed=3");
     await waitForFrames(page, 10);
