@@ -37,8 +37,12 @@ void SpeakerOutput::QueueSilence(double seconds) {
     SDL_QueueAudio(_device, silence.data(), static_cast<uint32_t>(silence.size() * 2));
 }
 
+double SpeakerOutput::QueuedSeconds() const {
+    return SDL_GetQueuedAudioSize(_device) / 2.0 / Audio::SampleRate;
+}
+
 void SpeakerOutput::Write(const int16_t* samples, size_t count) {
-    const double queued = SDL_GetQueuedAudioSize(_device) / 2.0 / Audio::SampleRate;
+    const double queued = QueuedSeconds();
     if (queued > MostQueuedSeconds) SDL_ClearQueuedAudio(_device);
     // At the start, and after the device ran dry (a slow frame), the cushion is laid again.
     if (!_playing || queued == 0) QueueSilence(CushionSeconds);

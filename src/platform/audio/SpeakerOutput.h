@@ -20,6 +20,7 @@ public:
     ~SpeakerOutput() override;
 
     void Write(const int16_t* samples, size_t count) override;
+    double QueuedSeconds() const;  // written and not yet played
 
 private:
     explicit SpeakerOutput(uint32_t device) : _device(device) {}
