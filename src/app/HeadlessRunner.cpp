@@ -183,7 +183,10 @@ int HeadlessRunner::Finish() {
     if (_trace) _trace->Flush();
     int exitCode = 0;
     if (_sound) {
-        _engine->GetAudio().RemoveOutput(_sound.get());
+        // The sounds of the last frame play out to their ends: the jingle of the last screen.
+        Audio& audio = _engine->GetAudio();
+        audio.Advance(_engine->Time() + audio.SecondsStillSounding());
+        audio.RemoveOutput(_sound.get());
         if (!_sound->Close()) {
             std::fprintf(stderr, "snacksprint: %s: cannot write the sound file\n",
                          _sound->Path().c_str());

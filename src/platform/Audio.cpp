@@ -68,6 +68,12 @@ void Audio::Advance(double gameTime) {
     }
 }
 
+double Audio::SecondsStillSounding() const {
+    size_t left = 0;
+    for (const Voice& voice : _voices) left = std::max(left, voice.samples->size() - voice.next);
+    return static_cast<double>(left) / SampleRate;
+}
+
 void Sound::Play(SoundCue cue, int step) {
     if (Engine* engine = Engine::CurrentOrNull()) engine->GetAudio().Play(cue, step);
 }

@@ -31,7 +31,8 @@ public:
     bool Muted() const { return _muted; }
     void AddOutput(AudioOutput* output);  // kept, not owned, until removed
     void RemoveOutput(AudioOutput* output);
-    void Advance(double gameTime);  // mixes from the last advance up to this time
+    void Advance(double gameTime);        // mixes from the last advance up to this time
+    double SecondsStillSounding() const;  // until the longest sound playing now has ended
     int64_t SamplesMixed() const { return _mixed; }
     int64_t CuesPlayed() const { return _cuesPlayed; }
 

@@ -149,6 +149,7 @@ void GameController::ShowEndScreen(EndScreen screen) {
     // The hand and the hint would show through the screen and its button.
     if (_tutorialUI) _tutorialUI->SetActive(false);
     ShowUI(*ui);
+    EndScreenShownEvent.Raise();
 }
 
 // Any arrival wins the level; the title says which place it was, and after a 1st place the

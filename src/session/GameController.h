@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Event.h"
 #include "platform/Object.h"
 #include "platform/Routine.h"
 #include "session/SingleBehaviour.h"
@@ -36,6 +37,7 @@ public:
     EndScreen ShownScreen() const { return _shownScreen; }
     std::string EndCaption() const;  // the shown end screen's title, empty while none shows
     static std::string PlaceCaption(int place);  // 1 gives "1st place"
+    Event EndScreenShownEvent;  // an end screen has begun to fade in; ShownScreen says which
     void ReloadScene();
     void NextLevel();
 

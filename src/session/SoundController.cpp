@@ -26,7 +26,11 @@ void SoundController::FirstFrame() {
     ShowMuteState();
 
     const Ref<SoundController> self(this);
-    const GameController* game = GameController::Instance().Get();
+    GameController* game = GameController::Instance().Get();
+    if (game)
+        game->EndScreenShownEvent.Subscribe([self] {
+            if (self) self->OnEndScreenShown();
+        });
     if (PlayerController* player = game ? game->RealPlayer() : nullptr) {
         player->EatEvent.Subscribe([self] {
             if (self) self->OnBite();
@@ -49,13 +53,13 @@ void SoundController::Update() {
         // Each arc lit in this frame gets the next note up the scale.
         for (; _arcsLit < lit; ++_arcsLit) Sound::Play(SoundCue::Arc, _arcsLit);
     }
+}
+
+void SoundController::OnEndScreenShown() {
     const GameController* game = GameController::Instance().Get();
     const EndScreen screen = game ? game->ShownScreen() : EndScreen::None;
-    if (screen != _screen) {
-        if (screen == EndScreen::Win) Sound::Play(SoundCue::Win);
-        if (screen == EndScreen::Lose) Sound::Play(SoundCue::Lose);
-        _screen = screen;
-    }
+    if (screen == EndScreen::Win) Sound::Play(SoundCue::Win);
+    if (screen == EndScreen::Lose) Sound::Play(SoundCue::Lose);
 }
 
 void SoundController::OnBite() {

@@ -15,7 +15,6 @@ namespace game {
 using namespace platform;
 
 class MultiplierController;
-enum class EndScreen;
 
 // The level's sound: a blip for each bite, climbing with quick bites, a thud for each bump, a
 // chime at the finish, a rising note for each arc lit, a jingle or a sigh for the end screens;
@@ -38,6 +37,7 @@ public:
 
 private:
     void OnBite();
+    void OnEndScreenShown();
     void ShowMuteState();
 
     Ref<UIText> _muteLabel;
@@ -45,7 +45,6 @@ private:
     int _biteStep = -1;
     double _lastBiteTime = 0;
     int _arcsLit = 0;
-    EndScreen _screen{};
 };
 
 }  // namespace game

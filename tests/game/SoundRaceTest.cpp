@@ -132,6 +132,9 @@ TEST_F(RaceSound,
     }
     EXPECT_GT(quietStretches, 5);
     EXPECT_GT(Peak(s, heard.finish, heard.finish + 3), 4000) << "the finish, the arcs, the jingle";
+    // The run ends on the frame the win screen shows; its jingle still plays out in the file.
+    const double end = static_cast<double>(s.size()) / Rate;
+    EXPECT_GT(Peak(s, end - 0.5, end - 0.1), 2000) << "the jingle's last note";
 
     Race(1, dir / "b.wav", "b");
     EXPECT_TRUE(Bytes(dir / "b.wav") == wav) << "the same seed, the same sound";

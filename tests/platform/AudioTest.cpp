@@ -143,6 +143,22 @@ TEST(Audio, MutingSilencesWhatThePlayerHearsButNotARecording) {
     EXPECT_EQ(browser.sounds[0], SoundSynth::Make(SoundCue::Tap, 0, Audio::SampleRate));
 }
 
+TEST(Audio, KnowsHowLongTheSoundsPlayingNowStillLast) {
+    Audio audio;
+    Recorder file(false);
+    audio.AddOutput(&file);
+    EXPECT_EQ(audio.SecondsStillSounding(), 0);
+    audio.Play(SoundCue::Win);  // 0.91 s long
+    audio.Play(SoundCue::Tap);
+    audio.Advance(0.5);
+    EXPECT_NEAR(audio.SecondsStillSounding(), 0.41, 0.001);
+    audio.Advance(0.5 + audio.SecondsStillSounding());
+    EXPECT_EQ(audio.SecondsStillSounding(), 0);
+    const auto tail = file.samples.end() - Audio::SampleRate / 10;
+    EXPECT_TRUE(std::any_of(tail, file.samples.end(), [](int16_t x) { return x != 0; }))
+        << "the jingle's last tenth of a second was mixed";
+}
+
 TEST(Audio, WithNoOutputNothingIsMadeOrMixed) {
     Audio audio;
     audio.Play(SoundCue::Bump);
