@@ -194,6 +194,26 @@ describe("the browser page", () => {
     await context.close();
   });
 
+  test("the mute toggle at the top right takes a tap and the page's storage keeps it", { skip: !drawing && "no renderer" }, async () => {
+    const { context, page, errors } = await openPhone("?seed=3");
+    await waitForFrames(page, 10);
+    const cdp = await context.newCDPSession(page);
+    const tap = async () => {
+      // The toggle sits 90 and 64 reference pixels in from the top right of a 720 x 1280 canvas.
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: 315, y: 32, id: 5 }] });
+      await page.waitForTimeout(100);
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+      await page.waitForTimeout(200);
+    };
+    const stored = () => page.evaluate(() => JSON.parse(window.localStorage.getItem("snacksprint.settings") || "{}").SoundMuted);
+    await tap();
+    assert.equal(await stored(), 1);
+    await tap();
+    assert.equal(await stored(), 0);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test("a touch drag steers the player's racer sideways, the first finger only", async () => {
     const { context, page, errors } = await openPhone("?seed=3");
     await waitForFrames(page, 20);
