@@ -14,6 +14,7 @@
 #include "platform/ScriptedInput.h"
 #include "platform/Settings.h"
 #include "platform/UiTaps.h"
+#include "platform/WavRecorder.h"
 #ifdef SNACK_HAVE_SPEAKERS
 #include "platform/audio/SpeakerOutput.h"
 #endif
@@ -35,6 +36,7 @@ WindowRunner::~WindowRunner() {
     _renderer.reset();
     _engine.reset();
     _speakers.reset();
+    _recording.reset();
     _window.reset();
 }
 
@@ -95,6 +97,15 @@ int WindowRunner::Run() {
     } catch (const InputScriptError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
+    }
+    if (!_options.audioOutPath.empty()) {
+        _recording = std::make_unique<WavRecorder>(_options.audioOutPath);
+        if (!_recording->IsOpen()) {
+            std::fprintf(stderr, "snacksprint: %s: cannot write the sound file\n",
+                         _options.audioOutPath.c_str());
+            return 2;
+        }
+        _engine->GetAudio().AddOutput(_recording.get());
     }
     if (_draw.stats)
         std::fprintf(stderr, "stats: drawing %dx%d with %s\n", _window->Width(), _window->Height(),

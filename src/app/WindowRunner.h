@@ -14,6 +14,7 @@ class GameWindow;
 class ManualInput;
 class Renderer;
 class UiTaps;
+class WavRecorder;
 }  // namespace platform
 
 namespace app {
@@ -40,8 +41,9 @@ private:
     std::unique_ptr<platform::Engine> _engine;
     std::unique_ptr<platform::Renderer> _renderer;
     std::unique_ptr<platform::UiTaps> _taps;
-    std::unique_ptr<platform::AudioOutput> _speakers;  // outlives the engine
-    platform::ManualInput* _pointer = nullptr;         // null when the built-in finger plays
+    std::unique_ptr<platform::AudioOutput> _speakers;   // outlives the engine
+    std::unique_ptr<platform::WavRecorder> _recording;  // --audio-out
+    platform::ManualInput* _pointer = nullptr;          // null when the built-in finger plays
     FrameStats _stats;
     FrameStats _lastSecond;
     double _lastTime = 0;
