@@ -46,7 +46,7 @@ $(OUT)/shell.html: web/shell.html $(if $(RENDERER),$(FONT_LICENCE))
 
 $(OUT)/generated/DejaVuSans-Bold-Subset.ttf: $(FONT)
 	@mkdir -p $(dir $@)
-	$(PYTHON) -m fontTools.subset $< --unicodes=U+0020-007E,U+00D7 --layout-features=kern --output-file=$@
+	$(PYTHON) -m fontTools.subset $< --unicodes=U+0020-007E,U+00D7 --layout-features=kern --drop-tables+=FFTM --output-file=$@
 
 $(OUT)/generated/EmbeddedFont.cpp: $(OUT)/generated/DejaVuSans-Bold-Subset.ttf cmake/EmbedFile.cmake
 	cmake -DINPUT=$< -DOUTPUT=$@ -DSYMBOL=EmbeddedFontData -P cmake/EmbedFile.cmake

@@ -72,6 +72,7 @@ HeadlessRunner::HeadlessRunner(RunOptions options, RunnerServices services)
 
 bool HeadlessRunner::SetUp(std::string& error) {
     if (_options.quiet) SetLogSink({});
+    ShowDiagnostics(_options.verbose);
     if (_options.seed)
         Random::Seed(*_options.seed);
     else
@@ -114,6 +115,14 @@ bool HeadlessRunner::SetUp(std::string& error) {
             error = _options.tracePath + ": cannot write the trace file";
             return false;
         }
+    }
+    if (!_options.audioOutPath.empty()) {
+        _sound = std::make_unique<WavRecorder>(_options.audioOutPath);
+        if (!_sound->IsOpen()) {
+            error = _options.audioOutPath + ": cannot write the sound file";
+            return false;
+        }
+        _engine->GetAudio().AddOutput(_sound.get());
     }
     if (Tracing()) {
         JsonLine run;
@@ -179,9 +188,21 @@ bool HeadlessRunner::Frame(float dt) {
 int HeadlessRunner::Finish() {
     if (!_levelOver) EndLevel("unfinished");
     if (_trace) _trace->Flush();
+    int exitCode = 0;
+    if (_sound) {
+        // The sounds of the last frame play out to their ends: the jingle of the last screen.
+        Audio& audio = _engine->GetAudio();
+        audio.Advance(_engine->Time() + audio.SecondsStillSounding());
+        audio.RemoveOutput(_sound.get());
+        if (!_sound->Close()) {
+            std::fprintf(stderr, "snacksprint: %s: cannot write the sound file\n",
+                         _sound->Path().c_str());
+            exitCode = 2;
+        }
+    }
     for (const LevelSummary& summary : _summaries) std::printf("%s\n", summary.ToJson().c_str());
     std::fflush(stdout);
-    return 0;
+    return exitCode;
 }
 
 void HeadlessRunner::BeginLevel() {
@@ -322,6 +343,8 @@ void HeadlessRunner::HandleReports() {
             JsonLine screen;
             screen.Add("t", "screen").Add("f", _engine->FrameCount());
             screen.Add("screen", report.kind == "complete" ? "win" : "lose");
+            const GameController* game = GameController::Instance().Get();
+            screen.Add("caption", game ? game->EndCaption() : std::string());
             Trace(screen.Text());
         }
         JsonLine line;

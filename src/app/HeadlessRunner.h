@@ -12,6 +12,7 @@
 #include "platform/Engine.h"
 #include "platform/Object.h"
 #include "platform/TextFile.h"
+#include "platform/WavRecorder.h"
 
 namespace game {
 class FoodController;
@@ -104,6 +105,7 @@ private:
     std::unique_ptr<platform::Engine> _engine;
     ObservedAnalytics* _analytics = nullptr;
     std::unique_ptr<platform::LineWriter> _trace;
+    std::unique_ptr<platform::WavRecorder> _sound;
     std::vector<LevelSummary> _summaries;
 
     LevelSummary _current;

@@ -21,10 +21,13 @@ const char* const UsageText =
     "                      tapped (next on a win, retry on a loss). Default 1\n"
     "  --frames N          stop after N frames at the latest\n"
     "  --trace FILE        write what happens, frame by frame, as JSON lines\n"
+    "  --audio-out FILE    write the run's sound as a 16-bit PCM WAV file, in game time (a\n"
+    "                      headless run is otherwise silent)\n"
     "  --data-dir DIR      keep saved progress and analytics in DIR\n"
     "                      (default $SNACKSPRINT_DATA_DIR, $XDG_DATA_HOME/snacksprint or\n"
     "                      ~/.local/share/snacksprint)\n"
     "  --quiet             silence the log\n"
+    "  --verbose           show the log's diagnostics too (the food generator's rows)\n"
     "  --check-scene FILE  check a scene file and report every set-up error, then exit\n"
     "  --race-result FILE  write each level's result and the player's size along the track\n"
     "  --sweep N ...       play seeds 1..N once per player model in parallel and write a report\n"
@@ -97,6 +100,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
             options.autoplay = true;
         } else if (arg == "--quiet") {
             options.quiet = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
         } else if (arg == "--seed") {
             if (!number(0, n)) return false;
             options.seed = static_cast<uint64_t>(n);
@@ -110,6 +115,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
             if (!value(options.inputPath)) return false;
         } else if (arg == "--trace") {
             if (!value(options.tracePath)) return false;
+        } else if (arg == "--audio-out") {
+            if (!value(options.audioOutPath)) return false;
         } else if (arg == "--data-dir") {
             if (!value(options.dataDir)) return false;
         } else if (arg == "--check-scene") {

@@ -18,10 +18,12 @@ struct RunOptions {
     bool autoplay = false;  // also set by --player autoplay
     std::optional<PlayerModel> player;
     bool quiet = false;
+    bool verbose = false;  // the log's diagnostics too
     bool help = false;
     std::optional<uint64_t> seed;
     std::string inputPath;
     std::string tracePath;
+    std::string audioOutPath;  // the run's sound as a WAV file
     std::string dataDir;
     std::string checkScenePath;
     std::string raceResultPath;  // one line per level and the size along the track (the sweep)

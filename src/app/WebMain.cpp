@@ -24,10 +24,12 @@
 #include "platform/Log.h"
 #include "platform/Settings.h"
 #include "platform/WebAnalytics.h"
+#include "platform/WebAudio.h"
 #include "platform/WebInput.h"
 #include "platform/WebStorage.h"
 #include "racers/PlayerController.h"
 #include "session/GameComponents.h"
+#include "session/GameController.h"
 
 #ifdef SNACK_HAVE_RENDERER
 #include "platform/UiTaps.h"
@@ -52,7 +54,27 @@ EM_JS(void, MarkFrameDrawn, (int frame, bool drawn), {
 });
 
 EM_JS(void, MarkRunOver, (), { window.snackSprintOver = true; });
+
+// A message over the canvas, for a player who never opens the console.
+EM_JS(void, ShowPageMessage, (const char* text), {
+    if (window.snackSprintShowMessage) window.snackSprintShowMessage(UTF8ToString(text));
+});
 // clang-format on
+
+const char* const NoGraphicsMessage =
+    "This browser cannot show the game's 3D graphics (it gives the page no WebGL 2). Try "
+    "another browser, or turn on hardware acceleration in this one's settings.";
+
+// The options' messages name them as the command line does ("--seed needs ..."); the page's
+// link names them as its query does.
+std::string LinkProblem(std::string error) {
+    for (const char* prefix : {"--page-", "--"})
+        if (error.rfind(prefix, 0) == 0) {
+            error = error.substr(std::string(prefix).size());
+            break;
+        }
+    return "This link cannot start the game: its " + error + ".";
+}
 
 // What the page asks for beyond the native options: a trace into the page, and several game
 // frames per animation frame so that tests need not wait for a whole level in real time.
@@ -74,6 +96,7 @@ public:
     bool Start(Engine& engine);
     void Draw(const Engine& engine);
     void SamplePixels() { _samplePixels = true; }
+    void StopTaps();
     bool Draws() const;
 
 private:
@@ -92,6 +115,7 @@ struct PageGame {
     int speed = 1;
     double lastTime = 0;
     bool over = false;
+    bool finished = false;  // the run is over and reported; the last screen is still drawn
 };
 
 PageGame page;
@@ -112,14 +136,17 @@ bool ParsePageOptions(int argc, char** argv, std::vector<const char*>& native,
     return true;
 }
 
-// The shown end screen's button takes a tap: its screen is the one faded in.
+// The shown end screen's button takes a tap: its screen is the one faded in. Buttons outside
+// a screen (the mute toggle) take none this way.
 bool Shown(const platform::GameObject& object) {
     if (!object.ActiveInHierarchy()) return false;
+    bool onScreen = false;
     for (const platform::GameObject* o = &object; o != nullptr; o = o->Parent()) {
         const platform::CanvasGroup* group = o->GetComponent<platform::CanvasGroup>();
         if (group && group->Alpha() < 0.5f) return false;
+        onScreen = onScreen || group;
     }
-    return true;
+    return onScreen;
 }
 
 void AnswerTap(Engine& engine) {
@@ -144,12 +171,14 @@ bool PageDrawing::Start(Engine& engine) {
     if (_context <= 0 ||
         emscripten_webgl_make_context_current(_context) != EMSCRIPTEN_RESULT_SUCCESS) {
         std::fprintf(stderr, "snacksprint: this browser gives the page no WebGL2\n");
+        ShowPageMessage(NoGraphicsMessage);
         return false;
     }
     try {
         _renderer = std::make_unique<platform::Renderer>();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "snacksprint: cannot draw: %s\n", e.what());
+        ShowPageMessage(NoGraphicsMessage);
         return false;
     }
     platform::Renderer* renderer = _renderer.get();
@@ -187,6 +216,10 @@ bool PageDrawing::Draws() const {
     return _renderer != nullptr;
 }
 
+void PageDrawing::StopTaps() {
+    _taps.reset();
+}
+
 #else
 
 bool PageDrawing::Start(Engine&) {
@@ -199,6 +232,8 @@ bool PageDrawing::Draws() const {
     return false;
 }
 
+void PageDrawing::StopTaps() {}
+
 #endif
 
 float FrameTime() {
@@ -209,8 +244,23 @@ float FrameTime() {
 }
 
 void RunPageFrame() {
-    if (page.over) return;
     const float dt = page.repeatable ? Engine::DefaultFrameTime : FrameTime();
+    if (page.finished) {
+        // The run's levels are played, but the last end screen still fades in and is drawn;
+        // the game runs on untraced, and its buttons take no more taps.
+        page.drawing.StopTaps();
+        try {
+            page.runner->GetEngine().RunFrame(dt);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
+            emscripten_cancel_main_loop();
+            return;
+        }
+        page.drawing.Draw(page.runner->GetEngine());
+        MarkFrameDrawn(static_cast<int>(page.runner->GetEngine().FrameCount()),
+                       page.drawing.Draws());
+        return;
+    }
     for (int i = 0; i < page.speed && !page.over; ++i) {
         try {
             page.over = !page.runner->Frame(dt);
@@ -226,7 +276,7 @@ void RunPageFrame() {
     if (page.over) {
         page.runner->Finish();
         MarkRunOver();
-        emscripten_cancel_main_loop();
+        page.finished = true;
     }
 }
 
@@ -255,6 +305,26 @@ EMSCRIPTEN_KEEPALIVE int SnackLevelsFinished() {
     return page.runner ? static_cast<int>(page.runner->Summaries().size()) : 0;
 }
 
+// The shown end screen's caption and opacity; an empty caption while none shows.
+EMSCRIPTEN_KEEPALIVE const char* SnackEndCaption() {
+    static std::string caption;
+    const game::GameController* game = game::GameController::Instance().Get();
+    caption = game ? game->EndCaption() : std::string();
+    return caption.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE float SnackEndScreenAlpha() {
+    const game::GameController* game = game::GameController::Instance().Get();
+    const platform::Scene* scene = page.runner ? page.runner->GetEngine().ActiveScene() : nullptr;
+    if (!game || !scene || game->ShownScreen() == game::EndScreen::None) return 0;
+    const char* path =
+        game->ShownScreen() == game::EndScreen::Win ? "HUD/WinScreen" : "HUD/LoseScreen";
+    const platform::GameObject* screen = scene->Find(path);
+    const platform::CanvasGroup* group =
+        screen ? screen->GetComponent<platform::CanvasGroup>() : nullptr;
+    return group ? group->Alpha() : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE const char* SnackLastOutcome() {
     static std::string outcome;
     outcome = page.runner && !page.runner->Summaries().empty()
@@ -274,6 +344,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (!app::ParseRunOptions(static_cast<int>(native.size()), native.data(), options, error)) {
         std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
+        ShowPageMessage(LinkProblem(error).c_str());
+        MarkRunOver();
         return 2;
     }
     // A page plays on from level to level unless it is asked for a number of levels.
@@ -299,6 +371,8 @@ int main(int argc, char** argv) {
         return exitCode;
     }
     page.drawing.Start(page.runner->GetEngine());
+    static platform::WebAudio speakers;
+    page.runner->GetEngine().GetAudio().AddOutput(&speakers);
     emscripten_set_main_loop(RunPageFrame, 0, 1);
     return 0;
 }

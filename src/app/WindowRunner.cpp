@@ -16,6 +16,10 @@
 #include "platform/ScriptedInput.h"
 #include "platform/Settings.h"
 #include "platform/UiTaps.h"
+#include "platform/WavRecorder.h"
+#ifdef SNACK_HAVE_SPEAKERS
+#include "platform/audio/SpeakerOutput.h"
+#endif
 #include "platform/render/GameWindow.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/Renderer.h"
@@ -28,10 +32,13 @@ WindowRunner::WindowRunner(RunOptions options, DrawOptions draw)
     : _options(std::move(options)), _draw(std::move(draw)) {}
 
 WindowRunner::~WindowRunner() {
-    // The renderer's GL objects go before the window's context, the taps before the engine.
+    // The renderer's GL objects go before the window's context, the taps before the engine, the
+    // speakers after the engine and before SDL closes with the window.
     _taps.reset();
     _renderer.reset();
     _engine.reset();
+    _speakers.reset();
+    _recording.reset();
     _window.reset();
 }
 
@@ -48,6 +55,7 @@ bool WindowRunner::SetUp() {
         return false;
     }
     if (_options.quiet) SetLogSink({});
+    ShowDiagnostics(_options.verbose);
     if (_options.seed)
         Random::Seed(*_options.seed);
     else
@@ -74,6 +82,14 @@ bool WindowRunner::SetUp() {
         _engine->SetInputSource(std::move(pointer));
     }
     _taps = std::make_unique<UiTaps>(*_engine);
+#ifdef SNACK_HAVE_SPEAKERS
+    std::string noSpeakers;
+    _speakers = SpeakerOutput::Open(noSpeakers);
+    if (_speakers)
+        _engine->GetAudio().AddOutput(_speakers.get());
+    else
+        Log("snacksprint: no sound: " + noSpeakers);
+#endif
     _engine->AddSceneFile(_options.scenePath);
     _engine->LoadScene(0);
     return true;
@@ -88,6 +104,15 @@ int WindowRunner::Run() {
     } catch (const InputScriptError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
+    }
+    if (!_options.audioOutPath.empty()) {
+        _recording = std::make_unique<WavRecorder>(_options.audioOutPath);
+        if (!_recording->IsOpen()) {
+            std::fprintf(stderr, "snacksprint: %s: cannot write the sound file\n",
+                         _options.audioOutPath.c_str());
+            return 2;
+        }
+        _engine->GetAudio().AddOutput(_recording.get());
     }
     if (_draw.stats)
         std::fprintf(stderr, "stats: drawing %dx%d with %s\n", _window->Width(), _window->Height(),

@@ -8,11 +8,13 @@
 #include "app/RunOptions.h"
 
 namespace platform {
+class AudioOutput;
 class Engine;
 class GameWindow;
 class ManualInput;
 class Renderer;
 class UiTaps;
+class WavRecorder;
 }  // namespace platform
 
 namespace app {
@@ -39,7 +41,9 @@ private:
     std::unique_ptr<platform::Engine> _engine;
     std::unique_ptr<platform::Renderer> _renderer;
     std::unique_ptr<platform::UiTaps> _taps;
-    platform::ManualInput* _pointer = nullptr;  // null when the built-in finger plays
+    std::unique_ptr<platform::AudioOutput> _speakers;   // outlives the engine
+    std::unique_ptr<platform::WavRecorder> _recording;  // --audio-out
+    platform::ManualInput* _pointer = nullptr;          // null when the built-in finger plays
     FrameStats _stats;
     FrameStats _lastSecond;
     double _lastTime = 0;

@@ -16,6 +16,10 @@ void MultiplierArcController::Show() {
     SetEnabled(true);
 }
 
+std::string MultiplierArcController::Caption() const {
+    return _text ? _text->Text() : std::string();
+}
+
 void MultiplierArcController::Fields(FieldVisitor& v) {
     Field(v, "_playerScale", _playerScale);
     Field(v, "_effect", _effect);

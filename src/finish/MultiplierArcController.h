@@ -32,6 +32,7 @@ public:
     void Show();
     bool Used() const { return _used; }
     float PlayerScale() const { return _playerScale; }
+    std::string Caption() const;  // the caption's text ("x3")
 
     void Fields(FieldVisitor& v) override;
     void FirstFrame() override;

@@ -10,6 +10,15 @@ void MultiplierController::Fields(FieldVisitor& v) {
     Field(v, "_arcs", _arcs);
 }
 
+const MultiplierArcController* MultiplierController::BestUsedArc() const {
+    const MultiplierArcController* best = nullptr;
+    for (const Ref<MultiplierArcController>& ref : _arcs) {
+        const MultiplierArcController* arc = ref.Get();
+        if (arc && arc->Used() && (!best || arc->PlayerScale() > best->PlayerScale())) best = arc;
+    }
+    return best;
+}
+
 void MultiplierController::FirstFrame() {
     FinishController* finish = FinishController::Instance().Get();
     if (!finish) return;

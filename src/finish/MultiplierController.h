@@ -18,6 +18,9 @@ class MultiplierController : public Component {
 public:
     static constexpr float ShowArcDelay = 0.1f;  // seconds between two arcs appearing
 
+    const std::vector<Ref<MultiplierArcController>>& Arcs() const { return _arcs; }
+    const MultiplierArcController* BestUsedArc() const;  // the lit arc of the highest threshold
+
     void Fields(FieldVisitor& v) override;
     void FirstFrame() override;
 

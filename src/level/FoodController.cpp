@@ -37,6 +37,14 @@ std::vector<FoodController*> FoodController::GetAllFoods() {
     return SceneManager::ActiveScene().FindAll<FoodController>();
 }
 
+Color FoodController::EatableColor() const {
+    return _defaultColors.empty() ? _circleDefaultColor : _defaultColors.front();
+}
+
+Color FoodController::WarningColor() const {
+    return _warningColors.empty() ? _circleWarrningColor : _warningColors.front();
+}
+
 void FoodController::Fields(FieldVisitor& v) {
     Field(v, "_circle", _circle);
     Field(v, "_circleDefaultColor", _circleDefaultColor);

@@ -38,6 +38,8 @@ public:
     static std::vector<FoodController*> GetAllFoods();
     void Slice();
     bool ShowCircle() const { return _showCircle; }
+    Color EatableColor() const;  // the item's main colour while it can be eaten
+    Color WarningColor() const;  // and while it is too big
 
     void Fields(FieldVisitor& v) override;
     void FirstFrame() override;

@@ -122,7 +122,8 @@ void LevelController::VisitChains(float z, float playerSize, float width) {
     for (int j = static_cast<int>(chainsData.size()) - 1; j >= 0; --j) {
         ChainData& chain = chainsData[j];
         const int count = static_cast<int>(chain.positions.size());
-        Log(std::to_string(j) + "::" + std::to_string(count) + "::" + std::to_string(chain.length));
+        LogDiagnostic(std::to_string(j) + "::" + std::to_string(count) +
+                      "::" + std::to_string(chain.length));
 
         if (count >= chain.length && count > 0) {
             const float size = GenerateNotEatableFoodSize(playerSize);

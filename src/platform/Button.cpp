@@ -1,5 +1,6 @@
 #include "platform/Button.h"
 
+#include "platform/Audio.h"
 #include "platform/GameObject.h"
 
 namespace platform {
@@ -7,6 +8,7 @@ namespace platform {
 void Button::Press() {
     GameObject* target = _target.Get();
     if (!target) return;
+    Sound::Play(SoundCue::Tap);
     for (const auto& component : target->Components())
         if (component->InvokeAction(_action)) return;
 }

@@ -128,6 +128,7 @@ void Engine::RunFrame(float dt) {
         _pendingLoad = -1;
         DoLoadScene(index);
     }
+    _audio->Advance(_time);
     _frameEnded.Raise();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Analytics.h"
+#include "platform/Audio.h"
 #include "platform/Event.h"
 #include "platform/Input.h"
 #include "platform/Scene.h"
@@ -58,6 +59,7 @@ public:
     InputSource* GetInputSource() const { return _inputSource.get(); }
     void SetInputSource(std::unique_ptr<InputSource> source) { _inputSource = std::move(source); }
     const PointerState& Pointer() const { return _pointer; }
+    Audio& GetAudio() const { return *_audio; }  // mixed up to each frame's end
 
 private:
     void DoLoadScene(int index);
@@ -86,6 +88,7 @@ private:
     std::unique_ptr<Settings> _settings;
     std::unique_ptr<Analytics> _analytics;
     std::unique_ptr<InputSource> _inputSource;
+    std::unique_ptr<Audio> _audio = std::make_unique<Audio>();
     PointerState _pointer;
     Engine* _previous = nullptr;
 };

@@ -17,7 +17,20 @@ std::function<void(const std::string&)>& Sink() {
     return sink;
 }
 
+bool& DiagnosticsShown() {
+    static bool shown = false;
+    return shown;
+}
+
 }  // namespace
+
+void LogDiagnostic(const std::string& line) {
+    if (DiagnosticsShown()) Log(line);
+}
+
+void ShowDiagnostics(bool shown) {
+    DiagnosticsShown() = shown;
+}
 
 void Log(const std::string& line) {
     const std::function<void(const std::string&)>& sink = Sink();
@@ -30,6 +43,7 @@ void SetLogSink(std::function<void(const std::string&)> sink) {
 
 void ResetLogSink() {
     Sink() = WriteToStandardError;
+    DiagnosticsShown() = false;
 }
 
 }  // namespace platform

@@ -60,6 +60,7 @@ void PlayerController::ReceiveDamage(std::optional<Vector3> otherPlayerPosition)
     // The racer has lost already and is about to be removed: one loss, one removal.
     if (_vomited) return;
 
+    DamageEvent.Raise();
     PlayDamageEffect();
     if (_controlType == PlayerControlType::Real) {
         _targetScale = _targetScale / SizeReduceStep;

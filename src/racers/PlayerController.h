@@ -70,6 +70,7 @@ public:
     Event EverythingVomitedEvent;
     Event ControlledEvent;
     Event EatEvent;
+    Event DamageEvent;  // each damage taken, the last one included
     Event StartEvent;
     Event UpdateEvent;
 

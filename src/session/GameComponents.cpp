@@ -13,6 +13,8 @@
 #include "racers/StarController.h"
 #include "session/GameController.h"
 #include "session/GemlarkAnalyticsHandler.h"
+#include "session/SoundController.h"
+#include "session/TutorialKeyController.h"
 #include "view/CameraController.h"
 #include "view/CrownController.h"
 #include "view/NearInvisibleObjectController.h"
@@ -39,6 +41,8 @@ void RegisterGameComponents() {
     platform::ComponentRegistry::Register<FoodController>("FoodController");
     platform::ComponentRegistry::Register<FoodCollisionsController>("FoodCollisionsController");
     platform::ComponentRegistry::Register<LevelController>("LevelController");
+    platform::ComponentRegistry::Register<TutorialKeyController>("TutorialKeyController");
+    platform::ComponentRegistry::Register<SoundController>("SoundController");
 }
 
 }  // namespace game

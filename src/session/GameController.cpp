@@ -1,6 +1,8 @@
 #include "session/GameController.h"
 
 #include "finish/FinishController.h"
+#include "finish/MultiplierArcController.h"
+#include "finish/MultiplierController.h"
 #include "platform/CanvasGroup.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -17,6 +19,7 @@ const char* const LevelNumKey = "LevelNum";
 const char* const TutorialPassedKey = "TutorialPassed";
 const char* const NextLevelAction = "NextLevel";
 const char* const ReloadSceneAction = "ReloadScene";
+const char* const BestMultiplierCaption = "best multiplier ";
 
 }  // namespace
 
@@ -36,6 +39,28 @@ void GameController::Fields(FieldVisitor& v) {
     Field(v, "_loseUILevelNum", _loseUILevelNum);
     Field(v, "_levelNumUI", _levelNumUI);
     Field(v, "_realPlayer", _realPlayer);
+    Field(v, "_winUITitle", _winUITitle);
+    Field(v, "_winUIMultiplier", _winUIMultiplier);
+    Field(v, "_loseUITitle", _loseUITitle);
+    Field(v, "_multipliers", _multipliers);
+}
+
+std::string GameController::EndCaption() const {
+    const UIText* title = _shownScreen == EndScreen::Win    ? _winUITitle.Get()
+                          : _shownScreen == EndScreen::Lose ? _loseUITitle.Get()
+                                                            : nullptr;
+    return title ? title->Text() : std::string();
+}
+
+std::string GameController::PlaceCaption(int place) {
+    const int lastTwo = place % 100;
+    const char* suffix = "th";
+    if (lastTwo < 11 || lastTwo > 13) {
+        if (place % 10 == 1) suffix = "st";
+        if (place % 10 == 2) suffix = "nd";
+        if (place % 10 == 3) suffix = "rd";
+    }
+    return std::to_string(place) + suffix + " place";
 }
 
 void GameController::Created() {
@@ -104,7 +129,7 @@ void GameController::OnFinishEntered() {
 }
 
 void GameController::OnLose() {
-    if (_loseUI) ShowUI(*_loseUI);
+    ShowEndScreen(EndScreen::Lose);
     if (_analyticsHandler) _analyticsHandler->OnLevelFailed(_levelNum);
 }
 
@@ -115,6 +140,36 @@ void GameController::OnPlayerControlled() {
 void GameController::ShowUI(CanvasGroup& ui) {
     ui.Owner().SetActive(true);
     StartRoutine(Fade(Ref<CanvasGroup>(&ui)));
+}
+
+void GameController::ShowEndScreen(EndScreen screen) {
+    CanvasGroup* ui = screen == EndScreen::Win ? _winUI.Get() : _loseUI.Get();
+    if (!ui) return;
+    _shownScreen = screen;
+    // The hand and the hint would show through the screen and its button.
+    if (_tutorialUI) _tutorialUI->SetActive(false);
+    ShowUI(*ui);
+    EndScreenShownEvent.Raise();
+}
+
+// Any arrival wins the level; the title says which place it was, and after a 1st place the
+// best multiplier that lit shows beneath it.
+void GameController::WritePlace() {
+    const int place = PlayerPlace();
+    if (_winUITitle && place > 0) _winUITitle->SetText(PlaceCaption(place));
+    if (!_winUIMultiplier) return;
+    const MultiplierArcController* best = _multipliers ? _multipliers->BestUsedArc() : nullptr;
+    _winUIMultiplier->SetText(place == 1 && best ? BestMultiplierCaption + best->Caption()
+                                                 : std::string());
+}
+
+int GameController::PlayerPlace() const {
+    const FinishController* finish = FinishController::Instance().Get();
+    if (!finish || !_realPlayer) return 0;
+    const auto& arrivals = finish->FinishEnteredPlayers();
+    for (size_t i = 0; i < arrivals.size(); ++i)
+        if (arrivals[i] == _realPlayer) return static_cast<int>(i) + 1;
+    return 0;
 }
 
 Routine GameController::HideTutorial() {
@@ -131,7 +186,8 @@ Routine GameController::WaitPlayer() {
         if (_realPlayer->MovementFinished()) break;
         co_await NextFrame();
     }
-    if (_winUI) ShowUI(*_winUI);
+    WritePlace();
+    ShowEndScreen(EndScreen::Win);
     if (_analyticsHandler) _analyticsHandler->OnLevelComplete(_levelNum);
     Store::SetInt(LevelNumKey, _levelNum + 1);
     Store::Flush();

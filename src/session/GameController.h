@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Event.h"
 #include "platform/Object.h"
 #include "platform/Routine.h"
 #include "session/SingleBehaviour.h"
@@ -18,6 +19,10 @@ using namespace platform;
 
 class PlayerController;
 class GemlarkAnalyticsHandler;
+class MultiplierController;
+
+// Which end screen the level shows, if any.
+enum class EndScreen { None, Win, Lose };
 
 // One level from the player's point of view: the level number, the tutorial overlay, the win
 // and lose screens, the reports, and the reload of the scene.
@@ -29,6 +34,10 @@ public:
 
     PlayerController* RealPlayer() const { return _realPlayer.Get(); }
     int LevelNum() const { return _levelNum; }
+    EndScreen ShownScreen() const { return _shownScreen; }
+    std::string EndCaption() const;  // the shown end screen's title, empty while none shows
+    static std::string PlaceCaption(int place);  // 1 gives "1st place"
+    Event EndScreenShownEvent;  // an end screen has begun to fade in; ShownScreen says which
     void ReloadScene();
     void NextLevel();
 
@@ -44,6 +53,9 @@ private:
     void OnLose();
     void OnPlayerControlled();
     void ShowUI(CanvasGroup& ui);
+    void ShowEndScreen(EndScreen screen);
+    void WritePlace();
+    int PlayerPlace() const;  // the player's place among the arrivals, 0 before its arrival
     Routine HideTutorial();
     Routine WaitPlayer();
     Routine Fade(Ref<CanvasGroup> ui);
@@ -55,9 +67,14 @@ private:
     Ref<CanvasGroup> _loseUI;
     Ref<UIText> _loseUILevelNum;
     Ref<UIText> _levelNumUI;
+    Ref<UIText> _winUITitle;       // names the player's place
+    Ref<UIText> _winUIMultiplier;  // the best multiplier lit, after a 1st place
+    Ref<UIText> _loseUITitle;
+    Ref<MultiplierController> _multipliers;
     Ref<PlayerController> _realPlayer;
     int _levelNum = 1;
     Ref<GemlarkAnalyticsHandler> _analyticsHandler;
+    EndScreen _shownScreen = EndScreen::None;
 };
 
 }  // namespace game

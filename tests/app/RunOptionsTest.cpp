@@ -20,9 +20,9 @@ Parsed Parse(std::vector<const char*> args) {
 }
 
 TEST(RunOptions, ReadsEveryOption) {
-    const Parsed p =
-        Parse({"--headless", "--seed", "42", "--autoplay", "--levels", "3", "--frames", "900",
-               "--trace", "t.jsonl", "--data-dir", "d", "--quiet", "level.json"});
+    const Parsed p = Parse({"--headless", "--seed", "42", "--autoplay", "--levels", "3", "--frames",
+                            "900", "--trace", "t.jsonl", "--data-dir", "d", "--quiet", "--verbose",
+                            "--audio-out", "race.wav", "level.json"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_TRUE(p.options.headless);
     EXPECT_EQ(p.options.seed, 42u);
@@ -32,7 +32,10 @@ TEST(RunOptions, ReadsEveryOption) {
     EXPECT_EQ(p.options.tracePath, "t.jsonl");
     EXPECT_EQ(p.options.dataDir, "d");
     EXPECT_TRUE(p.options.quiet);
+    EXPECT_TRUE(p.options.verbose);
+    EXPECT_EQ(p.options.audioOutPath, "race.wav");
     EXPECT_EQ(p.options.scenePath, "level.json");
+    EXPECT_FALSE(Parse({}).options.verbose) << "quiet unless asked";
 }
 
 TEST(RunOptions, BadArgumentsNameTheProblem) {
@@ -46,6 +49,7 @@ TEST(RunOptions, BadArgumentsNameTheProblem) {
         {{"--levels", "0"}, "--levels needs a whole number of at least 1, not '0'"},
         {{"--frames", "12x"}, "--frames needs a whole number of at least 1, not '12x'"},
         {{"--fast"}, "unknown option '--fast'"},
+        {{"--audio-out"}, "--audio-out needs a value"},
         {{"a.json", "b.json"}, "only one scene file can be played, not also 'b.json'"},
         {{"--autoplay", "--input", "i.json"}, "--autoplay and --input cannot be used together"},
     };

@@ -98,13 +98,14 @@ struct Item {
 // A level whose racers stand still (inactive): the test moves the leader row by row.
 class Generator {
 public:
-    explicit Generator(const Level& level, uint64_t seed = 1)
+    explicit Generator(const Level& level, uint64_t seed = 1, bool diagnostics = true)
         : _world([level](Scene& scene) {
               game::RegisterGameComponents();
               BuildSceneFromText(scene, LevelScene(level), "level.json");
           }) {
         Random::Seed(seed);
         SetLogSink([this](const std::string& line) { _log.push_back(line); });
+        ShowDiagnostics(diagnostics);
         _racer = _world.Scene().Find("Racer");
         _rival = _world.Scene().Find("Rival");
         _level = _world.Scene().FindFirst<LevelController>();
@@ -219,6 +220,11 @@ TEST(LevelGenerator, LogsOneLinePerOpenChainPerRowClosingOnesIncluded) {
     g.NextRow();
     EXPECT_EQ(g.Log(), (std::vector<std::string>{"1::0::1", "0::1::1"}))
         << "the chains are visited last first, and the one closing here writes its line too";
+
+    Generator quiet(level, 1, false);
+    quiet.NextRow();
+    quiet.NextRow();
+    EXPECT_EQ(quiet.Log(), std::vector<std::string>()) << "the lines are shown on request only";
 }
 
 TEST(LevelGenerator, ThreeOpenChainsBlockAFourthWhateverTheDraws) {

@@ -68,7 +68,8 @@ std::string SessionScene(const Layout& layout) {
         {"type": "GameController", "_tutorialUI": )" +
            tutorial + R"(, "_winUI": "UI/Win",
          "_winUILevelNum": "UI/Win/Level", "_loseUI": "UI/Lose", "_loseUILevelNum": "UI/Lose/Level",
-         "_levelNumUI": "UI/Hud/Level", "_realPlayer": "Player"},
+         "_levelNumUI": "UI/Hud/Level", "_realPlayer": "Player", "_winUITitle": "UI/Win/Title",
+         "_winUIMultiplier": "UI/Win/Multiplier", "_loseUITitle": "UI/Lose/Title"},
         {"type": "GemlarkAnalyticsHandler"}]},
       {"name": "Finish", "position": [0, 0, 100], "components": [{"type": "FinishController"}]},
       {"name": "Player", "components": [{"type": "PlayerController", "_controlType": "Real"}]},
@@ -77,6 +78,8 @@ std::string SessionScene(const Layout& layout) {
         {"name": "Hud", "children": [{"name": "Level", "components": [{"type": "UIText"}]}]},
         {"name": "Win", "active": false, "components": [{"type": "CanvasGroup", "_alpha": 0}],
          "children": [
+           {"name": "Title", "components": [{"type": "UIText", "_text": "You win!"}]},
+           {"name": "Multiplier", "components": [{"type": "UIText", "_text": "stale"}]},
            {"name": "Level", "components": [{"type": "UIText"}]},
            {"name": "Next", "components": [
              {"type": "Button", "_target": "Game", "_action": "NextLevel"}]}]},
@@ -84,6 +87,7 @@ std::string SessionScene(const Layout& layout) {
            {"type": "CanvasGroup", "_alpha": )" +
            std::to_string(layout.loseAlpha) + R"(}],
          "children": [
+           {"name": "Title", "components": [{"type": "UIText", "_text": "Too big to eat!"}]},
            {"name": "Level", "components": [{"type": "UIText"}]},
            {"name": "Retry", "components": [
              {"type": "Button", "_target": "Game", "_action": "ReloadScene"}]}]}]}
@@ -290,6 +294,45 @@ TEST_F(Session, AScreenFadesInAtThreeQuartersPerSecondAndOneAlreadyOpaqueEndsAtO
         EXPECT_EQ(Screen("Lose").Alpha(), 1.0f);
         Frames(1);
         EXPECT_EQ(engine->ActiveScene()->Routines().Count(), routines);
+    }
+}
+
+TEST_F(Session, PlacesReadAsOrdinals) {
+    const std::pair<int, const char*> cases[] = {
+        {1, "1st place"},   {2, "2nd place"},   {3, "3rd place"},     {4, "4th place"},
+        {11, "11th place"}, {12, "12th place"}, {13, "13th place"},   {21, "21st place"},
+        {22, "22nd place"}, {23, "23rd place"}, {101, "101st place"}, {111, "111th place"},
+    };
+    for (const auto& [place, caption] : cases)
+        EXPECT_EQ(GameController::PlaceCaption(place), caption);
+}
+
+// The tutorial's hand and hint never show through an end screen, whichever screen it is, and
+// the caption the trace records is the shown screen's title.
+TEST_F(Session, AnEndScreenHidesTheTutorialAndNamesItsCaption) {
+    for (const bool win : {true, false}) {
+        SCOPED_TRACE(win ? "win" : "lose");
+        Start({});
+        Frames(1);
+        ASSERT_TRUE(TutorialShown()) << "the player has not steered yet";
+        EXPECT_EQ(Game().ShownScreen(), game::EndScreen::None);
+        EXPECT_EQ(Game().EndCaption(), "");
+        if (win) {
+            Finish().RealPlayerEnteredFinishEvent.Raise();
+            PlayerComesToRest();
+        } else {
+            Player().EverythingVomitedEvent.Raise();
+        }
+        Frames(1);
+        EXPECT_FALSE(TutorialShown());
+        EXPECT_EQ(Game().ShownScreen(), win ? game::EndScreen::Win : game::EndScreen::Lose);
+        // The racer never entered the finish's list here, so the title keeps the scene's text;
+        // without a lit arc the multiplier line is empty.
+        EXPECT_EQ(Game().EndCaption(), win ? "You win!" : "Too big to eat!");
+        if (win) {
+            EXPECT_EQ(Text("UI/Win/Multiplier"), "");
+        }
+        EXPECT_FALSE(HasKey("TutorialPassed")) << "hiding it for the screen passes nothing";
     }
 }
 

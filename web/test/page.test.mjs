@@ -65,11 +65,11 @@ after(async () => {
   await new Promise((done) => (server ? server.close(done) : done()));
 });
 
-// A phone in portrait: touch, a pixel ratio of 2.
-async function openPhone(query, { initScript } = {}) {
+// A phone in portrait: touch, a pixel ratio of 2 unless another is asked for.
+async function openPhone(query, { initScript, viewport = { width: 360, height: 640 }, pixelRatio = 2 } = {}) {
   const context = await browser.newContext({
-    viewport: { width: 360, height: 640 },
-    deviceScaleFactor: 2,
+    viewport,
+    deviceScaleFactor: pixelRatio,
     hasTouch: true,
     isMobile: true,
   });
@@ -123,6 +123,93 @@ describe("the browser page", () => {
     assert.deepEqual(turned, [Math.round(360 * 9 / 16) * 2, 720]);
 
     assert.deepEqual(requests.slice(before), ["/?seed=3"]);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("a phone of pixel ratio 3 gets a canvas of twice its size on the screen, not three times", async () => {
+    const { context, page, errors } = await openPhone("?seed=3", { viewport: { width: 390, height: 844 }, pixelRatio: 3 });
+    await waitForFrames(page, 5);
+    const size = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
+    assert.deepEqual(size, [780, 1688]);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("a bad link says on the page which of its options is wrong", async () => {
+    for (const [query, option, value] of [["?seed=abc", "seed", "abc"], ["?levels=-1", "levels", "-1"], ["?seed=1&levels=0", "levels", "0"]]) {
+      const { context, page } = await openPhone(query);
+      await page.waitForFunction(() => window.snackSprintOver === true, null, { timeout: 20000 });
+      const shown = await page.evaluate(() => {
+        const box = document.getElementById("message");
+        return { text: box.textContent, visible: getComputedStyle(box).display !== "none" && box.offsetHeight > 0 };
+      });
+      assert.ok(shown.visible, `${query}: the message shows`);
+      assert.match(shown.text, new RegExp(`its ${option} needs a whole number`), query);
+      assert.ok(shown.text.includes(`'${value}'`), `${query}: ${shown.text}`);
+      assert.ok(!shown.text.includes("--"), `${query}: in the link's terms, not the command line's: ${shown.text}`);
+      await context.close();
+    }
+  });
+
+  test("without WebGL2 the page says so in words a player understands", async () => {
+    const noWebGl2 = () => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === "webgl2" ? null : getContext.call(this, kind, ...rest);
+      };
+    };
+    const { context, page } = await openPhone("?seed=3", { initScript: noWebGl2 });
+    await page.waitForFunction(() => getComputedStyle(document.getElementById("message")).display !== "none", null, { timeout: 20000 });
+    const text = await page.evaluate(() => document.getElementById("message").textContent);
+    assert.match(text, /browser cannot show the game's 3D graphics/);
+    assert.match(text, /Try another browser/);
+    await context.close();
+  });
+
+  test("the console stays quiet unless ?verbose=1 asks for the generator's rows", async () => {
+    for (const [query, rows] of [["?seed=3", false], ["?seed=3&verbose=1", true]]) {
+      const context = await browser.newContext({ viewport: { width: 360, height: 640 } });
+      const page = await context.newPage();
+      const lines = [];
+      page.on("console", (m) => lines.push(m.text()));
+      await page.goto(`${origin}/${query}`);
+      await waitForFrames(page, 120);
+      const rowLines = lines.filter((line) => /^\d+::\d+::\d+$/.test(line));
+      assert.equal(rowLines.length > 0, rows, `${query}: ${lines.slice(0, 5).join(" | ")}`);
+      await context.close();
+    }
+  });
+
+  test("the first touch starts the sound, and the bites of an autoplay run are heard", async () => {
+    const { context, page, errors } = await openPhone("?seed=1&autoplay=1&speed=3");
+    await waitForFrames(page, 10);
+    assert.equal(await page.evaluate(() => window.snackSprintAudio), undefined, "no audio before a touch");
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: 180, y: 600, id: 4 }] });
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await page.waitForFunction(() => window.snackSprintAudio && window.snackSprintAudio.state === "running", null, { timeout: 10000 });
+    await page.waitForFunction(() => (window.snackSprintSoundsHeard || 0) > 0, null, { timeout: 60000 });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("the mute toggle at the top right takes a tap and the page's storage keeps it", { skip: !drawing && "no renderer" }, async () => {
+    const { context, page, errors } = await openPhone("?seed=3");
+    await waitForFrames(page, 10);
+    const cdp = await context.newCDPSession(page);
+    const tap = async () => {
+      // The toggle sits 90 and 64 reference pixels in from the top right of a 720 x 1280 canvas.
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: 315, y: 32, id: 5 }] });
+      await page.waitForTimeout(100);
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+      await page.waitForTimeout(200);
+    };
+    const stored = () => page.evaluate(() => JSON.parse(window.localStorage.getItem("snacksprint.settings") || "{}").SoundMuted);
+    await tap();
+    assert.equal(await stored(), 1);
+    await tap();
+    assert.equal(await stored(), 0);
     assert.deepEqual(errors, []);
     await context.close();
   });
@@ -237,6 +324,19 @@ describe("the browser page", () => {
       ["level_started", "Level_1", undefined],
       ["level_finished", "Level_1", true],
     ]);
+
+    // The last level's end screen still fades in and is drawn after the run is over.
+    const overAt = await page.evaluate(() => window.snackSprintFrames);
+    await page.waitForFunction(() => window.snackSprint.endScreenAlpha() === 1, null, { timeout: 20000 });
+    assert.ok(await page.evaluate(() => window.snackSprintFrames) > overAt + 30, "frames go on after the run");
+    assert.equal(await page.evaluate(() => window.snackSprint.endCaption()), "1st place");
+    if (drawing) {
+      await page.evaluate(() => Module._SnackSamplePixels());
+      await page.waitForFunction(() => window.snackSprintPixels);
+      const pixels = await page.evaluate(() => window.snackSprintPixels);
+      assert.ok(pixels.lit > 0.9 * pixels.width * pixels.height, `the end screen is drawn (${pixels.lit} lit)`);
+    }
+    assert.equal(await page.evaluate(() => window.snackSprint.storedLevel()), 2, "nothing more is played");
 
     await page.goto(`${origin}/?seed=1`);
     await waitForFrames(page, 5);

@@ -1,0 +1,95 @@
+#include "session/SoundController.h"
+
+#include "finish/FinishController.h"
+#include "finish/MultiplierArcController.h"
+#include "finish/MultiplierController.h"
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/UIText.h"
+#include "racers/PlayerController.h"
+#include "session/GameController.h"
+
+namespace game {
+
+const char* const SoundController::SoundMutedKey = "SoundMuted";
+const char* const SoundController::ToggleMuteAction = "ToggleMute";
+const char* const SoundController::SoundOnText = "Sound on";
+const char* const SoundController::SoundOffText = "Sound off";
+
+void SoundController::Fields(FieldVisitor& v) {
+    Field(v, "_muteLabel", _muteLabel);
+    Field(v, "_multipliers", _multipliers);
+}
+
+void SoundController::FirstFrame() {
+    Sound::SetMuted(Store::GetInt(SoundMutedKey, 0) != 0);
+    ShowMuteState();
+
+    const Ref<SoundController> self(this);
+    GameController* game = GameController::Instance().Get();
+    if (game)
+        game->EndScreenShownEvent.Subscribe([self] {
+            if (self) self->OnEndScreenShown();
+        });
+    if (PlayerController* player = game ? game->RealPlayer() : nullptr) {
+        player->EatEvent.Subscribe([self] {
+            if (self) self->OnBite();
+        });
+        player->DamageEvent.Subscribe([self] {
+            if (self) Sound::Play(SoundCue::Bump);
+        });
+    }
+    if (FinishController* finish = FinishController::Instance().Get())
+        finish->RealPlayerEnteredFinishEvent.Subscribe([self] {
+            if (self) Sound::Play(SoundCue::Finish);
+        });
+}
+
+void SoundController::Update() {
+    if (const MultiplierController* row = _multipliers.Get()) {
+        int lit = 0;
+        for (const Ref<MultiplierArcController>& arc : row->Arcs())
+            if (arc && arc->Used()) ++lit;
+        // Each arc lit in this frame gets the next note up the scale.
+        for (; _arcsLit < lit; ++_arcsLit) Sound::Play(SoundCue::Arc, _arcsLit);
+    }
+}
+
+void SoundController::OnEndScreenShown() {
+    const GameController* game = GameController::Instance().Get();
+    const EndScreen screen = game ? game->ShownScreen() : EndScreen::None;
+    if (screen == EndScreen::Win) Sound::Play(SoundCue::Win);
+    if (screen == EndScreen::Lose) Sound::Play(SoundCue::Lose);
+}
+
+void SoundController::OnBite() {
+    const double now = Time::Now();
+    const bool quick = _biteStep >= 0 && now - _lastBiteTime < BiteStreakSeconds;
+    _biteStep = quick ? _biteStep + 1 : 0;
+    _lastBiteTime = now;
+    Sound::Play(SoundCue::Bite, _biteStep);
+}
+
+void SoundController::ToggleMute() {
+    const bool muted = !Sound::Muted();
+    Sound::SetMuted(muted);
+    Store::SetInt(SoundMutedKey, muted ? 1 : 0);
+    Store::Flush();
+    ShowMuteState();
+}
+
+void SoundController::ShowMuteState() {
+    if (_muteLabel) _muteLabel->SetText(Sound::Muted() ? SoundOffText : SoundOnText);
+}
+
+bool SoundController::InvokeAction(const std::string& action) {
+    if (action != ToggleMuteAction) return false;
+    ToggleMute();
+    return true;
+}
+
+bool SoundController::HasAction(const std::string& action) const {
+    return action == ToggleMuteAction;
+}
+
+}  // namespace game

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Object.h"
+
+namespace platform {
+class UIText;
+}  // namespace platform
+
+namespace game {
+
+using namespace platform;
+
+class MultiplierController;
+
+// The level's sound: a blip for each bite, climbing with quick bites, a thud for each bump, a
+// chime at the finish, a rising note for each arc lit, a jingle or a sigh for the end screens;
+// and the mute toggle, which the store keeps between runs.
+class SoundController : public Component {
+public:
+    static constexpr float BiteStreakSeconds = 0.5f;  // bites closer than this climb in pitch
+    static const char* const SoundMutedKey;           // stored 1 while muted
+    static const char* const ToggleMuteAction;
+    static const char* const SoundOnText;
+    static const char* const SoundOffText;
+
+    void ToggleMute();
+
+    void Fields(FieldVisitor& v) override;  // "_muteLabel", "_multipliers"
+    void FirstFrame() override;
+    void Update() override;
+    bool InvokeAction(const std::string& action) override;
+    bool HasAction(const std::string& action) const override;
+
+private:
+    void OnBite();
+    void OnEndScreenShown();
+    void ShowMuteState();
+
+    Ref<UIText> _muteLabel;
+    Ref<MultiplierController> _multipliers;
+    int _biteStep = -1;
+    double _lastBiteTime = 0;
+    int _arcsLit = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,46 @@
+// What a run prints besides its summary: nothing by default, the generator's rows on request,
+// and a clear message when the sound file cannot be written.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the game as its own process; its standard error, and its exit code.
+std::string StandardError(const std::string& args, int& exitCode) {
+    const std::string command = std::string(SNACK_APP_PATH) + " " + args + " 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    exitCode = WEXITSTATUS(pclose(pipe));
+    return out;
+}
+
+TEST(LogOutput, ARunIsQuietUnlessVerboseAndABadSoundFileIsNamed) {
+    const fs::path dir = fs::temp_directory_path() / "snack-log-output";
+    fs::remove_all(dir);
+    const std::string common = "--headless --autoplay --seed 1 --frames 600 --data-dir " +
+                               dir.string() + " " SNACK_ASSETS_DIR "/scenes/level.json";
+    int code = -1;
+    EXPECT_EQ(StandardError(common, code), "");
+    EXPECT_EQ(code, 0);
+
+    const std::string verbose = StandardError(common + " --verbose", code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(verbose.rfind("0::0::", 0), 0u) << "the generator's rows: " << verbose.substr(0, 80);
+
+    const std::string bad =
+        StandardError(common + " --audio-out /nonexistent-folder/race.wav", code);
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(bad.find("/nonexistent-folder/race.wav: cannot write the sound file"),
+              std::string::npos)
+        << bad;
+    fs::remove_all(dir);
+}
+
+}  // namespace

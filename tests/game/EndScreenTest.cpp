@@ -1,0 +1,83 @@
+// The end screens of whole races on the real level: the place, the best multiplier, the caption
+// in the trace.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/HeadlessRunner.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/UIText.h"
+#include "session/GameComponents.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+class EndScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::RegisterGameComponents();
+        SetLogSink({});
+        dir = fs::temp_directory_path() /
+              ("snack-end-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        ResetLogSink();
+        fs::remove_all(dir);
+    }
+
+    fs::path dir;
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Text(app::HeadlessRunner& runner, const std::string& path) {
+    const GameObject* object = runner.GetEngine().ActiveScene()->Find(path);
+    return object && object->GetComponent<UIText>() ? object->GetComponent<UIText>()->Text()
+                                                    : "(no " + path + ")";
+}
+
+// Seed 1 wins the race and lights all eight arcs up to x9; seed 4 lights six, up to x7; seed 2
+// arrives second behind a bot, so no arc shows. Every arrival still wins the level.
+TEST_F(EndScreen, TheWinScreenNamesThePlaceAndAfterA1stPlaceTheBestMultiplier) {
+    struct Case {
+        uint64_t seed;
+        const char* title;
+        const char* multiplier;
+    };
+    for (const Case& c : {Case{1, "1st place", "best multiplier x9"},
+                          Case{4, "1st place", "best multiplier x7"}, Case{2, "2nd place", ""}}) {
+        SCOPED_TRACE(c.seed);
+        app::RunOptions o;
+        o.scenePath = SNACK_ASSETS_DIR "/scenes/level.json";
+        o.headless = o.autoplay = o.quiet = true;
+        o.seed = c.seed;
+        o.dataDir = (dir / std::to_string(c.seed)).string();
+        o.tracePath = (dir / (std::to_string(c.seed) + ".jsonl")).string();
+        app::HeadlessRunner runner(o);
+        ASSERT_EQ(runner.Run(), 0);
+        ASSERT_EQ(runner.Summaries().at(0).outcome, "win");
+        EXPECT_EQ(runner.Summaries()[0].storedLevel, 2) << "the level advances for any place";
+        EXPECT_EQ(Text(runner, "HUD/WinScreen/Title"), c.title);
+        EXPECT_EQ(Text(runner, "HUD/WinScreen/Multiplier"), c.multiplier);
+        EXPECT_EQ(Text(runner, "HUD/WinScreen/Caption"), "level 1");
+        EXPECT_FALSE(runner.GetEngine().ActiveScene()->Find("HUD/Tutorial")->ActiveSelf());
+        const std::string screen = std::string(R"("screen":"win","caption":")") + c.title + "\"}";
+        EXPECT_NE(ReadAll(o.tracePath).find(screen), std::string::npos) << screen;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The sound of whole races on the real level, as --audio-out writes it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/HeadlessRunner.h"
+#include "finish/FinishController.h"
+#include "platform/Log.h"
+#include "racers/PlayerController.h"
+#include "session/GameComponents.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+using game::PlayerController;
+
+constexpr int Rate = 44100;
+
+struct Heard {
+    std::vector<double> bites;  // game time of the frame each sound was raised in
+    std::vector<double> bumps;
+    double finish = -1;
+};
+
+class RaceSound : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::RegisterGameComponents();
+        SetLogSink({});
+        dir = fs::temp_directory_path() / ("snack-sound-race-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        ResetLogSink();
+        fs::remove_all(dir);
+    }
+
+    // One seeded autoplay level with its sound written to `wav`; what the player's racer did.
+    Heard Race(uint64_t seed, const fs::path& wav, const std::string& data) {
+        app::RunOptions o;
+        o.scenePath = SNACK_ASSETS_DIR "/scenes/level.json";
+        o.headless = o.autoplay = o.quiet = true;
+        o.seed = seed;
+        o.dataDir = (dir / data).string();
+        o.audioOutPath = wav.string();
+        app::HeadlessRunner runner(o);
+        int code = 0;
+        EXPECT_TRUE(runner.Start(code));
+        auto heard = std::make_shared<Heard>();
+        bool subscribed = false;
+        while (runner.Frame(Engine::DefaultFrameTime)) {
+            Engine& engine = runner.GetEngine();
+            const game::FinishController* finish = game::FinishController::Instance().Get();
+            if (finish && finish->RealPlayerEnteredFinish() && heard->finish < 0)
+                heard->finish = engine.Time();
+            if (subscribed) continue;
+            for (const Ref<PlayerController>& r : PlayerController::Players())
+                if (r && r->ControlType() == game::PlayerControlType::Real) {
+                    Engine* e = &engine;
+                    r->EatEvent.Subscribe([heard, e] { heard->bites.push_back(e->Time()); });
+                    r->DamageEvent.Subscribe([heard, e] { heard->bumps.push_back(e->Time()); });
+                    subscribed = true;
+                }
+        }
+        EXPECT_EQ(runner.Finish(), 0);
+        return *heard;
+    }
+
+    fs::path dir;
+};
+
+std::vector<unsigned char> Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<int16_t> Samples(const std::vector<unsigned char>& wav) {
+    std::vector<int16_t> s;
+    for (size_t i = 44; i + 1 < wav.size(); i += 2)
+        s.push_back(static_cast<int16_t>(wav[i] | wav[i + 1] << 8));
+    return s;
+}
+
+int Peak(const std::vector<int16_t>& s, double from, double to) {
+    int peak = 0;
+    const size_t a = static_cast<size_t>(std::max(0.0, from) * Rate);
+    const size_t b = std::min(s.size(), static_cast<size_t>(to * Rate));
+    for (size_t i = a; i < b; ++i) peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+    return peak;
+}
+
+// Seed 1: 14 bites and a few bumps on the way, then the finish, the arcs and the jingle.
+TEST_F(RaceSound,
+       EachBiteSoundsWhereItHappensNothingSoundsBetweenAndTheSameSeedWritesTheSameBytes) {
+    const Heard heard = Race(1, dir / "a.wav", "a");
+    ASSERT_GE(heard.bites.size(), 10u);
+    ASSERT_GT(heard.finish, 0);
+    const std::vector<unsigned char> wav = Bytes(dir / "a.wav");
+    const std::vector<int16_t> s = Samples(wav);
+    ASSERT_GT(s.size(), static_cast<size_t>(20 * Rate));
+
+    // A sound raised in a frame starts where that frame's block of the mix begins.
+    const double frame = 1 / 60.0;
+    for (const double t : heard.bites)
+        EXPECT_GT(Peak(s, t - frame, t - frame + 0.06), 4000) << "a bite at " << t << " s";
+    for (const double t : heard.bumps)
+        EXPECT_GT(Peak(s, t - frame, t - frame + 0.1), 4000) << "a bump at " << t << " s";
+
+    // Before the finish every sound is a bite or a bump, none longer than 0.22 s: past that,
+    // up to the next one, the file is exactly silent.
+    std::vector<double> sounds = heard.bites;
+    sounds.insert(sounds.end(), heard.bumps.begin(), heard.bumps.end());
+    sounds.push_back(heard.finish);
+    std::sort(sounds.begin(), sounds.end());
+    EXPECT_EQ(Peak(s, 0, sounds.front() - frame), 0) << "silent up to the first bite";
+    EXPECT_GT(sounds.front(), 1.0);
+    int quietStretches = 0;
+    for (size_t i = 0; i + 1 < sounds.size() && sounds[i + 1] <= heard.finish; ++i) {
+        const double quietFrom = sounds[i] + 0.25, quietTo = sounds[i + 1] - frame;
+        if (quietTo - quietFrom < 0.1) continue;
+        ++quietStretches;
+        EXPECT_EQ(Peak(s, quietFrom, quietTo), 0) << quietFrom << " to " << quietTo << " s";
+    }
+    EXPECT_GT(quietStretches, 5);
+    EXPECT_GT(Peak(s, heard.finish, heard.finish + 3), 4000) << "the finish, the arcs, the jingle";
+    // The run ends on the frame the win screen shows; its jingle still plays out in the file.
+    const double end = static_cast<double>(s.size()) / Rate;
+    EXPECT_GT(Peak(s, end - 0.5, end - 0.1), 2000) << "the jingle's last note";
+
+    Race(1, dir / "b.wav", "b");
+    EXPECT_TRUE(Bytes(dir / "b.wav") == wav) << "the same seed, the same sound";
+}
+
+}  // namespace

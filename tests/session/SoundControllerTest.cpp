@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "finish/FinishController.h"
+#include "platform/Audio.h"
+#include "platform/Button.h"
+#include "platform/Engine.h"
+#include "platform/SceneFile.h"
+#include "platform/SoundSynth.h"
+#include "platform/UIText.h"
+#include "racers/PlayerControlBase.h"
+#include "racers/PlayerController.h"
+#include "session/GameComponents.h"
+#include "session/SoundController.h"
+
+using namespace platform;
+using game::FinishController;
+using game::PlayerController;
+
+namespace {
+
+constexpr float Frame = 0.02f;
+
+// Names each sound it is given by the cue and step that make those samples.
+class CueNames : public AudioOutput {
+public:
+    bool Mixes() const override { return false; }
+    void PlaySound(const std::vector<float>& samples) override {
+        const std::pair<SoundCue, const char*> cues[] = {
+            {SoundCue::Bite, "bite"}, {SoundCue::Bump, "bump"}, {SoundCue::Finish, "finish"},
+            {SoundCue::Arc, "arc"},   {SoundCue::Win, "win"},   {SoundCue::Lose, "lose"},
+            {SoundCue::Tap, "tap"}};
+        for (const auto& [cue, name] : cues)
+            for (int step = 0; step <= 8; ++step)
+                if (samples == SoundSynth::Make(cue, step, Audio::SampleRate)) {
+                    played.push_back(std::string(name) + " " + std::to_string(step));
+                    return;
+                }
+        played.push_back("unknown");
+    }
+    std::vector<std::string> played;
+};
+
+const char* const SoundScene = R"({"objects": [
+  {"name": "Game", "components": [
+    {"type": "GameController", "_winUI": "UI/Win", "_loseUI": "UI/Lose", "_realPlayer": "Player"},
+    {"type": "GemlarkAnalyticsHandler"}]},
+  {"name": "Finish", "position": [0, 0, 100], "components": [{"type": "FinishController"}]},
+  {"name": "Player", "components": [{"type": "PlayerController", "_controlType": "Real"}]},
+  {"name": "UI", "children": [
+    {"name": "Win", "active": false, "components": [{"type": "CanvasGroup", "_alpha": 0}]},
+    {"name": "Lose", "active": false, "components": [{"type": "CanvasGroup", "_alpha": 0}]},
+    {"name": "Mute", "components": [{"type": "Button", "_target": "Sound", "_action": "ToggleMute"}],
+     "children": [{"name": "Label", "components": [{"type": "UIText", "_text": "?"}]}]}]},
+  {"name": "Sound", "components": [{"type": "SoundController", "_muteLabel": "UI/Mute/Label"}]}
+]})";
+
+class Sounds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settingsPath = (std::filesystem::temp_directory_path() /
+                        ("snack-sound-" + std::to_string(getpid()) + ".json"))
+                           .string();
+        std::filesystem::remove(settingsPath);
+    }
+    void TearDown() override {
+        engine.reset();
+        std::filesystem::remove(settingsPath);
+    }
+    // A fresh engine on the same settings file, as the next run of the game.
+    void Start() {
+        game::RegisterGameComponents();
+        engine.reset();
+        engine = std::make_unique<Engine>();
+        engine->SetSettings(std::make_unique<Settings>(settingsPath));
+        engine->GetAudio().AddOutput(&cues);
+        engine->AddScene("level",
+                         [](Scene& s) { BuildSceneFromText(s, SoundScene, "level.json"); });
+        engine->LoadScene(0);
+        Frames(1);
+    }
+    void Frames(int n) { engine->RunFrames(n, Frame); }
+    PlayerController& Player() const {
+        return *engine->ActiveScene()->Find("Player")->GetComponent<PlayerController>();
+    }
+    void PressMute() const {
+        engine->ActiveScene()->Find("UI/Mute")->GetComponent<Button>()->Press();
+    }
+    std::string MuteLabel() const {
+        return engine->ActiveScene()->Find("UI/Mute/Label")->GetComponent<UIText>()->Text();
+    }
+
+    std::string settingsPath;
+    CueNames cues;
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(Sounds, QuickBitesClimbAndAPauseStartsAgainAtTheBottom) {
+    Start();
+    // Bites 0.2 s apart climb, and so does one 0.48 s after the last; 0.52 s after it the
+    // climb starts again.
+    const int gaps[] = {0, 10, 10, 10, 26, 24, 40};  // frames of 0.02 s before each bite
+    for (int gap : gaps) {
+        Frames(gap);
+        Player().EatEvent.Raise();
+    }
+    EXPECT_EQ(cues.played, (std::vector<std::string>{"bite 0", "bite 1", "bite 2", "bite 3",
+                                                     "bite 0", "bite 1", "bite 0"}));
+}
+
+TEST_F(Sounds, BumpFinishWinLoseAndTapEachPlayTheirOwnSound) {
+    Start();
+    FinishController::Instance()->RealPlayerEnteredFinishEvent.Raise();
+    Player().Control()->MoveFinishedEvent.Raise();
+    Frames(2);
+    // At the smallest size a damage is the last one: a bump, then the lose screen.
+    Player().ReceiveDamage();
+    Frames(1);
+    PressMute();
+    EXPECT_EQ(cues.played,
+              (std::vector<std::string>{"finish 0", "win 0", "bump 0", "lose 0", "tap 0"}));
+}
+
+TEST_F(Sounds, TheMuteToggleSilencesTheGameAndTheNextRunRemembersIt) {
+    Start();
+    EXPECT_EQ(MuteLabel(), "Sound on");
+    PressMute();  // its own tap still sounds: the sound goes off after it
+    EXPECT_EQ(MuteLabel(), "Sound off");
+    EXPECT_TRUE(engine->GetAudio().Muted());
+    EXPECT_EQ(Settings(settingsPath).GetInt("SoundMuted", -1), 1) << "flushed to the file at once";
+    Player().EatEvent.Raise();
+    EXPECT_EQ(cues.played, std::vector<std::string>{"tap 0"});
+
+    Start();
+    EXPECT_TRUE(engine->GetAudio().Muted());
+    EXPECT_EQ(MuteLabel(), "Sound off");
+    PressMute();
+    EXPECT_EQ(MuteLabel(), "Sound on");
+    Player().EatEvent.Raise();
+    EXPECT_EQ(cues.played, (std::vector<std::string>{"tap 0", "bite 0"}));
+    EXPECT_EQ(Settings(settingsPath).GetInt("SoundMuted", -1), 0);
+    Start();
+    EXPECT_FALSE(engine->GetAudio().Muted());
+}
+
+}  // namespace
