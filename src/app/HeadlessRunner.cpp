@@ -8,6 +8,7 @@
 #include "finish/FinishController.h"
 #include "finish/MultiplierArcController.h"
 #include "hud/UIProgressController.h"
+#include "level/FoodCollisionsController.h"
 #include "level/FoodController.h"
 #include "level/LevelController.h"
 #include "platform/Button.h"
@@ -23,6 +24,7 @@ namespace app {
 
 using namespace platform;
 using game::FinishController;
+using game::FoodCollisionsController;
 using game::FoodController;
 using game::GameController;
 using game::LevelController;
@@ -68,6 +70,10 @@ std::vector<ObservedAnalytics::Report> ObservedAnalytics::TakeReports() {
 HeadlessRunner::HeadlessRunner(RunOptions options, RunnerServices services)
     : _options(std::move(options)), _services(std::move(services)) {}
 
+HeadlessRunner::~HeadlessRunner() {
+    FoodCollisionsController::SetContactListener({});
+}
+
 bool HeadlessRunner::SetUp(std::string& error) {
     if (_options.quiet) SetLogSink({});
     if (_options.seed)
@@ -100,6 +106,11 @@ bool HeadlessRunner::SetUp(std::string& error) {
     } else {
         _engine->SetInputSource(std::make_unique<ManualInput>());
     }
+
+    FoodCollisionsController::SetContactListener(
+        [this](const PlayerController& racer, bool eaten, float size) {
+            _contacts.push_back({racer.Name(), eaten, size});
+        });
 
     if (!_options.tracePath.empty()) {
         _trace = std::make_unique<LineWriter>(_options.tracePath);
@@ -171,6 +182,7 @@ bool HeadlessRunner::Frame(float dt) {
 
 int HeadlessRunner::Finish() {
     if (!_levelOver) EndLevel("unfinished");
+    TraceSizedFoods(true);
     if (_trace) _trace->Flush();
     for (const LevelSummary& summary : _summaries) std::printf("%s\n", summary.ToJson().c_str());
     std::fflush(stdout);
@@ -210,6 +222,7 @@ void HeadlessRunner::ObserveFrame() {
     }
     if (_player) _lastPlayerSize = _player->TargetScale().z;
     if (Tracing()) TraceFrame();
+    TraceContacts();
     TraceNewFoods();
     TraceArrivals();
     TraceArcs();
@@ -268,16 +281,49 @@ void HeadlessRunner::TraceNewFoods() {
                 ++_current.bursts;
             }
         }
-        if (Tracing()) {
+        if (Tracing())
+            _unsizedFoods.push_back(
+                {Ref<FoodController>(food), _engine->FrameCount(), position, piece});
+    }
+    TraceSizedFoods(false);
+}
+
+// A food record gives the size the eat test will compare: an item's full size, not the start of
+// its grow-in, and a piece's size from its throw, which comes a physics step after its burst. So
+// a piece's record may follow a later frame's, still naming the frame the piece appeared in.
+void HeadlessRunner::TraceSizedFoods(bool all) {
+    for (auto it = _unsizedFoods.begin(); it != _unsizedFoods.end();) {
+        FoodController* food = it->food.Get();
+        if (!all && food && it->piece && food->FullSize() == 0) {
+            ++it;
+            continue;
+        }
+        if (food) {
+            // Items laid out in the scene itself do not grow in: their size is their scale.
+            const float size =
+                food->FullSize() > 0 ? food->FullSize() : food->Owner().LocalScale().z;
             JsonLine line;
             line.Add("t", "food")
-                .Add("f", _engine->FrameCount())
-                .Add("pos", position)
-                .Add("size", food->Owner().LocalScale().z)
-                .Add("piece", piece);
+                .Add("f", it->frame)
+                .Add("pos", it->position)
+                .Add("size", size)
+                .Add("piece", it->piece);
             Trace(line.Text());
         }
+        it = _unsizedFoods.erase(it);
     }
+}
+
+void HeadlessRunner::TraceContacts() {
+    for (const Contact& contact : _contacts) {
+        JsonLine line;
+        line.Add("t", contact.eaten ? "eat" : "bump")
+            .Add("f", _engine->FrameCount())
+            .Add("racer", contact.racer)
+            .Add("size", contact.size);
+        Trace(line.Text());
+    }
+    _contacts.clear();
 }
 
 void HeadlessRunner::TraceArrivals() {

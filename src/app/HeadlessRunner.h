@@ -74,6 +74,7 @@ public:
     static constexpr double LevelTimeLimit = 600;  // seconds; a stuck level ends unfinished
 
     explicit HeadlessRunner(RunOptions options, RunnerServices services = {});
+    ~HeadlessRunner();
     int Run();                  // Start, frames until the run is over, Finish: the exit code
     bool Start(int& exitCode);  // false when the run cannot start, with the exit code
     bool Frame(float dt);       // one frame; false once the run is over
@@ -87,7 +88,9 @@ private:
     void BeginLevel();
     void ObserveFrame();
     void TraceFrame();
+    void TraceContacts();
     void TraceNewFoods();
+    void TraceSizedFoods(bool all);  // pieces whose size is known now (all: whatever they are)
     void TraceArrivals();
     void TraceArcs();
     void HandleReports();
@@ -117,6 +120,19 @@ private:
     std::shared_ptr<int> _eaten;
     std::unordered_map<const game::FoodController*, platform::Ref<game::FoodController>> _foods;
     std::vector<platform::Ref<game::MultiplierArcController>> _arcsFired;
+    struct Contact {
+        std::string racer;
+        bool eaten;
+        float size;
+    };
+    std::vector<Contact> _contacts;  // since the last frame's records
+    struct UnsizedFood {
+        platform::Ref<game::FoodController> food;
+        int64_t frame;
+        platform::Vector3 position;
+        bool piece;
+    };
+    std::vector<UnsizedFood> _unsizedFoods;  // seen this frame, or pieces not yet thrown
 };
 
 }  // namespace app

@@ -38,6 +38,8 @@ public:
     static std::vector<FoodController*> GetAllFoods();
     void Slice();
     bool ShowCircle() const { return _showCircle; }
+    float FullSize() const { return _fullSize; }  // 0 until known: a piece learns it in flight
+    void SetFullSize(float size) { _fullSize = size; }
 
     void Fields(FieldVisitor& v) override;
     void FirstFrame() override;
@@ -58,6 +60,7 @@ private:
     std::vector<Color> _warningColors;
     Ref<PlayerController> _realPlayer;
     bool _showCircle = true;
+    float _fullSize = 0;  // what it grows to, or a piece's size once thrown
 };
 
 }  // namespace game
