@@ -16,6 +16,7 @@
 #include "platform/ManualInput.h"
 #include "platform/Random.h"
 #include "platform/SceneFile.h"
+#include "platform/SceneOverrides.h"
 #include "platform/ScriptedInput.h"
 #include "racers/PlayerController.h"
 #include "session/GameController.h"
@@ -130,7 +131,7 @@ bool HeadlessRunner::SetUp(std::string& error) {
         Trace(run.Text());
     }
 
-    _engine->AddSceneFile(_options.scenePath);
+    _engine->AddScene(_options.scenePath, SceneFileBuilder(_options.scenePath, _options.sceneSets));
     _engine->LoadScene(0);
     return true;
 }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/SceneOverrides.h"
+
 namespace app {
 
 const char* const UsageText =
@@ -22,6 +24,9 @@ const char* const UsageText =
     "  --data-dir DIR      keep saved progress and analytics in DIR\n"
     "                      (default $SNACKSPRINT_DATA_DIR, $XDG_DATA_HOME/snacksprint or\n"
     "                      ~/.local/share/snacksprint)\n"
+    "  --set 'OBJECT:Component.field=VALUE'\n"
+    "                      set one value of the scene for this run, checked as the scene\n"
+    "                      file's own (repeatable), e.g. Level:LevelController._startOffset=40\n"
     "  --quiet             silence the log\n"
     "  --check-scene FILE  check a scene file and report every set-up error, then exit\n"
     "  --help              show this text\n"
@@ -86,6 +91,11 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
             if (!value(options.tracePath)) return false;
         } else if (arg == "--data-dir") {
             if (!value(options.dataDir)) return false;
+        } else if (arg == "--set") {
+            std::string text;
+            platform::SceneOverride parsed;
+            if (!value(text) || !platform::ParseSceneOverride(text, parsed, error)) return false;
+            options.sceneSets.push_back(text);
         } else if (arg == "--check-scene") {
             if (!value(options.checkScenePath)) return false;
         } else if (!arg.empty() && arg[0] == '-') {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -18,6 +19,7 @@ struct RunOptions {
     std::string tracePath;
     std::string dataDir;
     std::string checkScenePath;
+    std::vector<std::string> sceneSets;  // "OBJECT:Component.field=VALUE", in the order given
     int levels = 1;
     int64_t frames = -1;  // no bound
 };

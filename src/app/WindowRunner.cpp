@@ -11,6 +11,7 @@
 #include "platform/ManualInput.h"
 #include "platform/Random.h"
 #include "platform/SceneFile.h"
+#include "platform/SceneOverrides.h"
 #include "platform/ScriptedInput.h"
 #include "platform/Settings.h"
 #include "platform/UiTaps.h"
@@ -67,7 +68,7 @@ bool WindowRunner::SetUp() {
         _engine->SetInputSource(std::move(pointer));
     }
     _taps = std::make_unique<UiTaps>(*_engine);
-    _engine->AddSceneFile(_options.scenePath);
+    _engine->AddScene(_options.scenePath, SceneFileBuilder(_options.scenePath, _options.sceneSets));
     _engine->LoadScene(0);
     return true;
 }
