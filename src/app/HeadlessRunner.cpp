@@ -5,6 +5,7 @@
 
 #include "app/AutoplayInput.h"
 #include "app/JsonLine.h"
+#include "app/Recorder.h"
 #include "finish/FinishController.h"
 #include "finish/MultiplierArcController.h"
 #include "hud/UIProgressController.h"
@@ -18,6 +19,7 @@
 #include "platform/SceneFile.h"
 #include "platform/SceneOverrides.h"
 #include "platform/ScriptedInput.h"
+#include "platform/UiTaps.h"
 #include "racers/PlayerController.h"
 #include "session/GameController.h"
 
@@ -73,14 +75,17 @@ HeadlessRunner::HeadlessRunner(RunOptions options, RunnerServices services)
 
 HeadlessRunner::~HeadlessRunner() {
     FoodCollisionsController::SetContactListener({});
+    _taps.reset();  // before the engine it watches
 }
 
 bool HeadlessRunner::SetUp(std::string& error) {
     if (_options.quiet) SetLogSink({});
-    if (_options.seed)
-        Random::Seed(*_options.seed);
-    else
-        Random::SeedFromClock();
+    std::unique_ptr<ScriptedInput> script;
+    if (!_options.inputPath.empty()) script = ScriptedInput::FromFile(_options.inputPath);
+    // A recorded race brings the seed it was played with, unless another is asked for.
+    if (!_options.seed && script && script->Seed()) _options.seed = script->Seed();
+    const uint64_t seed = _options.seed ? *_options.seed : Random::SeedFromClock();
+    Random::Seed(seed);
 
     _engine = std::make_unique<Engine>();
     const bool ownFiles = !_services.settings || !_services.analytics;
@@ -97,16 +102,33 @@ bool HeadlessRunner::SetUp(std::string& error) {
     _analytics = analytics.get();
     _engine->SetAnalytics(std::move(analytics));
 
-    if (!_options.inputPath.empty()) {
-        _engine->SetInputSource(ScriptedInput::FromFile(_options.inputPath));
+    std::unique_ptr<InputSource> input;
+    if (script) {
+        _script = script.get();
+        input = std::move(script);
+        // A person's recorded taps press the end screens' buttons, as they did in the window.
+        if (_script->ByPerson()) {
+            _personPlays = true;
+            _taps = std::make_unique<UiTaps>(*_engine);
+        }
     } else if (_options.autoplay) {
-        _engine->SetInputSource(std::make_unique<AutoplayInput>());
+        input = std::make_unique<AutoplayInput>();
     } else if (_services.personInput) {
         _personPlays = true;
-        _engine->SetInputSource(std::move(_services.personInput));
+        input = std::move(_services.personInput);
     } else {
-        _engine->SetInputSource(std::make_unique<ManualInput>());
+        input = std::make_unique<ManualInput>();
     }
+    if (!_options.recordPath.empty() || _services.record) {
+        if (!_options.recordPath.empty() && !LineWriter(_options.recordPath).IsOpen()) {
+            error = _options.recordPath + ": cannot write the recording";
+            return false;
+        }
+        auto recorder = std::make_unique<Recorder>(std::move(input), *_engine, seed, _personPlays);
+        _recorder = recorder.get();
+        input = std::move(recorder);
+    }
+    _engine->SetInputSource(std::move(input));
 
     FoodCollisionsController::SetContactListener(
         [this](const PlayerController& racer, bool eaten, float size) {
@@ -167,6 +189,8 @@ bool HeadlessRunner::Start(int& exitCode) {
 
 bool HeadlessRunner::Frame(float dt) {
     if (_options.frames >= 0 && _framesRun >= _options.frames) return false;
+    // A recorded race runs its frames as long as they were, whatever the host's clock says.
+    if (_script) dt = _script->FrameTime(_engine->FrameCount() + 1, dt);
     _engine->RunFrame(dt);
     ++_framesRun;
     if (_engine->ScenesLoaded() != _sceneLoadsSeen) BeginLevel();
@@ -185,9 +209,21 @@ int HeadlessRunner::Finish() {
     if (!_levelOver) EndLevel("unfinished");
     TraceSizedFoods(true);
     if (_trace) _trace->Flush();
+    if (_recorder && !_options.recordPath.empty()) {
+        LineWriter recording(_options.recordPath);
+        recording.Write(RecordedScript());
+        recording.Flush();
+        if (!recording.IsOpen())
+            std::fprintf(stderr, "snacksprint: %s: cannot write the recording\n",
+                         _options.recordPath.c_str());
+    }
     for (const LevelSummary& summary : _summaries) std::printf("%s\n", summary.ToJson().c_str());
     std::fflush(stdout);
     return 0;
+}
+
+std::string HeadlessRunner::RecordedScript() const {
+    return _recorder ? _recorder->ScriptText() : std::string();
 }
 
 void HeadlessRunner::BeginLevel() {

@@ -13,6 +13,11 @@
 #include "platform/Object.h"
 #include "platform/TextFile.h"
 
+namespace platform {
+class ScriptedInput;
+class UiTaps;
+}  // namespace platform
+
 namespace game {
 class FoodController;
 class MultiplierArcController;
@@ -20,6 +25,8 @@ class PlayerController;
 }  // namespace game
 
 namespace app {
+
+class Recorder;
 
 // One level as the runner saw it, printed as a JSON line at the end of a run.
 struct LevelSummary {
@@ -64,6 +71,7 @@ struct RunnerServices {
     std::unique_ptr<platform::InputSource>
         personInput;                                    // when neither a script nor autoplay drives
     std::function<void(const std::string&)> traceSink;  // trace lines, instead of a file
+    bool record = false;  // keep the input as a script (RecordedScript), also without a file
 };
 
 // Plays levels without a window: the scene, the input (scripted, built-in finger or none),
@@ -82,6 +90,7 @@ public:
     const std::vector<LevelSummary>& Summaries() const { return _summaries; }
     bool LevelOver() const { return _levelOver; }
     platform::Engine& GetEngine() { return *_engine; }
+    std::string RecordedScript() const;  // the input so far as a script; empty unless recording
 
 private:
     bool SetUp(std::string& error);
@@ -99,12 +108,16 @@ private:
     bool Tracing() const;
     void Trace(const std::string& line);
     const game::PlayerController* Player() const;
+    bool SetUpInput(std::string& error);
 
     RunOptions _options;
     RunnerServices _services;
     bool _personPlays = false;
     int64_t _framesRun = 0;
     std::unique_ptr<platform::Engine> _engine;
+    platform::ScriptedInput* _script = nullptr;  // the script that plays, if one does
+    Recorder* _recorder = nullptr;
+    std::unique_ptr<platform::UiTaps> _taps;  // a person's recorded taps on the end screens
     ObservedAnalytics* _analytics = nullptr;
     std::unique_ptr<platform::LineWriter> _trace;
     std::vector<LevelSummary> _summaries;

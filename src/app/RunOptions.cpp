@@ -21,6 +21,8 @@ const char* const UsageText =
     "                      tapped (next on a win, retry on a loss). Default 1\n"
     "  --frames N          stop after N frames at the latest\n"
     "  --trace FILE        write what happens, frame by frame, as JSON lines\n"
+    "  --record FILE       write the pointer input the run received, with its frame times and\n"
+    "                      seed, as an input script: --input FILE replays the same race\n"
     "  --data-dir DIR      keep saved progress and analytics in DIR\n"
     "                      (default $SNACKSPRINT_DATA_DIR, $XDG_DATA_HOME/snacksprint or\n"
     "                      ~/.local/share/snacksprint)\n"
@@ -89,6 +91,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
             if (!value(options.inputPath)) return false;
         } else if (arg == "--trace") {
             if (!value(options.tracePath)) return false;
+        } else if (arg == "--record") {
+            if (!value(options.recordPath)) return false;
         } else if (arg == "--data-dir") {
             if (!value(options.dataDir)) return false;
         } else if (arg == "--set") {

@@ -17,6 +17,7 @@ struct RunOptions {
     std::optional<uint64_t> seed;
     std::string inputPath;
     std::string tracePath;
+    std::string recordPath;
     std::string dataDir;
     std::string checkScenePath;
     std::vector<std::string> sceneSets;  // "OBJECT:Component.field=VALUE", in the order given

@@ -52,8 +52,10 @@ void Random::Seed(uint64_t seed) {
     Generator().Seed(seed);
 }
 
-void Random::SeedFromClock() {
-    Generator().Seed(ClockSeed());
+uint64_t Random::SeedFromClock() {
+    const uint64_t seed = ClockSeed();
+    Seed(seed);
+    return seed;
 }
 
 float Random::Range(float a, float b) {
