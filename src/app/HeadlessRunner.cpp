@@ -145,10 +145,7 @@ bool HeadlessRunner::SetUp(std::string& error) {
     if (Tracing()) {
         JsonLine run;
         run.Add("t", "run");
-        if (_options.seed)
-            run.Add("seed", static_cast<int64_t>(*_options.seed));
-        else
-            run.AddNull("seed");
+        run.Add("seed", static_cast<int64_t>(seed));  // the clock's, when none was given
         run.Add("scene", _options.scenePath);
         Trace(run.Text());
     }
@@ -189,6 +186,9 @@ bool HeadlessRunner::Start(int& exitCode) {
 
 bool HeadlessRunner::Frame(float dt) {
     if (_options.frames >= 0 && _framesRun >= _options.frames) return false;
+    // A recording with its frame times ends where the recorded run ended.
+    if (_script && _script->RecordedFrames() > 0 && _framesRun >= _script->RecordedFrames())
+        return false;
     // A recorded race runs its frames as long as they were, whatever the host's clock says.
     if (_script) dt = _script->FrameTime(_engine->FrameCount() + 1, dt);
     _engine->RunFrame(dt);

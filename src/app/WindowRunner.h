@@ -8,14 +8,13 @@
 #include "app/RunOptions.h"
 
 namespace platform {
-class Engine;
 class GameWindow;
-class ManualInput;
 class Renderer;
-class UiTaps;
 }  // namespace platform
 
 namespace app {
+
+class WindowGame;
 
 // Plays the game in a window: the player's finger is the mouse (or a touch), frames take the
 // time they really took (at most a third of a second), and the end screens' buttons take taps.
@@ -36,10 +35,9 @@ private:
     RunOptions _options;
     DrawOptions _draw;
     std::unique_ptr<platform::GameWindow> _window;
-    std::unique_ptr<platform::Engine> _engine;
+    std::unique_ptr<WindowGame> _game;
     std::unique_ptr<platform::Renderer> _renderer;
-    std::unique_ptr<platform::UiTaps> _taps;
-    platform::ManualInput* _pointer = nullptr;  // null when the built-in finger plays
+    int _startFailure = 0;  // the game's exit code when it could not start
     FrameStats _stats;
     FrameStats _lastSecond;
     double _lastTime = 0;

@@ -53,7 +53,8 @@ void Random::Seed(uint64_t seed) {
 }
 
 uint64_t Random::SeedFromClock() {
-    const uint64_t seed = ClockSeed();
+    // Below 2^53, so that the seed stays exact in a page's script, through JavaScript's numbers.
+    const uint64_t seed = ClockSeed() & ((uint64_t(1) << 53) - 1);
     Seed(seed);
     return seed;
 }

@@ -38,6 +38,7 @@ public:
     bool Finished() const { return _next == _events.size(); }  // every event has been seen
     std::optional<uint64_t> Seed() const { return _seed; }
     float FrameTime(int64_t frame, float otherwise) const;  // the recorded one, if there is
+    int64_t RecordedFrames() const { return static_cast<int64_t>(_frameTimes.size()); }
     bool ByPerson() const { return _byPerson; }
 
 private:
