@@ -74,7 +74,6 @@ HeadlessRunner::HeadlessRunner(RunOptions options, RunnerServices services)
     : _options(std::move(options)), _services(std::move(services)) {}
 
 HeadlessRunner::~HeadlessRunner() {
-    FoodCollisionsController::SetContactListener({});
     _taps.reset();  // before the engine it watches
 }
 
@@ -130,9 +129,10 @@ bool HeadlessRunner::SetUp(std::string& error) {
     }
     _engine->SetInputSource(std::move(input));
 
+    std::weak_ptr<std::vector<Contact>> contacts = _contacts;
     FoodCollisionsController::SetContactListener(
-        [this](const PlayerController& racer, bool eaten, float size) {
-            _contacts.push_back({racer.Name(), eaten, size});
+        [contacts](const PlayerController& racer, bool eaten, float size) {
+            if (auto list = contacts.lock()) list->push_back({racer.Name(), eaten, size});
         });
 
     if (!_options.tracePath.empty()) {
@@ -352,7 +352,7 @@ void HeadlessRunner::TraceSizedFoods(bool all) {
 }
 
 void HeadlessRunner::TraceContacts() {
-    for (const Contact& contact : _contacts) {
+    for (const Contact& contact : *_contacts) {
         JsonLine line;
         line.Add("t", contact.eaten ? "eat" : "bump")
             .Add("f", _engine->FrameCount())
@@ -360,7 +360,7 @@ void HeadlessRunner::TraceContacts() {
             .Add("size", contact.size);
         Trace(line.Text());
     }
-    _contacts.clear();
+    _contacts->clear();
 }
 
 void HeadlessRunner::TraceArrivals() {

@@ -138,7 +138,9 @@ private:
         bool eaten;
         float size;
     };
-    std::vector<Contact> _contacts;  // since the last frame's records
+    // Since the last frame's records; the contact listener holds it weakly, so a listener left
+    // behind by a runner that has gone does nothing.
+    std::shared_ptr<std::vector<Contact>> _contacts = std::make_shared<std::vector<Contact>>();
     struct UnsizedFood {
         platform::Ref<game::FoodController> food;
         int64_t frame;

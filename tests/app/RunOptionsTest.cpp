@@ -20,9 +20,10 @@ Parsed Parse(std::vector<const char*> args) {
 }
 
 TEST(RunOptions, ReadsEveryOption) {
-    const Parsed p =
-        Parse({"--headless", "--seed", "42", "--autoplay", "--levels", "3", "--frames", "900",
-               "--trace", "t.jsonl", "--data-dir", "d", "--quiet", "level.json"});
+    const Parsed p = Parse({"--headless", "--seed",   "42",      "--autoplay", "--levels",
+                            "3",          "--frames", "900",     "--trace",    "t.jsonl",
+                            "--data-dir", "d",        "--quiet", "--set",      "A:B.c=1",
+                            "--record",   "r.json",   "--set",   "A:B.c=2",    "level.json"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_TRUE(p.options.headless);
     EXPECT_EQ(p.options.seed, 42u);
@@ -33,6 +34,8 @@ TEST(RunOptions, ReadsEveryOption) {
     EXPECT_EQ(p.options.dataDir, "d");
     EXPECT_TRUE(p.options.quiet);
     EXPECT_EQ(p.options.scenePath, "level.json");
+    EXPECT_EQ(p.options.recordPath, "r.json");
+    EXPECT_EQ(p.options.sceneSets, (std::vector<std::string>{"A:B.c=1", "A:B.c=2"}));
 }
 
 TEST(RunOptions, BadArgumentsNameTheProblem) {
@@ -48,6 +51,8 @@ TEST(RunOptions, BadArgumentsNameTheProblem) {
         {{"--fast"}, "unknown option '--fast'"},
         {{"a.json", "b.json"}, "only one scene file can be played, not also 'b.json'"},
         {{"--autoplay", "--input", "i.json"}, "--autoplay and --input cannot be used together"},
+        {{"--set", "Level=40"}, "--set needs OBJECT:Component.field=VALUE, not 'Level=40'"},
+        {{"--record"}, "--record needs a value"},
     };
     for (const Case& c : cases) {
         const Parsed p = Parse(c.args);
