@@ -29,7 +29,8 @@ void ApplySceneOverrides(Scene& scene, const std::vector<SceneOverride>& overrid
                          const std::string& fileName);
 
 // Builds the scene file and then applies the overrides, given as texts, at every load of the
-// scene; a text of the wrong shape is a SceneError too.
+// scene, and checks the scene's setup when there are any; a text of the wrong shape, and a
+// setup problem, are SceneErrors too.
 Engine::SceneBuilder SceneFileBuilder(const std::string& path,
                                       const std::vector<std::string>& overrides);
 

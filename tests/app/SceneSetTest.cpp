@@ -64,19 +64,29 @@ TEST(SceneSet, MovesTheFirstRowOfEveryLevelItNames) {
               (std::vector<float>{40, 40}));
 }
 
-TEST(SceneSet, RefusesWhatNamesNothingWithExitTwo) {
+TEST(SceneSet, RefusesWhatNamesNothingOrBreaksTheSetupWithExitTwo) {
     const fs::path dir = fs::temp_directory_path() / "snack-scene-set-refused";
     const std::string run = "--headless --autoplay --quiet --seed 1 --frames 5 --data-dir " +
                             dir.string() + " " + LevelPath + " --set ";
-    const char* const refused[] = {
-        "'Level:LevelController._startOfset=40'", "'Levels:LevelController._startOffset=40'",
-        "'Level:LevelController._startOffset=far'", "'Level:LevelController'"};
-    for (const char* set : refused) {
+    struct Case {
+        const char* set;
+        const char* message;
+    };
+    const Case refused[] = {
+        {"'Level:LevelController._startOfset=40'",
+         "--set 'Level:LevelController._startOfset=40': object 'Level', component "
+         "'LevelController', field '_startOfset': no such field"},
+        {"'Levels:LevelController._startOffset=40'", "no object 'Levels'"},
+        {"'Level:LevelController._startOffset=far'", "field '_startOffset': expected a number"},
+        {"'Level:LevelController'", "--set needs OBJECT:Component.field=VALUE"},
+        {"'Level:LevelController._chainMinLenght=9'",
+         "_chainMaxLenght must not be less than _chainMinLenght. (with --set)"},
+    };
+    for (const Case& c : refused) {
         int code = -1;
-        const std::string out = RunGame(run + set, code);
-        EXPECT_EQ(code, 2) << set;
-        const std::string named = std::string(set).substr(1, std::string(set).size() - 2);
-        EXPECT_NE(out.find(named), std::string::npos) << out;
+        const std::string out = RunGame(run + c.set, code);
+        EXPECT_EQ(code, 2) << c.set;
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
     }
     int code = -1;
     RunGame(run + "'Level:LevelController._startOffset=40'", code);
