@@ -61,7 +61,8 @@ std::string Recorder::ScriptText() const {
                        std::to_string(_screenHeight ? _screenHeight : ScreenHeight()) + "]";
     if (_seed) text += ", \"seed\": " + std::to_string(*_seed);
     if (_byPerson) text += ", \"person\": true";
-    if (_variableFrames) {
+    // A person's race ends where they stopped, and its frame times say where that was.
+    if (_variableFrames || _byPerson) {
         text += ",\n \"frameTimes\": [";
         for (size_t i = 0; i < _frameTimes.size(); ++i)
             text += (i ? (i % 10 ? ", " : ",\n  ") : "") + Exact(_frameTimes[i]);

@@ -16,7 +16,8 @@ namespace app {
 
 // Passes the run's pointer input on and keeps what the game saw of it, frame by frame, as an
 // input script that --input replays to the same race: each change of the pointer as an event
-// keyed by its frame, the frame times when they were not all 1/60 s, the screen and the seed.
+// keyed by its frame, the frame times (when they were not all 1/60 s, or a person played), the
+// screen and the seed.
 class Recorder : public platform::InputSource {
 public:
     Recorder(std::unique_ptr<platform::InputSource> source, const platform::Engine& engine,

@@ -62,6 +62,7 @@ protected:
         app::RunOptions o = Options("replay-of-" + fs::path(recording).stem().string());
         o.inputPath = recording;
         o.levels = levels;
+        o.frames = 50000;  // a replay that does not end where its recording did fails, not hangs
         o.recordPath.clear();
         EXPECT_EQ(app::HeadlessRunner(o).Run(), 0);
         return ReadAll(o.tracePath);
@@ -97,6 +98,30 @@ TEST_F(RecordReplay, HeadlessRacesReplayToTheSameTrace) {
         ASSERT_NE(trace.find(R"("t":"screen")"), std::string::npos) << c.name << " ends a level";
         EXPECT_EQ(Replay(o.recordPath), trace) << c.name;
     }
+}
+
+TEST_F(RecordReplay, APersonsSeededRaceEndsWhereThePersonStopped) {
+    // A page with ?seed: fixed frames, and nothing but the recording says where the race ended.
+    app::RunOptions o = Options("person");
+    o.seed = 3;
+    app::RunnerServices services;
+    auto finger = std::make_unique<ManualInput>();
+    ManualInput* pointer = finger.get();
+    services.personInput = std::move(finger);
+    {
+        app::HeadlessRunner runner(o, std::move(services));
+        int exitCode = -1;
+        ASSERT_TRUE(runner.Start(exitCode));
+        pointer->Press(540, 1500);
+        for (int frame = 1; frame <= 300; ++frame) {
+            if (frame == 100) pointer->Move(900, 1500);
+            ASSERT_TRUE(runner.Frame(Engine::DefaultFrameTime));
+        }
+        runner.Finish();
+    }
+    const std::string trace = ReadAll(o.tracePath);
+    EXPECT_EQ(ScriptedInput::FromText(ReadAll(o.recordPath), "person.json")->RecordedFrames(), 300);
+    EXPECT_EQ(Replay(o.recordPath, INT_MAX), trace);
 }
 
 // Presses the shown end screen's button where the window would show it.
