@@ -29,8 +29,10 @@ json FieldsFor(const std::string& field, json value) {
 }
 
 Component* FindComponent(const GameObject& object, const std::string& type) {
-    for (const std::unique_ptr<Component>& c : object.Components())
-        if (c && type == ComponentTypeName(typeid(*c))) return c.get();
+    for (const std::unique_ptr<Component>& owned : object.Components()) {
+        Component* c = owned.get();
+        if (c && type == ComponentTypeName(typeid(*c))) return c;
+    }
     return nullptr;
 }
 
