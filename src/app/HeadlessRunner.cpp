@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 
 #include "app/AutoplayInput.h"
 #include "app/CarelessInput.h"
 #include "app/JsonLine.h"
+#include "app/Recorder.h"
 #include "finish/FinishController.h"
 #include "finish/MultiplierArcController.h"
 #include "hud/UIProgressController.h"
+#include "level/FoodCollisionsController.h"
 #include "level/FoodController.h"
 #include "level/LevelController.h"
 #include "platform/Button.h"
@@ -17,7 +18,9 @@
 #include "platform/ManualInput.h"
 #include "platform/Random.h"
 #include "platform/SceneFile.h"
+#include "platform/SceneOverrides.h"
 #include "platform/ScriptedInput.h"
+#include "platform/UiTaps.h"
 #include "racers/PlayerController.h"
 #include "session/GameController.h"
 
@@ -25,6 +28,7 @@ namespace app {
 
 using namespace platform;
 using game::FinishController;
+using game::FoodCollisionsController;
 using game::FoodController;
 using game::GameController;
 using game::LevelController;
@@ -70,13 +74,19 @@ std::vector<ObservedAnalytics::Report> ObservedAnalytics::TakeReports() {
 HeadlessRunner::HeadlessRunner(RunOptions options, RunnerServices services)
     : _options(std::move(options)), _services(std::move(services)) {}
 
+HeadlessRunner::~HeadlessRunner() {
+    _taps.reset();  // before the engine it watches
+}
+
 bool HeadlessRunner::SetUp(std::string& error) {
     if (_options.quiet) SetLogSink({});
     ShowDiagnostics(_options.verbose);
-    if (_options.seed)
-        Random::Seed(*_options.seed);
-    else
-        Random::SeedFromClock();
+    std::unique_ptr<ScriptedInput> script;
+    if (!_options.inputPath.empty()) script = ScriptedInput::FromFile(_options.inputPath);
+    // A recorded race brings the seed it was played with, unless another is asked for.
+    if (!_options.seed && script && script->Seed()) _options.seed = script->Seed();
+    const uint64_t seed = _options.seed ? *_options.seed : Random::SeedFromClock();
+    Random::Seed(seed);
 
     _engine = std::make_unique<Engine>();
     const bool ownFiles = !_services.settings || !_services.analytics;
@@ -93,21 +103,43 @@ bool HeadlessRunner::SetUp(std::string& error) {
     _analytics = analytics.get();
     _engine->SetAnalytics(std::move(analytics));
 
-    if (!_options.inputPath.empty()) {
-        _engine->SetInputSource(ScriptedInput::FromFile(_options.inputPath));
+    std::unique_ptr<InputSource> input;
+    if (script) {
+        _script = script.get();
+        input = std::move(script);
+        // A person's recorded taps press the end screens' buttons, as they did in the window.
+        if (_script->ByPerson()) {
+            _personPlays = true;
+            _taps = std::make_unique<UiTaps>(*_engine);
+        }
     } else if (_options.autoplay) {
-        _engine->SetInputSource(std::make_unique<AutoplayInput>());
+        input = std::make_unique<AutoplayInput>();
     } else if (_options.player == PlayerModel::Careless) {
-        _engine->SetInputSource(
-            std::make_unique<CarelessInput>(_options.seed.value_or(std::random_device()())));
+        input = std::make_unique<CarelessInput>(seed);
     } else if (_options.player == PlayerModel::Idle) {
-        _engine->SetInputSource(std::make_unique<ManualInput>());
+        input = std::make_unique<ManualInput>();
     } else if (_services.personInput) {
         _personPlays = true;
-        _engine->SetInputSource(std::move(_services.personInput));
+        input = std::move(_services.personInput);
     } else {
-        _engine->SetInputSource(std::make_unique<ManualInput>());
+        input = std::make_unique<ManualInput>();
     }
+    if (!_options.recordPath.empty() || _services.record) {
+        if (!_options.recordPath.empty() && !LineWriter(_options.recordPath).IsOpen()) {
+            error = _options.recordPath + ": cannot write the recording";
+            return false;
+        }
+        auto recorder = std::make_unique<Recorder>(std::move(input), *_engine, seed, _personPlays);
+        _recorder = recorder.get();
+        input = std::move(recorder);
+    }
+    _engine->SetInputSource(std::move(input));
+
+    std::weak_ptr<std::vector<Contact>> contacts = _contacts;
+    FoodCollisionsController::SetContactListener(
+        [contacts](const PlayerController& racer, bool eaten, float size) {
+            if (auto list = contacts.lock()) list->push_back({racer.Name(), eaten, size});
+        });
 
     if (!_options.tracePath.empty()) {
         _trace = std::make_unique<LineWriter>(_options.tracePath);
@@ -127,15 +159,12 @@ bool HeadlessRunner::SetUp(std::string& error) {
     if (Tracing()) {
         JsonLine run;
         run.Add("t", "run");
-        if (_options.seed)
-            run.Add("seed", static_cast<int64_t>(*_options.seed));
-        else
-            run.AddNull("seed");
+        run.Add("seed", static_cast<int64_t>(seed));  // the clock's, when none was given
         run.Add("scene", _options.scenePath);
         Trace(run.Text());
     }
 
-    _engine->AddSceneFile(_options.scenePath);
+    _engine->AddScene(_options.scenePath, SceneFileBuilder(_options.scenePath, _options.sceneSets));
     _engine->LoadScene(0);
     return true;
 }
@@ -171,6 +200,11 @@ bool HeadlessRunner::Start(int& exitCode) {
 
 bool HeadlessRunner::Frame(float dt) {
     if (_options.frames >= 0 && _framesRun >= _options.frames) return false;
+    // A recording with its frame times ends where the recorded run ended.
+    if (_script && _script->RecordedFrames() > 0 && _framesRun >= _script->RecordedFrames())
+        return false;
+    // A recorded race runs its frames as long as they were, whatever the host's clock says.
+    if (_script) dt = _script->FrameTime(_engine->FrameCount() + 1, dt);
     _engine->RunFrame(dt);
     ++_framesRun;
     if (_engine->ScenesLoaded() != _sceneLoadsSeen) BeginLevel();
@@ -187,6 +221,7 @@ bool HeadlessRunner::Frame(float dt) {
 
 int HeadlessRunner::Finish() {
     if (!_levelOver) EndLevel("unfinished");
+    TraceSizedFoods(true);
     if (_trace) _trace->Flush();
     int exitCode = 0;
     if (_sound) {
@@ -200,9 +235,23 @@ int HeadlessRunner::Finish() {
             exitCode = 2;
         }
     }
+    if (_recorder && !_options.recordPath.empty()) {
+        LineWriter recording(_options.recordPath);
+        recording.Write(RecordedScript());
+        recording.Flush();
+        if (!recording.IsOpen()) {
+            std::fprintf(stderr, "snacksprint: %s: cannot write the recording\n",
+                         _options.recordPath.c_str());
+            exitCode = 2;
+        }
+    }
     for (const LevelSummary& summary : _summaries) std::printf("%s\n", summary.ToJson().c_str());
     std::fflush(stdout);
     return exitCode;
+}
+
+std::string HeadlessRunner::RecordedScript() const {
+    return _recorder ? _recorder->ScriptText() : std::string();
 }
 
 void HeadlessRunner::BeginLevel() {
@@ -238,6 +287,7 @@ void HeadlessRunner::ObserveFrame() {
     }
     if (_player) _lastPlayerSize = _player->TargetScale().z;
     if (Tracing()) TraceFrame();
+    TraceContacts();
     TraceNewFoods();
     TraceArrivals();
     TraceArcs();
@@ -296,16 +346,49 @@ void HeadlessRunner::TraceNewFoods() {
                 ++_current.bursts;
             }
         }
-        if (Tracing()) {
+        if (Tracing())
+            _unsizedFoods.push_back(
+                {Ref<FoodController>(food), _engine->FrameCount(), position, piece});
+    }
+    TraceSizedFoods(false);
+}
+
+// A food record gives the size the eat test will compare: an item's full size, not the start of
+// its grow-in, and a piece's size from its throw, which comes a physics step after its burst. So
+// a piece's record may follow a later frame's, still naming the frame the piece appeared in.
+void HeadlessRunner::TraceSizedFoods(bool all) {
+    for (auto it = _unsizedFoods.begin(); it != _unsizedFoods.end();) {
+        FoodController* food = it->food.Get();
+        if (!all && food && it->piece && food->FullSize() == 0) {
+            ++it;
+            continue;
+        }
+        if (food) {
+            // Items laid out in the scene itself do not grow in: their size is their scale.
+            const float size =
+                food->FullSize() > 0 ? food->FullSize() : food->Owner().LocalScale().z;
             JsonLine line;
             line.Add("t", "food")
-                .Add("f", _engine->FrameCount())
-                .Add("pos", position)
-                .Add("size", food->Owner().LocalScale().z)
-                .Add("piece", piece);
+                .Add("f", it->frame)
+                .Add("pos", it->position)
+                .Add("size", size)
+                .Add("piece", it->piece);
             Trace(line.Text());
         }
+        it = _unsizedFoods.erase(it);
     }
+}
+
+void HeadlessRunner::TraceContacts() {
+    for (const Contact& contact : *_contacts) {
+        JsonLine line;
+        line.Add("t", contact.eaten ? "eat" : "bump")
+            .Add("f", _engine->FrameCount())
+            .Add("racer", contact.racer)
+            .Add("size", contact.size);
+        Trace(line.Text());
+    }
+    _contacts->clear();
 }
 
 void HeadlessRunner::TraceArrivals() {

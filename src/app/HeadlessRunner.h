@@ -14,6 +14,11 @@
 #include "platform/TextFile.h"
 #include "platform/WavRecorder.h"
 
+namespace platform {
+class ScriptedInput;
+class UiTaps;
+}  // namespace platform
+
 namespace game {
 class FoodController;
 class MultiplierArcController;
@@ -21,6 +26,8 @@ class PlayerController;
 }  // namespace game
 
 namespace app {
+
+class Recorder;
 
 // One level as the runner saw it, printed as a JSON line at the end of a run.
 struct LevelSummary {
@@ -65,6 +72,7 @@ struct RunnerServices {
     std::unique_ptr<platform::InputSource>
         personInput;                                    // when neither a script nor autoplay drives
     std::function<void(const std::string&)> traceSink;  // trace lines, instead of a file
+    bool record = false;  // keep the input as a script (RecordedScript), also without a file
 };
 
 // Plays levels without a window: the scene, the input (scripted, built-in finger or none),
@@ -75,6 +83,7 @@ public:
     static constexpr double LevelTimeLimit = 600;  // seconds; a stuck level ends unfinished
 
     explicit HeadlessRunner(RunOptions options, RunnerServices services = {});
+    ~HeadlessRunner();
     int Run();                  // Start, frames until the run is over, Finish: the exit code
     bool Start(int& exitCode);  // false when the run cannot start, with the exit code
     bool Frame(float dt);       // one frame; false once the run is over
@@ -82,13 +91,16 @@ public:
     const std::vector<LevelSummary>& Summaries() const { return _summaries; }
     bool LevelOver() const { return _levelOver; }
     platform::Engine& GetEngine() { return *_engine; }
+    std::string RecordedScript() const;  // the input so far as a script; empty unless recording
 
 private:
     bool SetUp(std::string& error);
     void BeginLevel();
     void ObserveFrame();
     void TraceFrame();
+    void TraceContacts();
     void TraceNewFoods();
+    void TraceSizedFoods(bool all);  // pieces whose size is known now (all: whatever they are)
     void TraceArrivals();
     void TraceArcs();
     void HandleReports();
@@ -97,12 +109,16 @@ private:
     bool Tracing() const;
     void Trace(const std::string& line);
     const game::PlayerController* Player() const;
+    bool SetUpInput(std::string& error);
 
     RunOptions _options;
     RunnerServices _services;
     bool _personPlays = false;
     int64_t _framesRun = 0;
     std::unique_ptr<platform::Engine> _engine;
+    platform::ScriptedInput* _script = nullptr;  // the script that plays, if one does
+    Recorder* _recorder = nullptr;
+    std::unique_ptr<platform::UiTaps> _taps;  // a person's recorded taps on the end screens
     ObservedAnalytics* _analytics = nullptr;
     std::unique_ptr<platform::LineWriter> _trace;
     std::unique_ptr<platform::WavRecorder> _sound;
@@ -119,6 +135,21 @@ private:
     std::shared_ptr<int> _eaten;
     std::unordered_map<const game::FoodController*, platform::Ref<game::FoodController>> _foods;
     std::vector<platform::Ref<game::MultiplierArcController>> _arcsFired;
+    struct Contact {
+        std::string racer;
+        bool eaten;
+        float size;
+    };
+    // Since the last frame's records; the contact listener holds it weakly, so a listener left
+    // behind by a runner that has gone does nothing.
+    std::shared_ptr<std::vector<Contact>> _contacts = std::make_shared<std::vector<Contact>>();
+    struct UnsizedFood {
+        platform::Ref<game::FoodController> food;
+        int64_t frame;
+        platform::Vector3 position;
+        bool piece;
+    };
+    std::vector<UnsizedFood> _unsizedFoods;  // seen this frame, or pieces not yet thrown
 };
 
 }  // namespace app

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/SceneOverrides.h"
+
 namespace app {
 
 const char* const UsageText =
@@ -23,9 +25,14 @@ const char* const UsageText =
     "  --trace FILE        write what happens, frame by frame, as JSON lines\n"
     "  --audio-out FILE    write the run's sound as a 16-bit PCM WAV file, in game time (a\n"
     "                      headless run is otherwise silent)\n"
+    "  --record FILE       write the pointer input the run received, with its frame times and\n"
+    "                      seed, as an input script: --input FILE replays the same race\n"
     "  --data-dir DIR      keep saved progress and analytics in DIR\n"
     "                      (default $SNACKSPRINT_DATA_DIR, $XDG_DATA_HOME/snacksprint or\n"
     "                      ~/.local/share/snacksprint)\n"
+    "  --set 'OBJECT:Component.field=VALUE'\n"
+    "                      set one value of the scene for this run, checked as the scene\n"
+    "                      file's own (repeatable), e.g. Level:LevelController._startOffset=40\n"
     "  --quiet             silence the log\n"
     "  --verbose           show the log's diagnostics too (the food generator's rows)\n"
     "  --check-scene FILE  check a scene file and report every set-up error, then exit\n"
@@ -117,8 +124,15 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
             if (!value(options.tracePath)) return false;
         } else if (arg == "--audio-out") {
             if (!value(options.audioOutPath)) return false;
+        } else if (arg == "--record") {
+            if (!value(options.recordPath)) return false;
         } else if (arg == "--data-dir") {
             if (!value(options.dataDir)) return false;
+        } else if (arg == "--set") {
+            std::string text;
+            platform::SceneOverride parsed;
+            if (!value(text) || !platform::ParseSceneOverride(text, parsed, error)) return false;
+            options.sceneSets.push_back(text);
         } else if (arg == "--check-scene") {
             if (!value(options.checkScenePath)) return false;
         } else if (arg == "--race-result") {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -24,9 +25,11 @@ struct RunOptions {
     std::string inputPath;
     std::string tracePath;
     std::string audioOutPath;  // the run's sound as a WAV file
+    std::string recordPath;
     std::string dataDir;
     std::string checkScenePath;
     std::string raceResultPath;  // one line per level and the size along the track (the sweep)
+    std::vector<std::string> sceneSets;  // "OBJECT:Component.field=VALUE", in the order given
     int levels = 1;
     int64_t frames = -1;  // no bound
 };

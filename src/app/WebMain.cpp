@@ -80,6 +80,7 @@ std::string LinkProblem(std::string error) {
 // frames per animation frame so that tests need not wait for a whole level in real time.
 struct PageOptions {
     bool trace = false;
+    bool record = false;  // window.snackSprintReplay() gives the race so far as an input script
     int speed = 1;
 };
 
@@ -126,6 +127,8 @@ bool ParsePageOptions(int argc, char** argv, std::vector<const char*>& native,
         const std::string arg = argv[i];
         if (arg == "--page-trace") {
             pageOptions.trace = true;
+        } else if (arg == "--page-record") {
+            pageOptions.record = true;
         } else if (arg == "--page-speed" && i + 1 < argc) {
             pageOptions.speed = std::max(1, std::atoi(argv[++i]));
         } else {
@@ -325,6 +328,13 @@ EMSCRIPTEN_KEEPALIVE float SnackEndScreenAlpha() {
     return group ? group->Alpha() : 0;
 }
 
+// The race so far as an input script (with ?record=1), for the native program's --input.
+EMSCRIPTEN_KEEPALIVE const char* SnackReplayScript() {
+    static std::string script;
+    script = page.runner ? page.runner->RecordedScript() : std::string();
+    return script.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* SnackLastOutcome() {
     static std::string outcome;
     outcome = page.runner && !page.runner->Summaries().empty()
@@ -351,7 +361,8 @@ int main(int argc, char** argv) {
     // A page plays on from level to level unless it is asked for a number of levels.
     if (!levelsGiven) options.levels = INT_MAX;
     if (options.scenePath.empty()) options.scenePath = "assets/scenes/level.json";
-    page.repeatable = pageOptions.trace || options.seed.has_value();
+    // A recorded race keeps the clock's frame times, so its replay runs the same frames.
+    page.repeatable = options.seed.has_value() || (pageOptions.trace && !pageOptions.record);
     page.speed = page.repeatable ? pageOptions.speed : 1;
 
     // The engine log is the level generator's diagnostics: the console's plain lines, not errors.
@@ -362,6 +373,7 @@ int main(int argc, char** argv) {
         std::make_unique<platform::Settings>(std::make_unique<platform::WebStorage>());
     services.analytics = std::make_unique<platform::WebAnalytics>();
     services.personInput = std::make_unique<platform::WebInput>();
+    services.record = pageOptions.record;
     if (pageOptions.trace)
         services.traceSink = [](const std::string& line) { AppendTraceLine(line.c_str()); };
     page.runner = std::make_unique<HeadlessRunner>(options, std::move(services));

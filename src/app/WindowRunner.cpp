@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <random>
 
-#include "app/AutoplayInput.h"
-#include "app/CarelessInput.h"
-#include "platform/Analytics.h"
+#include "app/WindowGame.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/ManualInput.h"
-#include "platform/Random.h"
-#include "platform/SceneFile.h"
-#include "platform/ScriptedInput.h"
-#include "platform/Settings.h"
-#include "platform/UiTaps.h"
-#include "platform/WavRecorder.h"
 #ifdef SNACK_HAVE_SPEAKERS
 #include "platform/audio/SpeakerOutput.h"
 #endif
@@ -32,13 +23,11 @@ WindowRunner::WindowRunner(RunOptions options, DrawOptions draw)
     : _options(std::move(options)), _draw(std::move(draw)) {}
 
 WindowRunner::~WindowRunner() {
-    // The renderer's GL objects go before the window's context, the taps before the engine, the
-    // speakers after the engine and before SDL closes with the window.
-    _taps.reset();
+    // The renderer's GL objects go before the window's context, the speakers after the game's
+    // engine and before SDL closes with the window.
     _renderer.reset();
-    _engine.reset();
+    _game.reset();
     _speakers.reset();
-    _recording.reset();
     _window.reset();
 }
 
@@ -54,66 +43,21 @@ bool WindowRunner::SetUp() {
         std::fprintf(stderr, "snacksprint: cannot draw in the window: %s\n", e.what());
         return false;
     }
-    if (_options.quiet) SetLogSink({});
-    ShowDiagnostics(_options.verbose);
-    if (_options.seed)
-        Random::Seed(*_options.seed);
-    else
-        Random::SeedFromClock();
-    _engine = std::make_unique<Engine>();
-    const std::string dataDir =
-        _options.dataDir.empty() ? Settings::DefaultDataDir() : _options.dataDir;
-    Settings::EnsureDir(dataDir);
-    _engine->SetSettings(std::make_unique<Settings>(dataDir + "/settings.json"));
-    _engine->SetAnalytics(std::make_unique<FileAnalytics>(dataDir + "/analytics.jsonl"));
-    if (!_options.inputPath.empty()) {
-        _engine->SetInputSource(ScriptedInput::FromFile(_options.inputPath));
-    } else if (_options.autoplay) {
-        _engine->SetInputSource(std::make_unique<AutoplayInput>());
-    } else if (_options.player == PlayerModel::Careless) {
-        _engine->SetInputSource(
-            std::make_unique<CarelessInput>(_options.seed.value_or(std::random_device()())));
-    } else if (_options.player == PlayerModel::Idle) {
-        _engine->SetInputSource(std::make_unique<ManualInput>());
-    } else {
-        auto pointer = std::make_unique<ManualInput>();
-        pointer->SetScreen(_window->Width(), _window->Height());
-        _pointer = pointer.get();
-        _engine->SetInputSource(std::move(pointer));
-    }
-    _taps = std::make_unique<UiTaps>(*_engine);
+    _game = std::make_unique<WindowGame>(_options, _window->Width(), _window->Height());
+    if (!_game->Start(_startFailure)) return false;
 #ifdef SNACK_HAVE_SPEAKERS
     std::string noSpeakers;
     _speakers = SpeakerOutput::Open(noSpeakers);
     if (_speakers)
-        _engine->GetAudio().AddOutput(_speakers.get());
+        _game->GetEngine().GetAudio().AddOutput(_speakers.get());
     else
         Log("snacksprint: no sound: " + noSpeakers);
 #endif
-    _engine->AddSceneFile(_options.scenePath);
-    _engine->LoadScene(0);
     return true;
 }
 
 int WindowRunner::Run() {
-    try {
-        if (!SetUp()) return NoWindow;
-    } catch (const SceneError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 2;
-    } catch (const InputScriptError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 2;
-    }
-    if (!_options.audioOutPath.empty()) {
-        _recording = std::make_unique<WavRecorder>(_options.audioOutPath);
-        if (!_recording->IsOpen()) {
-            std::fprintf(stderr, "snacksprint: %s: cannot write the sound file\n",
-                         _options.audioOutPath.c_str());
-            return 2;
-        }
-        _engine->GetAudio().AddOutput(_recording.get());
-    }
+    if (!SetUp()) return _game ? _startFailure : NoWindow;
     if (_draw.stats)
         std::fprintf(stderr, "stats: drawing %dx%d with %s\n", _window->Width(), _window->Height(),
                      _renderer->GpuName().c_str());
@@ -121,22 +65,23 @@ int WindowRunner::Run() {
     while (Frame()) {
     }
     if (_draw.stats) std::fprintf(stderr, "%s\n", _stats.Report().c_str());
-    return 0;
+    return _game->Finish();
 }
 
 bool WindowRunner::Frame() {
     ManualInput ignored;
-    if (!_window->PumpEvents(_pointer ? *_pointer : ignored)) return false;
+    ManualInput* pointer = _game->Pointer();
+    if (!_window->PumpEvents(pointer ? *pointer : ignored)) return false;
     const double now = _window->Seconds();
     const double elapsed = now - _lastTime;
     _lastTime = now;
-    const float dt = std::clamp(static_cast<float>(elapsed), 0.0f, Engine::MaxFrameTime);
-    _engine->RunFrame(dt);
-    _renderer->Observe(*_engine);
-    _renderer->Draw(*_engine, _window->Width(), _window->Height());
+    const bool more = _game->Frame(elapsed);
+    Engine& engine = _game->GetEngine();
+    _renderer->Observe(engine);
+    _renderer->Draw(engine, _window->Width(), _window->Height());
     TakeScreenshots();
     _window->Present();
-    if (_draw.stats && _engine->FrameCount() > 1) {
+    if (_draw.stats && engine.FrameCount() > 1) {
         _stats.Add(elapsed, _renderer->DrawCalls());
         _lastSecond.Add(elapsed, _renderer->DrawCalls());
         if (now - _secondStart >= 1) {
@@ -145,12 +90,12 @@ bool WindowRunner::Frame() {
             _secondStart = now;
         }
     }
-    return _options.frames < 0 || _engine->FrameCount() < _options.frames;
+    return more;
 }
 
 void WindowRunner::TakeScreenshots() {
     for (const auto& [frame, path] : _draw.screenshots) {
-        if (frame != _engine->FrameCount()) continue;
+        if (frame != _game->GetEngine().FrameCount()) continue;
         std::vector<uint8_t> pixels;
         _renderer->ReadPixels(_window->Width(), _window->Height(), pixels);
         if (!WritePng(path, _window->Width(), _window->Height(), pixels))

@@ -9,15 +9,13 @@
 
 namespace platform {
 class AudioOutput;
-class Engine;
 class GameWindow;
-class ManualInput;
 class Renderer;
-class UiTaps;
-class WavRecorder;
 }  // namespace platform
 
 namespace app {
+
+class WindowGame;
 
 // Plays the game in a window: the player's finger is the mouse (or a touch), frames take the
 // time they really took (at most a third of a second), and the end screens' buttons take taps.
@@ -38,12 +36,10 @@ private:
     RunOptions _options;
     DrawOptions _draw;
     std::unique_ptr<platform::GameWindow> _window;
-    std::unique_ptr<platform::Engine> _engine;
+    std::unique_ptr<WindowGame> _game;
     std::unique_ptr<platform::Renderer> _renderer;
-    std::unique_ptr<platform::UiTaps> _taps;
-    std::unique_ptr<platform::AudioOutput> _speakers;   // outlives the engine
-    std::unique_ptr<platform::WavRecorder> _recording;  // --audio-out
-    platform::ManualInput* _pointer = nullptr;          // null when the built-in finger plays
+    std::unique_ptr<platform::AudioOutput> _speakers;  // outlives the game's engine
+    int _startFailure = 0;  // the game's exit code when it could not start
     FrameStats _stats;
     FrameStats _lastSecond;
     double _lastTime = 0;

@@ -16,6 +16,7 @@
 #endif
 #include "platform/Engine.h"
 #include "platform/SceneFile.h"
+#include "platform/SceneOverrides.h"
 #include "session/GameComponents.h"
 
 namespace {
@@ -24,12 +25,13 @@ namespace {
 #define SNACK_ASSETS_DIR "assets"
 #endif
 
-int CheckScene(const std::string& path) {
+// With --set, the scene is checked as the run would play it.
+int CheckScene(const std::string& path, const std::vector<std::string>& sets) {
     platform::Engine engine;
     std::vector<std::string> problems;
     try {
         platform::Scene scene(path);
-        platform::BuildSceneFromFile(scene, path);
+        platform::SceneFileBuilder(path, sets)(scene);
         problems = platform::CheckSceneSetup(scene, path);
     } catch (const platform::SceneError& e) {
         problems = e.Problems();
@@ -76,7 +78,8 @@ int main(int argc, char** argv) {
     }
     game::RegisterGameComponents();
     try {
-        if (!options.checkScenePath.empty()) return CheckScene(options.checkScenePath);
+        if (!options.checkScenePath.empty())
+            return CheckScene(options.checkScenePath, options.sceneSets);
         if (options.scenePath.empty()) options.scenePath = SNACK_ASSETS_DIR "/scenes/level.json";
         if (!options.raceResultPath.empty()) return app::RunAndRecordRaces(options);
 #ifdef SNACK_HAVE_RENDERER

@@ -8,6 +8,12 @@
 
 namespace game {
 
+FoodCollisionsController::ContactListener FoodCollisionsController::_listener;
+
+void FoodCollisionsController::SetContactListener(ContactListener listener) {
+    _listener = std::move(listener);
+}
+
 void FoodCollisionsController::ContactBegan(platform::Collider& other) {
     PlayerController* player = other.Owner().GetComponent<PlayerController>();
     if (!player) return;
@@ -16,8 +22,11 @@ void FoodCollisionsController::ContactBegan(platform::Collider& other) {
     // Two racers can touch one item in the same step; only the first contact counts.
     if (item.IsDestroying()) return;
 
-    if (FoodController::CanPlayerEatIt(item)) {
-        player->Eat(item.LocalScale().z);
+    const float size = item.LocalScale().z;
+    const bool eatable = FoodController::CanPlayerEatIt(item);
+    if (_listener) _listener(*player, eatable, size);
+    if (eatable) {
+        player->Eat(size);
     } else {
         player->ReceiveDamage();
         if (FoodController* food = Owner().GetComponentInParent<FoodController>()) food->Slice();

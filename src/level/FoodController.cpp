@@ -122,6 +122,7 @@ Routine FoodController::Throw(Ref<GameObject> food, Ref<RigidBody> rigidbody, Ve
     if (const PlayerController* racer = FirstRacer())
         food->SetLocalScale(racer->TargetScale() * EatableRange.x);
     const Vector3 scale = food->LocalScale();
+    _fullSize = scale.z;
     food->SetPosition(position + Vector3::Up() * scale.y);
     rigidbody->SetMass(PieceMassPerSize * scale.z);
     const float a = Random::Range(-1.0f, 1.0f);

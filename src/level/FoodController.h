@@ -38,8 +38,10 @@ public:
     static std::vector<FoodController*> GetAllFoods();
     void Slice();
     bool ShowCircle() const { return _showCircle; }
-    Color EatableColor() const;  // the item's main colour while it can be eaten
-    Color WarningColor() const;  // and while it is too big
+    Color EatableColor() const;                   // the item's main colour while it can be eaten
+    Color WarningColor() const;                   // and while it is too big
+    float FullSize() const { return _fullSize; }  // 0 until known: a piece learns it in flight
+    void SetFullSize(float size) { _fullSize = size; }
 
     void Fields(FieldVisitor& v) override;
     void FirstFrame() override;
@@ -60,6 +62,7 @@ private:
     std::vector<Color> _warningColors;
     Ref<PlayerController> _realPlayer;
     bool _showCircle = true;
+    float _fullSize = 0;  // what it grows to, or a piece's size once thrown
 };
 
 }  // namespace game

@@ -163,6 +163,7 @@ bool LevelController::FindChainStart(float size, float width, float& x) const {
 void LevelController::CreateFood(const Vector3& position, float size) {
     if (!_foodTemplate) return;
     GameObject* food = GetScene().Instantiate(*_foodTemplate, position, GenerateRandomRotation());
+    if (FoodController* item = food->GetComponent<FoodController>()) item->SetFullSize(size);
     StartRoutine(AnimateFood(Ref<GameObject>(food), Vector3(size, size, size)));
 }
 

@@ -52,8 +52,11 @@ void Random::Seed(uint64_t seed) {
     Generator().Seed(seed);
 }
 
-void Random::SeedFromClock() {
-    Generator().Seed(ClockSeed());
+uint64_t Random::SeedFromClock() {
+    // Below 2^53, so that the seed stays exact in a page's script, through JavaScript's numbers.
+    const uint64_t seed = ClockSeed() & ((uint64_t(1) << 53) - 1);
+    Seed(seed);
+    return seed;
 }
 
 float Random::Range(float a, float b) {

@@ -8,7 +8,7 @@ namespace platform {
 class Random {
 public:
     static void Seed(uint64_t seed);
-    static void SeedFromClock();
+    static uint64_t SeedFromClock();       // returns the seed it chose, so a run can be repeated
     static float Range(float a, float b);  // uniform in [a, b], both ends included
     static int Range(int a, int b);        // uniform a <= v < b; a when b <= a
     static float Value();                  // uniform in [0, 1]

@@ -406,6 +406,15 @@ void BuildSceneFromFile(Scene& scene, const std::string& path) {
     BuildSceneFromText(scene, text.str(), path);
 }
 
+void LoadComponentFields(const Scene& scene, Component& component, const std::string& fieldsJson,
+                         const std::string& where, const std::string& type,
+                         std::vector<std::string>& problems) {
+    const json fields = json::parse(fieldsJson);
+    JsonLoader loader(fields, {where, component.Owner().Path(), type}, scene, problems);
+    component.Fields(loader);
+    loader.ReportUnknownFields();
+}
+
 std::vector<std::string> CheckSceneSetup(const Scene& scene, const std::string& fileName) {
     std::vector<std::string> problems;
     for (const platform::Component* c : scene.LiveComponents()) {

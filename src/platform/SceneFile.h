@@ -6,6 +6,7 @@
 
 namespace platform {
 
+class Component;
 class Scene;
 
 // A scene file that cannot be used. The message names the file, and where it can, the object,
@@ -24,6 +25,12 @@ private:
 // hooks are left to the caller (Scene::FinishConstruction). Throws SceneError.
 void BuildSceneFromFile(Scene& scene, const std::string& path);
 void BuildSceneFromText(Scene& scene, const std::string& text, const std::string& fileName);
+
+// Sets some fields of one component of a built scene from a JSON object of fields, checked
+// as the scene file's own are; each problem names where, object, component and field.
+void LoadComponentFields(const Scene& scene, Component& component, const std::string& fieldsJson,
+                         const std::string& where, const std::string& type,
+                         std::vector<std::string>& problems);
 
 // Every set-up problem of a loaded scene that its components report about themselves.
 std::vector<std::string> CheckSceneSetup(const Scene& scene, const std::string& fileName);

@@ -137,6 +137,51 @@ bool IsScreen(const json& j) {
     return true;
 }
 
+// What a recorded race adds to a script, kept apart from the events.
+
+bool IsRecordingKey(const std::string& key) {
+    return key == "seed" || key == "frameTimes" || key == "person";
+}
+
+struct Recording {
+    std::optional<uint64_t> seed;
+    std::vector<float> frameTimes;
+    bool byPerson = false;
+};
+
+Recording ReadRecording(const json& doc, const std::string& where,
+                        std::vector<std::string>& problems) {
+    Recording r;
+    if (doc.contains("seed")) {
+        if (doc["seed"].is_number_unsigned())
+            r.seed = doc["seed"].get<uint64_t>();
+        else
+            problems.push_back(where + "field 'seed': expected a whole number from 0");
+    }
+    if (doc.contains("person")) {
+        if (doc["person"].is_boolean())
+            r.byPerson = doc["person"].get<bool>();
+        else
+            problems.push_back(where + "field 'person': expected true or false");
+    }
+    if (!doc.contains("frameTimes")) return r;
+    const json& times = doc["frameTimes"];
+    if (!times.is_array()) {
+        problems.push_back(where + "field 'frameTimes': expected an array of seconds");
+        return r;
+    }
+    for (size_t i = 0; i < times.size(); ++i) {
+        const json& t = times[i];
+        if (!t.is_number() || !std::isfinite(t.get<double>()) || t.get<double>() <= 0) {
+            problems.push_back(where + "field 'frameTimes': frame " + std::to_string(i + 1) +
+                               ": expected a number of seconds above 0");
+            return r;
+        }
+        r.frameTimes.push_back(t.get<float>());
+    }
+    return r;
+}
+
 }  // namespace
 
 std::unique_ptr<ScriptedInput> ScriptedInput::FromFile(const std::string& path) {
@@ -165,7 +210,7 @@ std::unique_ptr<ScriptedInput> ScriptedInput::FromText(const std::string& text,
     std::unique_ptr<ScriptedInput> script(new ScriptedInput());
     if (!doc.is_object()) throw InputScriptError(at(layout.Start()) + "expected an object");
     for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "screen" && it.key() != "events")
+        if (it.key() != "screen" && it.key() != "events" && !IsRecordingKey(it.key()))
             problems.push_back(at(layout.MemberStart(it.key())) + "field '" + it.key() +
                                "': no such field");
     if (doc.contains("screen")) {
@@ -177,6 +222,10 @@ std::unique_ptr<ScriptedInput> ScriptedInput::FromText(const std::string& text,
                                "field 'screen': expected [width, height] in whole pixels");
         }
     }
+    Recording recording = ReadRecording(doc, at(layout.Start()), problems);
+    script->_seed = recording.seed;
+    script->_frameTimes = std::move(recording.frameTimes);
+    script->_byPerson = recording.byPerson;
     if (!doc.contains("events")) {
         problems.push_back(at(layout.Start()) + "field 'events': missing");
     } else if (!doc["events"].is_array()) {
@@ -286,6 +335,11 @@ void ScriptedInput::Sample(int64_t frame, double time, PointerState& state) {
                 break;
         }
     }
+}
+
+float ScriptedInput::FrameTime(int64_t frame, float otherwise) const {
+    if (frame < 1 || frame > static_cast<int64_t>(_frameTimes.size())) return otherwise;
+    return _frameTimes[static_cast<size_t>(frame - 1)];
 }
 
 }  // namespace platform

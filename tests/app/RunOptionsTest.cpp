@@ -20,9 +20,11 @@ Parsed Parse(std::vector<const char*> args) {
 }
 
 TEST(RunOptions, ReadsEveryOption) {
-    const Parsed p = Parse({"--headless", "--seed", "42", "--autoplay", "--levels", "3", "--frames",
-                            "900", "--trace", "t.jsonl", "--data-dir", "d", "--quiet", "--verbose",
-                            "--audio-out", "race.wav", "level.json"});
+    const Parsed p =
+        Parse({"--headless", "--seed",    "42",          "--autoplay", "--levels",   "3",
+               "--frames",   "900",       "--trace",     "t.jsonl",    "--data-dir", "d",
+               "--quiet",    "--verbose", "--audio-out", "race.wav",   "--set",      "A:B.c=1",
+               "--record",   "r.json",    "--set",       "A:B.c=2",    "level.json"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_TRUE(p.options.headless);
     EXPECT_EQ(p.options.seed, 42u);
@@ -36,6 +38,8 @@ TEST(RunOptions, ReadsEveryOption) {
     EXPECT_EQ(p.options.audioOutPath, "race.wav");
     EXPECT_EQ(p.options.scenePath, "level.json");
     EXPECT_FALSE(Parse({}).options.verbose) << "quiet unless asked";
+    EXPECT_EQ(p.options.recordPath, "r.json");
+    EXPECT_EQ(p.options.sceneSets, (std::vector<std::string>{"A:B.c=1", "A:B.c=2"}));
 }
 
 TEST(RunOptions, BadArgumentsNameTheProblem) {
@@ -52,6 +56,8 @@ TEST(RunOptions, BadArgumentsNameTheProblem) {
         {{"--audio-out"}, "--audio-out needs a value"},
         {{"a.json", "b.json"}, "only one scene file can be played, not also 'b.json'"},
         {{"--autoplay", "--input", "i.json"}, "--autoplay and --input cannot be used together"},
+        {{"--set", "Level=40"}, "--set needs OBJECT:Component.field=VALUE, not 'Level=40'"},
+        {{"--record"}, "--record needs a value"},
     };
     for (const Case& c : cases) {
         const Parsed p = Parse(c.args);

@@ -4,7 +4,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { createServer } from "node:http";
 import { dirname, resolve } from "node:path";
@@ -270,6 +270,48 @@ describe("the browser page", () => {
       assert.equal(first, -1, `first difference at line ${first + 1}:\n native ${native[first]}\n page   ${traced[first]}`);
       assert.equal(traced.length, native.length);
       assert.ok(traced.some((line) => line.includes('"t":"screen"')), "the trace reaches an end screen");
+    } finally {
+      rmSync(dataDir, { recursive: true, force: true });
+    }
+  });
+
+  test("a player's race on the page, recorded with ?record=1, replays natively to the same trace", { skip: !existsSync(nativeApp) && `no ${nativeApp}` }, async () => {
+    // No seed and the page's own clock: the recording keeps the seed and the frame times.
+    const { context, page, errors } = await openPhone("?record=1&trace=1");
+    await waitForFrames(page, 20);
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+    const frame = () => new Promise((done) => setTimeout(done, 40));
+    await touch("touchStart", [{ x: 180, y: 480, id: 1 }]);
+    for (let step = 1; step <= 15; ++step) {
+      await touch("touchMove", [{ x: 180 + (step % 8) * 15 - 50, y: 480, id: 1 }]);
+      await frame();
+    }
+    await touch("touchEnd", []);
+    for (let i = 0; i < 10; ++i) await frame();
+    const { script, traced } = await page.evaluate(() => ({
+      script: window.snackSprintReplay(),
+      traced: window.snackSprintTrace.slice(),
+    }));
+    await context.close();
+    assert.deepEqual(errors, []);
+    const recording = JSON.parse(script);
+    assert.ok(Number.isInteger(recording.seed), "the recording keeps the clock's seed");
+    assert.equal(recording.person, true);
+    assert.ok(recording.events.some((e) => e.type === "move"), "the drag is in the recording");
+    const lastFrame = JSON.parse(traced.findLast((line) => line.startsWith('{"t":"frame"'))).f;
+    assert.equal(recording.frameTimes.length, lastFrame, "one frame time for every frame played");
+
+    const dataDir = mkdtempSync(resolve(tmpdir(), "snacksprint-replay-"));
+    try {
+      writeFileSync(resolve(dataDir, "replay.json"), script);
+      execFileSync(nativeApp, ["--headless", "--quiet", "--input", resolve(dataDir, "replay.json"), "--levels", "99",
+        "--data-dir", dataDir, "--trace", resolve(dataDir, "trace.jsonl"), "assets/scenes/level.json"], { cwd: root });
+      const native = readFileSync(resolve(dataDir, "trace.jsonl"), "utf8").trimEnd().split("\n");
+      const first = traced.findIndex((line, i) => native[i] !== line);
+      assert.equal(first, -1, `first difference at line ${first + 1}:\n native ${native[first]}\n page   ${traced[first]}`);
+      // The native run ends by writing the food records of pieces still in flight.
+      assert.ok(native.slice(traced.length).every((line) => line.startsWith('{"t":"food"')));
     } finally {
       rmSync(dataDir, { recursive: true, force: true });
     }

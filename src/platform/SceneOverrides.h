@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+
+namespace platform {
+
+// One scene value set for a run from outside the file: "OBJECT:Component.field=VALUE", where
+// OBJECT is the object's path ("Racers/Player", or a template's name), the field may name a
+// field of a record ("_fakeControlSettings._speed"), and VALUE is written as in the scene
+// file (40, true, [1, 0, 0], "Player"); a VALUE that is not JSON is taken as a text.
+struct SceneOverride {
+    std::string text;  // as given, for messages
+    std::string object;
+    std::string component;
+    std::string field;
+    std::string value;
+};
+
+// Splits the text; false, with what is wrong, when it has not that shape.
+bool ParseSceneOverride(const std::string& text, SceneOverride& out, std::string& error);
+
+// Sets each value in a built scene through its component's field list, in order (a later one
+// wins). Throws SceneError naming every override whose object, component or field names nothing
+// or whose value the field refuses.
+void ApplySceneOverrides(Scene& scene, const std::vector<SceneOverride>& overrides,
+                         const std::string& fileName);
+
+// Builds the scene file and then applies the overrides, given as texts, at every load of the
+// scene, and checks the scene's setup when there are any; a text of the wrong shape, and a
+// setup problem, are SceneErrors too.
+Engine::SceneBuilder SceneFileBuilder(const std::string& path,
+                                      const std::vector<std::string>& overrides);
+
+}  // namespace platform

@@ -1,0 +1,195 @@
+// A recorded race replays to the same trace: headless runs with the built-in finger or a
+// script, and a person's race in the window, with its uneven frames, its own clock seed and a
+// tap on the win screen's button.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/HeadlessRunner.h"
+#include "app/WindowGame.h"
+#include "platform/Button.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/ManualInput.h"
+#include "platform/ScriptedInput.h"
+#include "platform/UiLayout.h"
+#include "session/GameComponents.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class RecordReplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::RegisterGameComponents();
+        SetLogSink({});
+        dir = fs::temp_directory_path() /
+              ("snack-record-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        ResetLogSink();
+        fs::remove_all(dir);
+    }
+
+    app::RunOptions Options(const std::string& name) const {
+        app::RunOptions o;
+        o.scenePath = SNACK_ASSETS_DIR "/scenes/level.json";
+        o.headless = o.quiet = true;
+        o.dataDir = (dir / (name + "-data")).string();
+        o.tracePath = (dir / (name + ".jsonl")).string();
+        o.recordPath = (dir / (name + ".json")).string();
+        return o;
+    }
+
+    // Replays a recording headless, with nothing else given, and returns its trace.
+    std::string Replay(const std::string& recording, int levels = 1) {
+        app::RunOptions o = Options("replay-of-" + fs::path(recording).stem().string());
+        o.inputPath = recording;
+        o.levels = levels;
+        o.frames = 50000;  // a replay that does not end where its recording did fails, not hangs
+        o.recordPath.clear();
+        EXPECT_EQ(app::HeadlessRunner(o).Run(), 0);
+        return ReadAll(o.tracePath);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(RecordReplay, HeadlessRacesReplayToTheSameTrace) {
+    // A hand-written script with a tap inside one frame, time keys and a long drag.
+    std::ofstream(dir / "script.json") << R"({"screen": [720, 1280], "events": [
+        {"frame": 5, "type": "down", "x": 360, "y": 900}, {"frame": 5, "type": "up"},
+        {"frame": 30, "type": "down", "x": 360, "y": 900},
+        {"time": 1.0, "type": "move", "x": 100, "y": 900},
+        {"time": 4.0, "type": "move", "x": 600, "y": 910},
+        {"frame": 400, "type": "up"},
+        {"frame": 401, "type": "down", "x": 500, "y": 900}, {"frame": 401, "type": "up"},
+        {"frame": 401, "type": "down", "x": 300, "y": 900},
+        {"frame": 700, "type": "move", "x": 360, "y": 900}]})";
+    struct Case {
+        const char* name;
+        bool autoplay;
+        const char* input;
+    };
+    const Case cases[] = {{"autoplay", true, ""}, {"scripted", false, "script.json"}};
+    for (const Case& c : cases) {
+        app::RunOptions o = Options(c.name);
+        o.seed = 6;
+        o.autoplay = c.autoplay;
+        if (*c.input) o.inputPath = (dir / c.input).string();
+        ASSERT_EQ(app::HeadlessRunner(o).Run(), 0) << c.name;
+        const std::string trace = ReadAll(o.tracePath);
+        ASSERT_NE(trace.find(R"("t":"screen")"), std::string::npos) << c.name << " ends a level";
+        EXPECT_EQ(Replay(o.recordPath), trace) << c.name;
+    }
+}
+
+TEST_F(RecordReplay, APersonsSeededRaceEndsWhereThePersonStopped) {
+    // A page with ?seed: fixed frames, and nothing but the recording says where the race ended.
+    app::RunOptions o = Options("person");
+    o.seed = 3;
+    app::RunnerServices services;
+    auto finger = std::make_unique<ManualInput>();
+    ManualInput* pointer = finger.get();
+    services.personInput = std::move(finger);
+    {
+        app::HeadlessRunner runner(o, std::move(services));
+        int exitCode = -1;
+        ASSERT_TRUE(runner.Start(exitCode));
+        pointer->Press(540, 1500);
+        for (int frame = 1; frame <= 300; ++frame) {
+            if (frame == 100) pointer->Move(900, 1500);
+            ASSERT_TRUE(runner.Frame(Engine::DefaultFrameTime));
+        }
+        runner.Finish();
+    }
+    const std::string trace = ReadAll(o.tracePath);
+    EXPECT_EQ(ScriptedInput::FromText(ReadAll(o.recordPath), "person.json")->RecordedFrames(), 300);
+    EXPECT_EQ(Replay(o.recordPath, INT_MAX), trace);
+}
+
+// Presses the shown end screen's button where the window would show it.
+bool TapShownButton(app::WindowGame& game, int width, int height) {
+    UiLayout layout;
+    layout.Build(*game.GetEngine().ActiveScene(), width, height);
+    for (const UiLayout::Element& e : layout.Elements()) {
+        const Vector2 centre(e.rect.x + e.rect.width / 2, e.rect.y + e.rect.height / 2);
+        Button* button = e.object->GetComponent<Button>();
+        if (!button || layout.ButtonAt(centre) != button) continue;
+        game.Pointer()->Press(centre.x, centre.y);
+        return true;
+    }
+    return false;
+}
+
+// A person plays through the window's code, with no display: a finger that sweeps to and fro
+// and lifts now and then, uneven frames, and a tap on the end screen's button once it shows.
+// The window is closed 300 frames after the tap. Returns the frames played, 0 if the first
+// level never ended or its button never showed.
+int PlayInWindow(const app::RunOptions& options, int width, int height) {
+    app::WindowGame game(options, width, height);
+    int exitCode = -1;
+    if (!game.Start(exitCode) || !game.Pointer()) return 0;
+    int sinceOutcome = -1, sinceTap = -1;
+    int frame = 1;
+    for (; sinceTap < 300; ++frame) {
+        if (frame > 20000) return 0;  // a level takes about 4,000 of these frames
+        if (sinceOutcome < 0 && !game.Runner().Summaries().empty()) sinceOutcome = 0;
+        const float x = width * (0.5f + 0.4f * static_cast<float>(((frame / 7) % 40) - 20) / 20);
+        if (sinceOutcome < 0 && frame % 300 == 10) game.Pointer()->Press(x, 700);
+        if (sinceOutcome < 0 && frame % 300 == 250) game.Pointer()->Release();
+        if (frame % 3 == 0) game.Pointer()->Move(x, 700);
+        if (sinceTap >= 0) ++sinceTap;
+        // The end screen fades in: the finger lifts, then taps the button once it shows.
+        if (sinceOutcome == 0) game.Pointer()->Release();
+        if (sinceOutcome >= 0 && sinceTap < 0 && ++sinceOutcome >= 80) {
+            if (TapShownButton(game, width, height)) sinceTap = 0;
+            if (sinceOutcome > 600) return 0;
+        }
+        // 8 to 45 ms, and now and then a stall that the window clamps to a third of a second.
+        const double seconds = frame % 500 == 0 ? 0.5 : 0.008 + 0.037 * ((frame * 37) % 19) / 18.0;
+        if (!game.Frame(seconds)) return 0;
+    }
+    game.Finish();
+    return frame - 1;
+}
+
+TEST_F(RecordReplay, APersonsWindowRaceReplaysWithItsFrameTimesAndSeed) {
+    // No seed: the window seeds from the clock, and the recording keeps that seed.
+    app::RunOptions o = Options("window");
+    o.headless = false;
+    const int frames = PlayInWindow(o, 540, 960);
+    ASSERT_GT(frames, 0) << "the first level ended and its button took a tap";
+
+    const std::string trace = ReadAll(o.tracePath);
+    const std::string recording = ReadAll(o.recordPath);
+    EXPECT_NE(trace.find(R"("kind":"started")"), trace.rfind(R"("kind":"started")"))
+        << "the tap started the next level";
+    auto script = ScriptedInput::FromText(recording, "window.json");
+    ASSERT_TRUE(script->Seed().has_value());
+    EXPECT_NE(trace.find("\"seed\":" + std::to_string(*script->Seed()) + ","), std::string::npos);
+    EXPECT_TRUE(script->ByPerson());
+    EXPECT_EQ(script->RecordedFrames(), frames);
+    EXPECT_EQ(script->FrameTime(500, 0), Engine::MaxFrameTime);
+    EXPECT_NE(script->FrameTime(1, 0), script->FrameTime(2, 0));
+
+    EXPECT_TRUE(Replay(o.recordPath, INT_MAX) == trace) << "the replay's trace differs";
+}
+
+}  // namespace

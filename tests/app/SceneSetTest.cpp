@@ -1,0 +1,97 @@
+// --set on whole runs: it changes the race it names, on every level, and refuses what names
+// nothing with exit code 2 and a message that names it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/HeadlessRunner.h"
+#include "platform/Log.h"
+#include "session/GameComponents.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string LevelPath = SNACK_ASSETS_DIR "/scenes/level.json";
+
+// The z of the first food record of each level.
+std::vector<float> FirstRowZ(const std::vector<std::string>& sets, const fs::path& dataDir) {
+    game::RegisterGameComponents();
+    platform::SetLogSink({});
+    app::RunOptions options;
+    options.scenePath = LevelPath;
+    options.headless = options.autoplay = options.quiet = true;
+    options.seed = 5;
+    options.levels = 2;
+    options.dataDir = dataDir.string();
+    options.sceneSets = sets;
+    std::vector<float> z;
+    bool newLevel = true;
+    app::RunnerServices services;
+    services.traceSink = [&](const std::string& text) {
+        const json line = json::parse(text);
+        if (line["t"] == "report" && line["kind"] == "started") newLevel = true;
+        if (line["t"] == "food" && newLevel) {
+            z.push_back(line["pos"][2].get<float>());
+            newLevel = false;
+        }
+    };
+    app::HeadlessRunner runner(options, std::move(services));
+    EXPECT_EQ(runner.Run(), 0);
+    platform::ResetLogSink();
+    fs::remove_all(dataDir);
+    return z;
+}
+
+std::string RunGame(const std::string& args, int& exitCode) {
+    FILE* pipe = popen((std::string(SNACK_APP_PATH) + " " + args + " 2>&1").c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    exitCode = WEXITSTATUS(pclose(pipe));
+    return out;
+}
+
+TEST(SceneSet, MovesTheFirstRowOfEveryLevelItNames) {
+    const fs::path dir = fs::temp_directory_path() / "snack-scene-set";
+    EXPECT_EQ(FirstRowZ({}, dir), (std::vector<float>{16, 16}));
+    EXPECT_EQ(FirstRowZ({"Level:LevelController._startOffset=40"}, dir),
+              (std::vector<float>{40, 40}));
+}
+
+TEST(SceneSet, RefusesWhatNamesNothingOrBreaksTheSetupWithExitTwo) {
+    const fs::path dir = fs::temp_directory_path() / "snack-scene-set-refused";
+    const std::string run = "--headless --autoplay --quiet --seed 1 --frames 5 --data-dir " +
+                            dir.string() + " " + LevelPath + " --set ";
+    struct Case {
+        const char* set;
+        const char* message;
+    };
+    const Case refused[] = {
+        {"'Level:LevelController._startOfset=40'",
+         "--set 'Level:LevelController._startOfset=40': object 'Level', component "
+         "'LevelController', field '_startOfset': no such field"},
+        {"'Levels:LevelController._startOffset=40'", "no object 'Levels'"},
+        {"'Level:LevelController._startOffset=far'", "field '_startOffset': expected a number"},
+        {"'Level:LevelController'", "--set needs OBJECT:Component.field=VALUE"},
+        {"'Level:LevelController._chainMinLenght=9'",
+         "_chainMaxLenght must not be less than _chainMinLenght. (with --set)"},
+    };
+    for (const Case& c : refused) {
+        int code = -1;
+        const std::string out = RunGame(run + c.set, code);
+        EXPECT_EQ(code, 2) << c.set;
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    }
+    int code = -1;
+    RunGame(run + "'Level:LevelController._startOffset=40'", code);
+    EXPECT_EQ(code, 0);
+    fs::remove_all(dir);
+}
+
+}  // namespace
