@@ -1,9 +1,12 @@
 #include "session/GameController.h"
 
+#include <limits>
+
 #include "finish/FinishController.h"
 #include "platform/CanvasGroup.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/Math.h"
 #include "platform/UIText.h"
 #include "racers/PlayerController.h"
@@ -40,6 +43,13 @@ void GameController::Fields(FieldVisitor& v) {
 
 void GameController::Created() {
     _levelNum = Store::GetInt(LevelNumKey, 1);
+    if (_levelNum < 1) {
+        // Stored as 1 from now on, so the next level of this run does not report it again.
+        Log("GameController: the stored level number " + std::to_string(_levelNum) +
+            " is below 1; playing level 1");
+        _levelNum = 1;
+        Store::SetInt(LevelNumKey, _levelNum);
+    }
     _analyticsHandler = GetComponent<GemlarkAnalyticsHandler>();
 }
 
@@ -133,7 +143,9 @@ Routine GameController::WaitPlayer() {
     }
     if (_winUI) ShowUI(*_winUI);
     if (_analyticsHandler) _analyticsHandler->OnLevelComplete(_levelNum);
-    Store::SetInt(LevelNumKey, _levelNum + 1);
+    // The last level number stays the last: progress never wraps round to a negative one.
+    Store::SetInt(LevelNumKey,
+                  _levelNum < std::numeric_limits<int>::max() ? _levelNum + 1 : _levelNum);
     Store::Flush();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -86,6 +87,22 @@ TEST_F(SettingsTest, MissingFileIsAnEmptyStoreWithoutComplaint) {
     EXPECT_TRUE(_logLines.empty());
 }
 
+// The process id of a child that has already exited.
+pid_t DeadProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+std::vector<std::string> Temporaries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".tmp") != std::string::npos)
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
 TEST_F(SettingsTest, WriteInterruptedBeforeTheRenameKeepsTheLastGoodValues) {
     {
         Settings settings(_path);
@@ -93,17 +110,24 @@ TEST_F(SettingsTest, WriteInterruptedBeforeTheRenameKeepsTheLastGoodValues) {
         ASSERT_TRUE(settings.Flush());
     }
     const std::string good = ReadBytes(_path);
-    WriteBytes(_path + ".tmp", "{\"LevelNum\": 4, \"Tutori");
+    // A process killed before its rename leaves its temporary file; one still running keeps it.
+    const std::string dead = _path + ".tmp." + std::to_string(DeadProcess()) + ".0";
+    const std::string alive = _path + ".tmp." + std::to_string(getppid()) + ".0";
+    WriteBytes(dead, "{\"LevelNum\": 4, \"Tutori");
+    WriteBytes(alive, "{\"LevelNum\": 5");
 
     Settings settings(_path);
     EXPECT_EQ(settings.GetInt("LevelNum", 1), 3);
     EXPECT_TRUE(settings.SetAsidePath().empty());
     EXPECT_EQ(ReadBytes(_path), good);
     EXPECT_TRUE(_logLines.empty());
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(alive));
+    fs::remove(alive);
 
     settings.SetInt("LevelNum", 4);
     ASSERT_TRUE(settings.Flush());
-    EXPECT_FALSE(fs::exists(_path + ".tmp"));
+    EXPECT_TRUE(Temporaries(_dir).empty());
     EXPECT_EQ(Settings(_path).GetInt("LevelNum", 1), 4);
     EXPECT_TRUE(_logLines.empty());
 }
@@ -189,7 +213,7 @@ TEST_F(SettingsTest, FlushThatCannotWriteReturnsFalseAndNamesTheFile) {
     ASSERT_EQ(_logLines.size(), 1u);
     EXPECT_NE(_logLines[0].find(_path), std::string::npos) << _logLines[0];
     EXPECT_TRUE(fs::exists(fs::path(_path) / "occupied"));
-    EXPECT_FALSE(fs::exists(_path + ".tmp"));
+    EXPECT_TRUE(Temporaries(_dir).empty());
     EXPECT_EQ(cannotReplace.GetInt("LevelNum", 1), 2);
 }
 
