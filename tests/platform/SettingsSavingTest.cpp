@@ -36,8 +36,9 @@ protected:
     }
 
     // A child process that plays won levels as fast as it can: read, advance, save; or, with a
-    // bound, that many saves of its own number. Exits 1 on a save that failed.
-    pid_t StartSaver(int saves, int own) const {
+    // bound, that many saves of its own number. Exits 1 on a save that failed. After each save
+    // it writes a byte to `saved`, when given.
+    pid_t StartSaver(int saves, int own, int saved = -1) const {
         const pid_t child = fork();
         if (child != 0) return child;
         platform::SetLogSink({});
@@ -47,6 +48,7 @@ protected:
             settings.SetInt("LevelNum", own > 0 ? own * 1000 + i : level + 1);
             settings.SetInt("TutorialPassed", 0);
             if (!settings.Flush()) _exit(1);
+            if (saved >= 0 && write(saved, "s", 1) != 1) _exit(1);
         }
         _exit(0);
     }
@@ -65,14 +67,22 @@ protected:
 
 TEST_F(SettingsSaving, KilledAtRandomMomentsTheFileIsNeverCorruptAndTheLevelNeverGoesBack) {
     std::mt19937 random(13);
-    std::uniform_int_distribution<int> micros(0, 8000);
+    std::uniform_int_distribution<int> micros(0, 4000);
     int last = 1;
     for (int kill = 0; kill < 100; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill + 1));
-        const pid_t saver = StartSaver(-1, 0);
+        int saved[2];
+        ASSERT_EQ(pipe(saved), 0);
+        const pid_t saver = StartSaver(-1, 0, saved[1]);
         ASSERT_GT(saver, 0);
-        usleep(static_cast<useconds_t>(1000 + micros(random)));
+        close(saved[1]);
+        // One save is done, so the level must have advanced; the kill lands somewhere in the
+        // saves that follow: writing, syncing, renaming or reading.
+        char byte = 0;
+        ASSERT_EQ(read(saved[0], &byte, 1), 1) << "the saver failed its first save";
+        usleep(static_cast<useconds_t>(micros(random)));
         ::kill(saver, SIGKILL);
+        close(saved[0]);
         int status = 0;
         waitpid(saver, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saver stopped by itself: a save failed";
@@ -80,10 +90,9 @@ TEST_F(SettingsSaving, KilledAtRandomMomentsTheFileIsNeverCorruptAndTheLevelNeve
         const Settings after(_path);
         ASSERT_TRUE(after.SetAsidePath().empty()) << "the file was corrupt";
         const int level = after.GetInt("LevelNum", 1);
-        EXPECT_GE(level, last);
+        EXPECT_GT(level, last) << "a finished save was lost, or the level went back";
         last = level;
     }
-    EXPECT_GT(last, 100) << "the savers hardly saved, so the kills proved little";
     EXPECT_TRUE(_logLines.empty()) << _logLines[0];
     // The killed savers' temporary files are gone once the store has been opened again.
     EXPECT_EQ(LeftOver(), std::vector<std::string>{});
