@@ -186,6 +186,7 @@ void Settings::EnsureDir(const std::string& dir) {
 }
 
 void Settings::Load() {
+    RemoveStaleTemporaries();
     std::error_code error;
     const fs::file_status status = fs::status(_path, error);
     if (!fs::exists(status)) {
@@ -195,7 +196,6 @@ void Settings::Load() {
         }
         return;
     }
-    RemoveStaleTemporaries();
     if (fs::is_directory(status)) {
         // Someone's folder: not ours to move. Play on; saving will fail and say so.
         Log("Settings: " + _path +
