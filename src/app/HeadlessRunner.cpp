@@ -446,7 +446,7 @@ void HeadlessRunner::EndLevel(const std::string& outcome) {
     _current.finalSize = _player ? _player->TargetScale().z : _lastPlayerSize;
     _current.eaten = _eaten ? *_eaten : 0;
     if (LevelController::Instance()) _current.rows = LevelController::Instance()->RowsMade();
-    _current.storedLevel = Store::GetInt("LevelNum", 1);
+    _current.storedLevel = Store::StoredInt("LevelNum", 1);  // what a failed save left on disk
     _summaries.push_back(_current);
 }
 

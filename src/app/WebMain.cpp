@@ -301,7 +301,7 @@ EMSCRIPTEN_KEEPALIVE void SnackSamplePixels() {
 }
 
 EMSCRIPTEN_KEEPALIVE int SnackStoredLevel() {
-    return platform::Store::GetInt("LevelNum", 1);
+    return platform::Store::StoredInt("LevelNum", 1);
 }
 
 EMSCRIPTEN_KEEPALIVE int SnackLevelsFinished() {

@@ -149,6 +149,9 @@ int64_t Time::FrameCount() {
 int Store::GetInt(const std::string& key, int defaultValue) {
     return Engine::Current().GetSettings().GetInt(key, defaultValue);
 }
+int Store::StoredInt(const std::string& key, int defaultValue) {
+    return Engine::Current().GetSettings().StoredInt(key, defaultValue);
+}
 bool Store::HasKey(const std::string& key) {
     return Engine::Current().GetSettings().HasKey(key);
 }

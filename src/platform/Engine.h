@@ -106,6 +106,7 @@ public:
 class Store {
 public:
     static int GetInt(const std::string& key, int defaultValue);
+    static int StoredInt(const std::string& key, int defaultValue);  // as on disk, after flushes
     static bool HasKey(const std::string& key);
     static void SetInt(const std::string& key, int value);
     static void Flush();

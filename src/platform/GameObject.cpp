@@ -54,7 +54,20 @@ bool GameObject::IsDescendantOf(const GameObject& ancestor) const {
 }
 
 std::string GameObject::Path() const {
-    return _parent ? _parent->Path() + "/" + _name : _name;
+    // Walks up once and joins once: a deep tree costs its depth, not its depth squared.
+    std::vector<const GameObject*> chain;
+    size_t size = 0;
+    for (const GameObject* o = this; o; o = o->_parent) {
+        chain.push_back(o);
+        size += o->_name.size() + 1;
+    }
+    std::string path;
+    path.reserve(size);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!path.empty() || it != chain.rbegin()) path += '/';
+        path += (*it)->_name;
+    }
+    return path;
 }
 
 void GameObject::Touch() {

@@ -1,14 +1,15 @@
 #include "platform/SceneFile.h"
 
+#include <climits>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "platform/ComponentRegistry.h"
+#include "platform/JsonText.h"
 #include "platform/Layers.h"
 #include "platform/Scene.h"
-#include "platform/TextPosition.h"
 
 namespace platform {
 
@@ -30,10 +31,19 @@ std::string Describe(const Where& w, const std::string& field, const std::string
     return s + ": " + problem;
 }
 
+bool IsFloat(const json& j) {
+    return j.is_number() && FitsFloat(j.get<double>());
+}
+
+bool IsInt(const json& j) {
+    if (j.is_number_unsigned()) return j.get<uint64_t>() <= uint64_t{INT_MAX};
+    return j.is_number_integer() && j.get<int64_t>() >= INT_MIN && j.get<int64_t>() <= INT_MAX;
+}
+
 bool ReadFloats(const json& j, float* out, size_t minCount, size_t maxCount, size_t& count) {
     if (!j.is_array() || j.size() < minCount || j.size() > maxCount) return false;
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
+        if (!IsFloat(j[i])) return false;
         out[i] = j[i].get<float>();
     }
     count = j.size();
@@ -51,16 +61,21 @@ public:
 
     void Visit(const char* name, float& v) override {
         if (const json* j = Take(name)) {
-            if (j->is_number())
+            if (IsFloat(*j))
                 v = j->get<float>();
+            else if (j->is_number())
+                Problem(name, "the number " + j->dump() + " does not fit a float (at most 3.4e38)");
             else
                 Problem(name, "expected a number");
         }
     }
     void Visit(const char* name, int& v) override {
         if (const json* j = Take(name)) {
-            if (j->is_number_integer())
+            if (IsInt(*j))
                 v = j->get<int>();
+            else if (j->is_number_integer())
+                Problem(name,
+                        "the number " + j->dump() + " is out of range (-2147483648 to 2147483647)");
             else
                 Problem(name, "expected a whole number");
         }
@@ -256,8 +271,8 @@ public:
         for (auto it = doc.begin(); it != doc.end(); ++it)
             if (it.key() != "objects" && it.key() != "templates" && it.key() != "name")
                 Fail("", "unknown key '" + it.key() + "'");
-        if (doc.contains("templates")) Objects(doc["templates"], nullptr, true, "templates");
-        if (doc.contains("objects")) Objects(doc["objects"], nullptr, false, "objects");
+        if (doc.contains("templates")) Objects(doc["templates"], nullptr, "", true, "templates");
+        if (doc.contains("objects")) Objects(doc["objects"], nullptr, "", false, "objects");
         for (const PendingFields& p : _pending) {
             JsonLoader loader(*p.fields, p.where, _scene, _problems);
             p.component->Fields(loader);
@@ -272,24 +287,25 @@ private:
         _problems.push_back(Describe({_file, object, ""}, "", problem));
     }
 
-    void Objects(const json& list, GameObject* parent, bool templates, const std::string& what) {
+    // The parent's path is handed down, so that a deep tree costs no more than its size.
+    void Objects(const json& list, GameObject* parent, const std::string& parentPath,
+                 bool templates, const std::string& what) {
         if (!list.is_array()) {
-            Fail(parent ? parent->Path() : "", "'" + what + "' must be an array");
+            Fail(parentPath, "'" + what + "' must be an array");
             return;
         }
-        for (const json& o : list) Object(o, parent, templates);
+        for (const json& o : list) Object(o, parent, parentPath, templates);
     }
 
-    void Object(const json& o, GameObject* parent, bool templates) {
-        const std::string parentPath = parent ? parent->Path() + "/" : "";
+    void Object(const json& o, GameObject* parent, const std::string& parentPath, bool templates) {
         if (!o.is_object() || !o.contains("name") || !o["name"].is_string()) {
-            Fail(parentPath, "every object needs a \"name\"");
+            Fail(parentPath.empty() ? "" : parentPath + "/", "every object needs a \"name\"");
             return;
         }
         const std::string name = o["name"].get<std::string>();
         GameObject* object =
             templates && !parent ? _scene.CreateTemplate(name) : _scene.CreateObject(name, parent);
-        const std::string path = object->Path();
+        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         static const std::set<std::string> keys = {"name",   "tag",        "layer",
                                                    "active", "position",   "rotation",
                                                    "scale",  "components", "children"};
@@ -321,7 +337,7 @@ private:
             if (ReadFloats(o["position"], f, 3, 3, n))
                 object->SetLocalPosition({f[0], f[1], f[2]});
             else
-                Fail(path, "\"position\" must be [x, y, z]");
+                Fail(path, "\"position\" must be [x, y, z], numbers within 3.4e38");
         }
         if (o.contains("rotation")) {
             if (ReadFloats(o["rotation"], f, 3, 3, n))
@@ -330,7 +346,7 @@ private:
                 Fail(path, "\"rotation\" must be Euler angles in degrees [x, y, z]");
         }
         if (o.contains("scale")) {
-            if (o["scale"].is_number()) {
+            if (IsFloat(o["scale"])) {
                 const float s = o["scale"].get<float>();
                 object->SetLocalScale({s, s, s});
             } else if (ReadFloats(o["scale"], f, 3, 3, n)) {
@@ -347,7 +363,7 @@ private:
                 for (const json& c : list) Component(c, *object, path);
             }
         }
-        if (o.contains("children")) Objects(o["children"], object, templates, "children");
+        if (o.contains("children")) Objects(o["children"], object, path, templates, "children");
     }
 
     void Component(const json& c, GameObject& object, const std::string& path) {
@@ -387,12 +403,8 @@ private:
 
 void BuildSceneFromText(Scene& scene, const std::string& text, const std::string& fileName) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        Throw({fileName + ": " + LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1) +
-               ": not valid JSON"});
-    }
+    std::string problem;
+    if (!ParseJsonText(text, doc, problem)) Throw({fileName + ": " + problem});
     Builder builder(scene, fileName);
     builder.Build(doc);
     if (!builder.Problems().empty()) Throw(builder.Problems());

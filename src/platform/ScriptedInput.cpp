@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/TextPosition.h"
+#include "platform/JsonText.h"
 
 namespace platform {
 
@@ -25,13 +25,16 @@ constexpr double TimeEpsilon = 1e-6;
 // ever run on text that has already parsed as JSON.
 class ScriptLayout {
 public:
-    explicit ScriptLayout(const std::string& text) : _text(text) { ScanTop(); }
+    explicit ScriptLayout(const std::string& text) : _text(text) {
+        for (size_t i = 0; i < _text.size(); ++i)
+            if (_text[i] == '\n') _lineEnds.push_back(i);
+        ScanTop();
+    }
 
-    int LineOf(size_t offset) const {
-        int line = 1;
-        for (size_t i = 0; i < offset && i < _text.size(); ++i)
-            if (_text[i] == '\n') ++line;
-        return line;
+    size_t LineOf(size_t offset) const {
+        return 1 +
+               static_cast<size_t>(std::lower_bound(_lineEnds.begin(), _lineEnds.end(), offset) -
+                                   _lineEnds.begin());
     }
     size_t Start() const { return _start; }
     size_t MemberStart(const std::string& key) const {
@@ -110,6 +113,7 @@ private:
     }
 
     const std::string& _text;
+    std::vector<size_t> _lineEnds;  // where each '\n' is
     size_t _start = 0;
     std::map<std::string, size_t> _members;
     std::vector<size_t> _events;
@@ -125,7 +129,7 @@ bool IsSeconds(const json& j) {
 }
 
 bool IsPixels(const json& j) {
-    return j.is_number() && std::isfinite(j.get<double>());
+    return j.is_number() && FitsFloat(j.get<double>());
 }
 
 bool IsScreen(const json& j) {
@@ -195,12 +199,9 @@ std::unique_ptr<ScriptedInput> ScriptedInput::FromFile(const std::string& path) 
 std::unique_ptr<ScriptedInput> ScriptedInput::FromText(const std::string& text,
                                                        const std::string& fileName) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw InputScriptError(fileName + ": " + LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1) +
-                               ": not valid JSON");
-    }
+    std::string parseProblem;
+    if (!ParseJsonText(text, doc, parseProblem))
+        throw InputScriptError(fileName + ": " + parseProblem);
     const ScriptLayout layout(text);
     std::vector<std::string> problems;
     auto at = [&](size_t offset) {
@@ -237,13 +238,15 @@ std::unique_ptr<ScriptedInput> ScriptedInput::FromText(const std::string& text,
         const json& events = doc["events"];
         for (size_t i = 0; i < events.size(); ++i) {
             const json& e = events[i];
-            const std::string where =
-                at(layout.EventStart(i)) + "event " + std::to_string(i + 1) + ": ";
+            // Built only for an event that has a problem: a long script must load in linear time.
+            auto where = [&] {
+                return at(layout.EventStart(i)) + "event " + std::to_string(i + 1) + ": ";
+            };
             auto problem = [&](const std::string& field, const std::string& what) {
-                problems.push_back(where + "field '" + field + "': " + what);
+                problems.push_back(where() + "field '" + field + "': " + what);
             };
             if (!e.is_object()) {
-                problems.push_back(where + "expected an object");
+                problems.push_back(where() + "expected an object");
                 continue;
             }
             const size_t before = problems.size();
@@ -295,8 +298,8 @@ std::unique_ptr<ScriptedInput> ScriptedInput::FromText(const std::string& text,
 
             const bool hasX = e.contains("x"), hasY = e.contains("y");
             const bool needsPosition = knownType && event.kind != Kind::Up;
-            if (hasX && !IsPixels(e["x"])) problem("x", "expected a number");
-            if (hasY && !IsPixels(e["y"])) problem("y", "expected a number");
+            if (hasX && !IsPixels(e["x"])) problem("x", "expected a number within 3.4e38");
+            if (hasY && !IsPixels(e["y"])) problem("y", "expected a number within 3.4e38");
             if (!hasX && (hasY || needsPosition)) problem("x", "missing");
             if (!hasY && (hasX || needsPosition)) problem("y", "missing");
 

@@ -1,5 +1,11 @@
 #include "platform/Settings.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -10,7 +16,9 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <utility>
+#include <vector>
 
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 
 namespace platform {
@@ -36,18 +44,58 @@ bool PathTaken(const std::string& path) {
 
 // Empty when every value is an integer that fits an int, otherwise what is wrong with the file.
 std::string ReadValues(const std::string& text, std::map<std::string, int>& values) {
-    const Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return "is not valid JSON";
+    Json doc;
+    std::string problem;
+    if (!ParseJsonText(text, doc, problem)) return "is not valid JSON (" + problem + ")";
     if (!doc.is_object()) return "is not a JSON object";
     for (const auto& [key, value] : doc.items()) {
         const bool fits =
             (value.is_number_unsigned() && value.get<uint64_t>() <= uint64_t{INT_MAX}) ||
             (value.is_number_integer() && !value.is_number_unsigned() &&
              value.get<int64_t>() >= INT_MIN && value.get<int64_t>() <= INT_MAX);
-        if (!fits) return "holds " + value.dump() + " for \"" + key + "\", which is not an integer";
-        values[key] = value.get<int>();
+        if (fits) {
+            values[key] = value.get<int>();
+            continue;
+        }
+        // Arrays and objects are named, not printed: they may nest deeply.
+        const std::string shown = value.is_array() ? "an array"
+                                  : value.is_object()
+                                      ? "an object"
+                                      : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+        return "holds " + shown + " for \"" + key + "\", which is not an integer";
     }
     return "";
+}
+
+// "settings.json.tmp.<process>.<n>": no two processes, nor two saves of one, share a name.
+std::string TemporaryPath(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    return path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(counter++);
+}
+
+// The number of a set-aside copy: ".corrupt" is 0, ".corrupt.N" is N; -1 for other names.
+long SetAsideNumber(const std::string& name, const std::string& base) {
+    const std::string prefix = base + ".corrupt";
+    if (name.compare(0, prefix.size(), prefix) != 0) return -1;
+    if (name.size() == prefix.size()) return 0;
+    if (name[prefix.size()] != '.' || name.size() == prefix.size() + 1) return -1;
+    long n = 0;
+    for (size_t i = prefix.size() + 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || n > 100000000) return -1;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
+}
+
+bool SyncFile(int fd) {
+    return fsync(fd) == 0;
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
 }
 
 std::string ValuesText(const std::map<std::string, int>& values) {
@@ -66,6 +114,11 @@ Settings::Settings(std::unique_ptr<SettingsStorage> storage) : _storage(std::mov
     if (_storage) LoadStored();
 }
 
+int Settings::StoredInt(const std::string& key, int defaultValue) const {
+    const auto found = _stored.find(key);
+    return found != _stored.end() ? found->second : defaultValue;
+}
+
 int Settings::GetInt(const std::string& key, int defaultValue) const {
     const auto found = _values.find(key);
     return found != _values.end() ? found->second : defaultValue;
@@ -81,7 +134,10 @@ void Settings::SetInt(const std::string& key, int value) {
 
 bool Settings::Flush() {
     if (_storage) {
-        if (_storage->Write(ValuesText(_values))) return true;
+        if (_storage->Write(ValuesText(_values))) {
+            _stored = _values;
+            return true;
+        }
         Log("Settings: cannot write " + _storage->Name());
         return false;
     }
@@ -90,7 +146,7 @@ bool Settings::Flush() {
     std::error_code error;
     if (!parent.empty()) fs::create_directories(parent, error);
 
-    const std::string tmpPath = _path + ".tmp";
+    const std::string tmpPath = TemporaryPath(_path);
     if (!WriteTemporary(tmpPath)) {
         std::remove(tmpPath.c_str());
         return false;
@@ -102,6 +158,9 @@ bool Settings::Flush() {
         std::remove(tmpPath.c_str());
         return false;
     }
+    // The rename itself lives in the folder: without this a power cut may undo it.
+    SyncFolder(parent.string());
+    _stored = _values;
     return true;
 }
 
@@ -127,6 +186,7 @@ void Settings::EnsureDir(const std::string& dir) {
 }
 
 void Settings::Load() {
+    RemoveStaleTemporaries();
     std::error_code error;
     const fs::file_status status = fs::status(_path, error);
     if (!fs::exists(status)) {
@@ -136,11 +196,24 @@ void Settings::Load() {
         }
         return;
     }
+    if (fs::is_directory(status)) {
+        // Someone's folder: not ours to move. Play on; saving will fail and say so.
+        Log("Settings: " + _path +
+            " is a folder, not a settings file; starting with empty settings, and progress "
+            "cannot be saved until it is moved away");
+        return;
+    }
 
-    std::ifstream file(_path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    if (!file.is_open() || file.bad()) {
+    std::string text;
+    bool readable = false;
+    try {
+        std::ifstream file(_path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        readable = file.is_open() && !file.bad();
+    } catch (const std::exception&) {
+        readable = false;
+    }
+    if (!readable) {
         SetAside("cannot be read");
         return;
     }
@@ -152,6 +225,24 @@ void Settings::Load() {
         return;
     }
     _values = std::move(values);
+    _stored = _values;
+}
+
+void Settings::RemoveStaleTemporaries() const {
+    const fs::path file(_path);
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string prefix = file.filename().string() + ".tmp.";
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid <= 0 || pid == getpid()) continue;
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            fs::remove(entry.path(), ignored);
+        }
+    }
 }
 
 void Settings::LoadStored() {
@@ -161,6 +252,7 @@ void Settings::LoadStored() {
     const std::string problem = ReadValues(*text, values);
     if (problem.empty()) {
         _values = std::move(values);
+        _stored = _values;
         return;
     }
     const std::string name = _storage->Name();
@@ -175,8 +267,21 @@ void Settings::LoadStored() {
 }
 
 void Settings::SetAside(const std::string& problem) {
-    std::string asidePath = _path + ".corrupt";
-    for (int n = 1; PathTaken(asidePath); ++n) asidePath = _path + ".corrupt." + std::to_string(n);
+    // The new copy is numbered above every earlier one; the oldest beyond MaxSetAside go.
+    const fs::path file(_path);
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string base = file.filename().string();
+    std::vector<std::pair<long, fs::path>> earlier;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const long n = SetAsideNumber(entry.path().filename().string(), base);
+        if (n >= 0) earlier.push_back({n, entry.path()});
+    }
+    std::sort(earlier.begin(), earlier.end());
+    long next = earlier.empty() ? 0 : earlier.back().first + 1;
+    std::string asidePath =
+        next == 0 ? _path + ".corrupt" : _path + ".corrupt." + std::to_string(next);
+    while (PathTaken(asidePath)) asidePath = _path + ".corrupt." + std::to_string(++next);
 
     if (std::rename(_path.c_str(), asidePath.c_str()) != 0) {
         const int renameError = errno;
@@ -187,20 +292,34 @@ void Settings::SetAside(const std::string& problem) {
     _setAsidePath = asidePath;
     Log("Settings: " + _path + " " + problem + "; moved it to " + asidePath +
         " and started with empty settings");
+    const size_t keep = MaxSetAside - 1;  // and the one just made
+    for (size_t i = 0; i + keep < earlier.size(); ++i) {
+        std::error_code ignored;
+        fs::remove(earlier[i].second, ignored);
+    }
 }
 
 bool Settings::WriteTemporary(const std::string& tmpPath) const {
-    errno = 0;
-    std::ofstream file(tmpPath, std::ios::binary | std::ios::trunc);
-    if (!file.is_open()) {
+    const int fd = open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
         Log("Settings: cannot write " + _path + ": cannot create " + tmpPath + Reason(errno));
         return false;
     }
-    file << ValuesText(_values) << '\n';
-    file.flush();
-    file.close();
-    if (file.fail()) {
-        Log("Settings: cannot write " + _path + ": writing " + tmpPath + " failed" + Reason(errno));
+    const std::string text = ValuesText(_values) + '\n';
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    // On the disk before the rename, or a power cut could leave an empty file in its place.
+    const bool synced = done == text.size() && SyncFile(fd);
+    const int writeError = errno;
+    const bool closed = close(fd) == 0;
+    if (!synced || !closed) {
+        Log("Settings: cannot write " + _path + ": writing " + tmpPath + " failed" +
+            Reason(writeError));
         return false;
     }
     return true;

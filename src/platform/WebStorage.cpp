@@ -5,7 +5,10 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <string>
 #include <utility>
+
+#include "platform/Settings.h"
 
 namespace platform {
 
@@ -24,6 +27,40 @@ EM_JS(char*, ReadLocalItem, (const char* key), {
     const copy = _malloc(size);
     stringToUTF8(text, copy, size);
     return copy;
+});
+
+// The number of the newest set-aside copy of a key: "<prefix>" is 0, "<prefix>.N" is N; -1
+// when there is none.
+EM_JS(int, NewestAsideNumber, (const char* prefix), {
+    const base = UTF8ToString(prefix);
+    let newest = -1;
+    try {
+        for (let i = 0; i < window.localStorage.length; ++i) {
+            const name = window.localStorage.key(i);
+            if (name === base) newest = Math.max(newest, 0);
+            else if (name.startsWith(base + ".") && /^[0-9]{1,9}$/.test(name.slice(base.length + 1)))
+                newest = Math.max(newest, Number(name.slice(base.length + 1)));
+        }
+    } catch (e) {
+    }
+    return newest;
+});
+
+// Removes the set-aside copies numbered below `lowest`.
+EM_JS(void, RemoveAsidesBelow, (const char* prefix, int lowest), {
+    const base = UTF8ToString(prefix);
+    try {
+        const names = [];
+        for (let i = 0; i < window.localStorage.length; ++i) names.push(window.localStorage.key(i));
+        for (const name of names) {
+            let n = -1;
+            if (name === base) n = 0;
+            else if (name.startsWith(base + ".") && /^[0-9]{1,9}$/.test(name.slice(base.length + 1)))
+                n = Number(name.slice(base.length + 1));
+            if (n >= 0 && n < lowest) window.localStorage.removeItem(name);
+        }
+    } catch (e) {
+    }
 });
 
 EM_JS(int, WriteLocalItem, (const char* key, const char* text), {
@@ -53,9 +90,14 @@ bool WebStorage::Write(const std::string& text) {
 }
 
 std::string WebStorage::SetAside(const std::string& text) {
-    const std::string asideKey = _key + ".corrupt";
-    return WriteLocalItem(asideKey.c_str(), text.c_str()) != 0 ? "local storage item " + asideKey
-                                                               : std::string();
+    // Numbered like the set-aside files: above every earlier copy, the oldest beyond the last
+    // few removed.
+    const std::string prefix = _key + ".corrupt";
+    const int next = NewestAsideNumber(prefix.c_str()) + 1;
+    const std::string asideKey = next == 0 ? prefix : prefix + "." + std::to_string(next);
+    if (WriteLocalItem(asideKey.c_str(), text.c_str()) == 0) return std::string();
+    RemoveAsidesBelow(prefix.c_str(), next - (Settings::MaxSetAside - 1));
+    return "local storage item " + asideKey;
 }
 
 std::string WebStorage::Name() const {

@@ -15,7 +15,8 @@ public:
     explicit WebStorage(std::string key = DefaultKey);
     std::optional<std::string> Read() const override;
     bool Write(const std::string& text) override;
-    std::string SetAside(const std::string& text) override;  // under the key + ".corrupt"
+    // Under the key + ".corrupt", ".corrupt.1", ...; the last Settings::MaxSetAside are kept.
+    std::string SetAside(const std::string& text) override;
     std::string Name() const override;
 
 private:

@@ -1,11 +1,14 @@
 #include "session/GameController.h"
 
+#include <limits>
+
 #include "finish/FinishController.h"
 #include "finish/MultiplierArcController.h"
 #include "finish/MultiplierController.h"
 #include "platform/CanvasGroup.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/Math.h"
 #include "platform/UIText.h"
 #include "racers/PlayerController.h"
@@ -65,6 +68,13 @@ std::string GameController::PlaceCaption(int place) {
 
 void GameController::Created() {
     _levelNum = Store::GetInt(LevelNumKey, 1);
+    if (_levelNum < 1) {
+        // Stored as 1 from now on, so the next level of this run does not report it again.
+        Log("GameController: the stored level number " + std::to_string(_levelNum) +
+            " is below 1; playing level 1");
+        _levelNum = 1;
+        Store::SetInt(LevelNumKey, _levelNum);
+    }
     _analyticsHandler = GetComponent<GemlarkAnalyticsHandler>();
 }
 
@@ -189,7 +199,9 @@ Routine GameController::WaitPlayer() {
     WritePlace();
     ShowEndScreen(EndScreen::Win);
     if (_analyticsHandler) _analyticsHandler->OnLevelComplete(_levelNum);
-    Store::SetInt(LevelNumKey, _levelNum + 1);
+    // The last level number stays the last: progress never wraps round to a negative one.
+    Store::SetInt(LevelNumKey,
+                  _levelNum < std::numeric_limits<int>::max() ? _levelNum + 1 : _levelNum);
     Store::Flush();
 }
 

@@ -230,6 +230,58 @@ TEST_F(Race, ProgressAndTheTutorialFlagSurviveARestartAndReplaysMatchAcrossProce
     EXPECT_EQ(ReadAll((dir / "p1.jsonl").string()), ReadAll((dir / "p2.jsonl").string()));
 }
 
+TEST_F(Race, TheSummaryReportsTheLevelThatIsStoredWhenASaveFailsOrCannotAdvance) {
+    struct Case {
+        const char* label;
+        std::string settings;  // empty: settings.json is a folder
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"folder", "", R"("level":1,"outcome":"win")"},
+        {"highest", R"({"LevelNum": 2147483647})", R"("level":2147483647,"outcome":"win")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path data = dir / c.label;
+        fs::create_directories(c.settings.empty() ? data / "settings.json" : data);
+        if (!c.settings.empty()) std::ofstream(data / "settings.json") << c.settings;
+        int code = -1;
+        const std::string out = RunGame(
+            "--headless --autoplay --quiet --seed 1 --data-dir " + data.string() + " " + LevelPath,
+            code);
+        EXPECT_EQ(code, 0);
+        EXPECT_NE(out.find(c.expected), std::string::npos) << out;
+        const std::string stored = c.settings.empty() ? "1" : "2147483647";
+        EXPECT_NE(out.find("\"storedLevel\":" + stored + "}"), std::string::npos) << out;
+    }
+}
+
+TEST_F(Race, FilesWithNumbersThatDoNotFitOrDeepNestingExitWithTwo) {
+    std::string deep = "{\"objects\": [";
+    for (int i = 0; i < 10000; ++i) deep += "{\"name\": \"a\", \"children\": [";
+    for (int i = 0; i < 10000; ++i) deep += "]}";
+    deep += "]}";
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* option;
+    };
+    const Case cases[] = {
+        {"script.json", R"({"events": [{"frame": 1, "type": "down", "x": 1e999, "y": 1}]})",
+         "--headless --frames 2 --input"},
+        {"scene.json", R"({"objects": [{"name": "A", "position": [0, 0, 1e999]}]})",
+         "--check-scene"},
+        {"deep.json", deep, "--check-scene"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(dir / c.file) << c.text;
+        int code = -1;
+        RunGame(std::string(c.option) + " " + (dir / c.file).string(), code);
+        EXPECT_EQ(code, 2);
+    }
+}
+
 TEST_F(Race, BadArgumentsAndBadFilesExitWithTwoAndNameTheProblem) {
     int code = -1;
     RunGame("--levels zero", code);

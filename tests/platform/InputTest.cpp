@@ -145,6 +145,13 @@ TEST(InputScript, BrokenScriptsNameTheFileTheEventLineAndTheField) {
         {"{}", "in.json: line 1: field 'events': missing"},
         {"[]", "in.json: line 1: expected an object"},
         {"{\"events\": [\n {\"frame\": }]}", "in.json: line 2, column 12: not valid JSON"},
+        {script({ok, R"({"frame": 2, "type": "move", "x": 1e999, "y": 2})"}),
+         "in.json: line 3, column 35: field 'x': the number 1e999 is too large"},
+        {script({R"({"frame": 2, "type": "move", "x": 1, "y": -1e39})"}),
+         "in.json: line 2: event 1: field 'y': expected a number within 3.4e38"},
+        {script({R"({"frame": 1e999, "type": "up"})"}), "field 'frame': the number 1e999 is too"},
+        {"{\"events\": [], \"extra\": " + std::string(1000, '[') + std::string(1000, ']') + "}",
+         "in.json: line 1, column 536: arrays and objects nest more than 512 levels deep"},
     };
     for (const Case& c : cases) {
         const std::string error = ScriptError(c.text);

@@ -136,6 +136,74 @@ TEST_F(SceneFiles, ErrorsNameTheFileObjectComponentAndField) {
     }
 }
 
+TEST_F(SceneFiles, NumbersThatDoNotFitAreRefusedAndNamed) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"{\"objects\": [\n {\"name\": \"A\", \"position\": [0, 0, 1e999]}]}",
+         "level.json: line 2, column 35: field 'position': the number 1e999 is too large"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "_i": 4294967299}]}]})",
+         "field '_i': the number 4294967299 is out of range"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "_i": -2147483649}]}]})",
+         "field '_i': the number -2147483649 is out of range"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "_f": 1e39}]}]})",
+         "field '_f': the number 1e+39 does not fit a float"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "_v": [0, -1e39, 0]}]}]})",
+         "field '_v': expected [x, y, z]"},
+        {R"({"objects": [{"name": "A", "position": [0, 0, 1e39]}]})",
+         "object 'A': \"position\" must be [x, y, z]"},
+        {R"({"objects": [{"name": "A", "scale": 1e39}]})", "object 'A': \"scale\" must be"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = Error(c.text);
+        EXPECT_NE(error.find(c.expected), std::string::npos)
+            << "expected: " << c.expected << "\n     got: " << error;
+    }
+
+    Scene scene;
+    BuildSceneFromText(scene, R"({"objects": [{"name": "A", "position": [0, 0, 3.4e38],
+        "components": [{"type": "Everything", "_i": -2147483648, "_f": -3.4e38}]},
+        {"name": "B", "components": [{"type": "Everything", "_i": 2147483647}]}]})",
+                       "level.json");
+    EXPECT_EQ(scene.Find("A")->GetComponent<Everything>()->i, -2147483647 - 1);
+    EXPECT_EQ(scene.Find("A")->GetComponent<Everything>()->f, -3.4e38f);
+    EXPECT_EQ(scene.Find("B")->GetComponent<Everything>()->i, 2147483647);
+    EXPECT_EQ(scene.Find("A")->LocalPosition().z, 3.4e38f);
+}
+
+// A chain of objects, each the only child of the one before: {"name": "o1", "children": [...]}.
+std::string NestedObjects(int depth) {
+    std::string text = "{\"objects\": [";
+    for (int i = 1; i <= depth; ++i)
+        text +=
+            "{\"name\": \"o" + std::to_string(i) + "\"" + (i < depth ? ", \"children\": [" : "");
+    text += "}";
+    for (int i = 1; i < depth; ++i) text += "]}";
+    return text + "]}";
+}
+
+TEST_F(SceneFiles, DeepTreesLoadUpToTheDepthLimitAndDeeperOnesAreRefused) {
+    Scene scene;
+    BuildSceneFromText(scene, NestedObjects(250), "level.json");
+    std::string path = "o1";
+    for (int i = 2; i <= 250; ++i) path += "/o" + std::to_string(i);
+    const GameObject* deepest = scene.Find(path);
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(deepest->Path(), path);
+
+    // Ten thousand levels once overflowed the stack; now the file is refused, the limit named.
+    const std::string error = Error(NestedObjects(10000));
+    EXPECT_NE(error.find("level.json: line 1, column "), std::string::npos) << error;
+    EXPECT_NE(error.find("nest more than 512 levels deep"), std::string::npos) << error;
+    EXPECT_NE(Error("{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Everything\", "
+                    "\"_numbers\": " +
+                    std::string(600, '[') + std::string(600, ']') + "}]}]}")
+                  .find("512 levels"),
+              std::string::npos);
+}
+
 TEST_F(SceneFiles, EveryProblemIsReportedAndABrokenLoadKeepsTheRunningScene) {
     const std::string error = Error(
         R"({"objects": [{"name": "A", "components": [{"type": "Everything", "_f": "x", "_i": 1.5}]}]})");

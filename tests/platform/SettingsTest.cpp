@@ -1,8 +1,10 @@
 #include "platform/Settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +88,22 @@ TEST_F(SettingsTest, MissingFileIsAnEmptyStoreWithoutComplaint) {
     EXPECT_TRUE(_logLines.empty());
 }
 
+// The process id of a child that has already exited.
+pid_t DeadProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+std::vector<std::string> Temporaries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".tmp") != std::string::npos)
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
 TEST_F(SettingsTest, WriteInterruptedBeforeTheRenameKeepsTheLastGoodValues) {
     {
         Settings settings(_path);
@@ -93,17 +111,24 @@ TEST_F(SettingsTest, WriteInterruptedBeforeTheRenameKeepsTheLastGoodValues) {
         ASSERT_TRUE(settings.Flush());
     }
     const std::string good = ReadBytes(_path);
-    WriteBytes(_path + ".tmp", "{\"LevelNum\": 4, \"Tutori");
+    // A process killed before its rename leaves its temporary file; one still running keeps it.
+    const std::string dead = _path + ".tmp." + std::to_string(DeadProcess()) + ".0";
+    const std::string alive = _path + ".tmp." + std::to_string(getppid()) + ".0";
+    WriteBytes(dead, "{\"LevelNum\": 4, \"Tutori");
+    WriteBytes(alive, "{\"LevelNum\": 5");
 
     Settings settings(_path);
     EXPECT_EQ(settings.GetInt("LevelNum", 1), 3);
     EXPECT_TRUE(settings.SetAsidePath().empty());
     EXPECT_EQ(ReadBytes(_path), good);
     EXPECT_TRUE(_logLines.empty());
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(alive));
+    fs::remove(alive);
 
     settings.SetInt("LevelNum", 4);
     ASSERT_TRUE(settings.Flush());
-    EXPECT_FALSE(fs::exists(_path + ".tmp"));
+    EXPECT_TRUE(Temporaries(_dir).empty());
     EXPECT_EQ(Settings(_path).GetInt("LevelNum", 1), 4);
     EXPECT_TRUE(_logLines.empty());
 }
@@ -169,6 +194,64 @@ TEST_F(SettingsTest, EarlierSetAsideFilesAreNeverOverwritten) {
     EXPECT_NE(_logLines[0].find(_path + ".corrupt.2"), std::string::npos) << _logLines[0];
 }
 
+TEST_F(SettingsTest, OnlyTheLastFiveSetAsideCopiesAreKept) {
+    for (int n = 1; n <= 8; ++n) {
+        WriteBytes(_path, "broken " + std::to_string(n));
+        const Settings settings(_path);
+        EXPECT_EQ(settings.SetAsidePath(),
+                  n == 1 ? _path + ".corrupt" : _path + ".corrupt." + std::to_string(n - 1));
+    }
+    std::vector<std::string> kept;
+    for (const fs::directory_entry& e : fs::directory_iterator(_dir))
+        kept.push_back(ReadBytes(e.path()));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"broken 4", "broken 5", "broken 6", "broken 7",
+                                              "broken 8"}));
+}
+
+TEST_F(SettingsTest, AFolderInTheFilesPlaceIsReportedAndLeftAlone) {
+    fs::create_directories(fs::path(_path) / "photos");
+    Settings settings(_path);
+    EXPECT_FALSE(settings.HasKey("LevelNum"));
+    EXPECT_TRUE(settings.SetAsidePath().empty());
+    ASSERT_EQ(_logLines.size(), 1u);
+    EXPECT_NE(_logLines[0].find(_path + " is a folder"), std::string::npos) << _logLines[0];
+    EXPECT_TRUE(fs::exists(fs::path(_path) / "photos"));
+
+    settings.SetInt("LevelNum", 2);
+    EXPECT_FALSE(settings.Flush());
+    EXPECT_EQ(settings.GetInt("LevelNum", 1), 2);
+    EXPECT_EQ(settings.StoredInt("LevelNum", 1), 1) << "nothing reached the disk";
+}
+
+TEST_F(SettingsTest, StoredValuesFollowTheDiskNotTheUnsavedChanges) {
+    WriteBytes(_path, "{\"LevelNum\": 4}");
+    Settings settings(_path);
+    EXPECT_EQ(settings.StoredInt("LevelNum", 1), 4);
+    settings.SetInt("LevelNum", 5);
+    EXPECT_EQ(settings.StoredInt("LevelNum", 1), 4);
+    ASSERT_TRUE(settings.Flush());
+    EXPECT_EQ(settings.StoredInt("LevelNum", 1), 5);
+
+    // The file is replaced by a folder behind the store's back: the save fails, the disk keeps 5.
+    fs::remove(_path);
+    fs::create_directories(fs::path(_path) / "x");
+    settings.SetInt("LevelNum", 6);
+    EXPECT_FALSE(settings.Flush());
+    EXPECT_EQ(settings.StoredInt("LevelNum", 1), 5);
+}
+
+TEST_F(SettingsTest, ADeeplyNestedFileIsSetAsideNotACrash) {
+    const std::string deep =
+        "{\"LevelNum\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    WriteBytes(_path, deep);
+    const Settings settings(_path);
+    EXPECT_EQ(settings.SetAsidePath(), _path + ".corrupt");
+    EXPECT_EQ(ReadBytes(_path + ".corrupt"), deep);
+    ASSERT_EQ(_logLines.size(), 1u);
+    EXPECT_NE(_logLines[0].find("512 levels"), std::string::npos) << _logLines[0];
+}
+
 TEST_F(SettingsTest, FlushThatCannotWriteReturnsFalseAndNamesTheFile) {
     // A regular file where the folder should be stops even a privileged user.
     WriteBytes(_dir / "blocker", "not a folder");
@@ -189,7 +272,7 @@ TEST_F(SettingsTest, FlushThatCannotWriteReturnsFalseAndNamesTheFile) {
     ASSERT_EQ(_logLines.size(), 1u);
     EXPECT_NE(_logLines[0].find(_path), std::string::npos) << _logLines[0];
     EXPECT_TRUE(fs::exists(fs::path(_path) / "occupied"));
-    EXPECT_FALSE(fs::exists(_path + ".tmp"));
+    EXPECT_TRUE(Temporaries(_dir).empty());
     EXPECT_EQ(cannotReplace.GetInt("LevelNum", 1), 2);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Button.h"
 #include "platform/CanvasGroup.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/SceneFile.h"
 #include "platform/UIText.h"
 #include "racers/PlayerControlBase.h"
@@ -203,6 +204,44 @@ TEST_F(Session, ALossShowsTheLoseScreenReportsItAndKeepsTheStoredLevel) {
     EXPECT_EQ(Text("UI/Lose/Level"), "level 3");
     EXPECT_EQ(reports.back(), Started(3));
     EXPECT_EQ(Stored("LevelNum"), 3);
+}
+
+TEST_F(Session, TheLevelNumberNeverGoesBackwardsAndOneBelowOneReadsAsOne) {
+    // The highest number stays the highest on a win, instead of wrapping round.
+    Start({{"LevelNum", 2147483647}});
+    Frames(1);
+    Finish().RealPlayerEnteredFinishEvent.Raise();
+    PlayerComesToRest();
+    Frames(1);
+    EXPECT_TRUE(Object("UI/Win").ActiveSelf());
+    EXPECT_EQ(Stored("LevelNum"), 2147483647);
+    EXPECT_EQ(Text("UI/Win/Level"), "level 2147483647");
+
+    struct Case {
+        int stored;
+        bool reported;
+    };
+    for (const Case c :
+         {Case{-5, true}, Case{0, true}, Case{-2147483647 - 1, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.stored);
+        std::vector<std::string> log;
+        SetLogSink([&log](const std::string& line) { log.push_back(line); });
+        Start({{"LevelNum", c.stored}});
+        Frames(1);
+        EXPECT_EQ(Game().LevelNum(), 1);
+        EXPECT_EQ(Text("UI/Hud/Level"), "1");
+        EXPECT_EQ(reports.back(), Started(1));
+        // A lost level reloads; the number is not reported a second time.
+        Player().EverythingVomitedEvent.Raise();
+        Object("UI/Lose/Retry").GetComponent<Button>()->Press();
+        Frames(12);
+        EXPECT_EQ(Game().LevelNum(), 1);
+        ResetLogSink();
+        ASSERT_EQ(log.size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_NE(log[0].find(std::to_string(c.stored)), std::string::npos) << log[0];
+        }
+    }
 }
 
 TEST_F(Session, BothEndScreenActionsReloadTheActiveSceneAfterATenthOfASecond) {

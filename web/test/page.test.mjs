@@ -386,4 +386,30 @@ describe("the browser page", () => {
     assert.deepEqual(errors, []);
     await context.close();
   });
+  test("unreadable saved settings are kept aside numbered, the last five of them", async () => {
+    const { context, page, errors } = await openPhone("?seed=1");
+    await waitForFrames(page, 2);
+    for (let n = 1; n <= 7; ++n) {
+      await page.evaluate((text) => window.localStorage.setItem("snacksprint.settings", text), `broken ${n}`);
+      await page.goto(`${origin}/?seed=1`);
+      await waitForFrames(page, 2);
+    }
+    const kept = await page.evaluate(() => {
+      const items = {};
+      for (let i = 0; i < window.localStorage.length; ++i) {
+        const key = window.localStorage.key(i);
+        if (key.startsWith("snacksprint.settings.corrupt")) items[key] = window.localStorage.getItem(key);
+      }
+      return items;
+    });
+    assert.deepEqual(kept, {
+      "snacksprint.settings.corrupt.2": "broken 3",
+      "snacksprint.settings.corrupt.3": "broken 4",
+      "snacksprint.settings.corrupt.4": "broken 5",
+      "snacksprint.settings.corrupt.5": "broken 6",
+      "snacksprint.settings.corrupt.6": "broken 7",
+    });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
 });
