@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Object.h"
 #include "platform/UiLayout.h"
 #include "platform/render/Atlas.h"
 #include "platform/render/BodyInterpolation.h"
@@ -32,6 +33,11 @@ public:
     int DrawCalls() const { return _drawCalls; }
     std::string GpuName() const { return _device.Name(); }
     void ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
+    void Finish() const { _device.Finish(); }  // the frame drawn through, for honest timing
+    // After Draw, and overwriting its pixels: the share of the camera focus's (the player's
+    // racer's) pixels that no opaque rival racer (alpha of at least 0.5) covers; negative when
+    // the view has no focus.
+    float FocusVisibleShare(int width, int height);
 
 private:
     struct MeshKind {
@@ -39,6 +45,21 @@ private:
         GpuArrays arrays;
         std::vector<std::vector<float>> opaque;       // per slot
         std::vector<std::vector<float>> translucent;  // per slot
+        std::vector<std::vector<float>> focus;        // per slot: the focus's, for the mask
+        std::vector<std::vector<float>> rivals;       // per slot: other racers', opaque enough
+    };
+    struct Bite {  // a burst of crumbs where a racer ate, in the item's colour
+        Vector3 position;
+        Color color;
+        float size;
+        double time;
+        uint64_t seed;
+    };
+    struct FoodLook {
+        Ref<GameObject> object;
+        Vector3 position;
+        Color color;
+        float size;
     };
     struct Batch {
         GpuArrays arrays;
@@ -47,6 +68,13 @@ private:
 
     const Matrix4& WorldMatrix(const GameObject& object);
     Matrix4 AnimationMatrix(const Animator& animator, const GameObject& body) const;
+    void ObserveFood(const Scene& scene, double now);
+    Vector3 ShakeOffset(float scale) const;
+    void CollectBites();
+    void DrawMask(bool withRivals);
+    bool ScreenBox(const GameObject& body, float box[4]) const;  // x0, y0, x1, y1 in clip units
+    void UpdateSeeThrough(const Scene& scene);
+    float SeeThrough(const GameObject* racer) const;  // 1, or less for a rival in the way
     bool Visible(const Matrix4& world, float radius) const;
     void CollectMeshes(const Scene& scene);
     void CollectShadows(const Scene& scene);
@@ -66,12 +94,23 @@ private:
     Atlas _atlas;
     BodyInterpolation _interpolation;
     unsigned _atlasTexture = 0;
+    unsigned _maskProgram = 0;
     unsigned _meshProgram = 0, _spriteProgram = 0, _billboardProgram = 0, _uiProgram = 0;
     std::map<std::string, MeshKind> _kinds;
     Batch _groundSprites, _worldSprites, _billboards, _ui;
     UiLayout _layout;
 
     std::unordered_map<const GameObject*, Matrix4> _worldCache;
+    std::unordered_map<const GameObject*, FoodLook> _foods;    // food items seen last frame
+    std::unordered_map<const GameObject*, double> _biteTimes;  // racer -> its last bite
+    std::vector<Bite> _bites;
+    const Scene* _observedScene = nullptr;
+    int64_t _observedLoads = -1;
+    double _shakeTime = -1;  // when the focus last bumped
+    float _focusScale = 1;
+    std::unordered_map<const GameObject*, float> _seeThrough;  // per rival racer, this frame
+    float _focusBox[4] = {0, 0, 0, 0};
+    bool _haveFocusBox = false;
     Matrix4 _viewProjection;
     Vector3 _cameraPosition, _cameraRight, _cameraUp;
     Color _background;
