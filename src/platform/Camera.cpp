@@ -9,7 +9,7 @@ namespace platform {
 
 void Camera::Fields(FieldVisitor& v) {
     Field(v, "_fieldOfView", _fieldOfView);
-    Field(v, "_minHorizontalFieldOfView", _minHorizontalFieldOfView);
+    Field(v, "_frameHalfWidth", _frameHalfWidth);
     Field(v, "_near", _near);
     Field(v, "_far", _far);
     Field(v, "_background", _background);
@@ -27,12 +27,11 @@ void Camera::SetFocus(GameObject* object) {
     _focus = object;
 }
 
-float Camera::FieldOfViewFor(float aspect) const {
-    if (_minHorizontalFieldOfView <= 0 || aspect <= 0) return _fieldOfView;
-    constexpr float Radians = 3.14159265358979f / 180;
-    const float halfWide = std::tan(_minHorizontalFieldOfView * Radians / 2);
-    const float vertical = 2 * std::atan(halfWide / aspect) / Radians;
-    return std::clamp(vertical, _fieldOfView, 120.0f);
+float Camera::FieldOfViewFor(float aspect, float focusDepth) const {
+    if (_frameHalfWidth <= 0 || aspect <= 0 || focusDepth <= 0) return _fieldOfView;
+    constexpr float Degrees = 180 / 3.14159265358979f;
+    const float vertical = 2 * std::atan(_frameHalfWidth / (focusDepth * aspect)) * Degrees;
+    return std::clamp(vertical, _fieldOfView, 110.0f);
 }
 
 }  // namespace platform

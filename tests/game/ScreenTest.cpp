@@ -105,13 +105,17 @@ protected:
         return o.GetComponentInChildren<MeshRenderer>()->MaterialAt(0).color;
     }
     // Where a point of the world lands in the frame, through the level's camera.
+    float FocusDepth(const Camera& camera) {
+        const GameObject& eye = camera.Owner();
+        return camera.Focus() ? Dot(camera.Focus()->Position() - eye.Position(), eye.Forward()) : 0;
+    }
     Vector2 OnScreen(const Vector3& world) {
         const Camera& camera = *Level().FindFirst<Camera>();
         const GameObject& eye = camera.Owner();
         const Matrix4 viewProjection =
-            Matrix4::Perspective(camera.FieldOfViewFor(static_cast<float>(Width) / Height),
-                                 static_cast<float>(Width) / Height, camera.NearClip(),
-                                 camera.FarClip()) *
+            Matrix4::Perspective(
+                camera.FieldOfViewFor(static_cast<float>(Width) / Height, FocusDepth(camera)),
+                static_cast<float>(Width) / Height, camera.NearClip(), camera.FarClip()) *
             Matrix4::TRS(eye.Position(), eye.Rotation(), Vector3::One()).Inverse();
         const float* m = viewProjection.m;
         const float x = m[0] * world.x + m[4] * world.y + m[8] * world.z + m[12];

@@ -96,6 +96,7 @@ Renderer::Renderer() {
     _groundSprites.arrays = _device.CreateQuadArrays(6);
     _worldSprites.arrays = _device.CreateQuadArrays(6);
     _billboards.arrays = _device.CreateQuadArrays(4);
+    _topBillboards.arrays = _device.CreateQuadArrays(4);
     _ui.arrays = _device.CreateQuadArrays(3);
 }
 
@@ -153,7 +154,9 @@ void Renderer::ObserveFood(const Scene& scene, double now) {
             if (&eater->Owner() == focus) _shakeTime = now;
             continue;
         }
-        _bites.push_back({food.position, food.color, food.size, now, Random::PresentationBits()});
+        // Crumbs the size of the bite as the eater sees it: at the start the items are tiny.
+        const float size = std::max(food.size, 0.35f * eater->Owner().LocalScale().z);
+        _bites.push_back({food.position, food.color, size, now, Random::PresentationBits()});
         _biteTimes[&eater->Owner()] = now;
     }
     _foods.swap(seen);
@@ -392,30 +395,90 @@ void Renderer::CollectSprites(const Scene& scene) {
     }
 }
 
-void Renderer::AddBillboard(const Vector3& center, float x, float y, float w, float h,
+void Renderer::AddBillboard(Batch& batch, const Vector3& center, float x, float y, float w, float h,
                             const Color& c, const AtlasRegion& region) {
-    _billboards.data.insert(_billboards.data.end(), {center.x, center.y, center.z, 0, x, y, w, h});
-    Append(_billboards.data, c);
-    Append(_billboards.data, region);
+    batch.data.insert(batch.data.end(), {center.x, center.y, center.z, 0, x, y, w, h});
+    Append(batch.data, c);
+    Append(batch.data, region);
+}
+
+bool Renderer::ScreenRectOf(const Vector3& center, float halfWidth, float halfHeight,
+                            float rect[4]) const {
+    rect[0] = rect[1] = 1e9f;
+    rect[2] = rect[3] = -1e9f;
+    const float* m = _viewProjection.m;
+    for (const float sx : {-1.0f, 1.0f})
+        for (const float sy : {-1.0f, 1.0f}) {
+            const Vector3 p =
+                center + _cameraRight * (sx * halfWidth) + _cameraUp * (sy * halfHeight);
+            const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+            if (w <= 0.01f) return false;
+            const float x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w;
+            const float y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
+            rect[0] = std::min(rect[0], x);
+            rect[1] = std::min(rect[1], y);
+            rect[2] = std::max(rect[2], x);
+            rect[3] = std::max(rect[3], y);
+        }
+    return true;
 }
 
 void Renderer::CollectLabels(const Scene& scene) {
+    struct Placed {
+        const TextLabel* label;
+        Vector3 position;
+        float size;
+        float distance;
+        bool focus;
+        float rect[4];
+    };
+    const std::vector<Camera*> cameras = scene.FindAll<Camera>();
+    const GameObject* focus = cameras.empty() ? nullptr : cameras.front()->Focus();
+    std::vector<Placed> placed;
     for (TextLabel* label : scene.FindAll<TextLabel>()) {
-        const Color color = label->GetColor();
-        if (!label->Enabled() || label->Text().empty() || color.a < Invisible) continue;
+        if (!label->Enabled() || label->Text().empty() || label->GetColor().a < Invisible) continue;
         const Matrix4& world = WorldMatrix(label->Owner());
         // Labels grow more slowly than their racer: names stay names, not banners.
         const float size = label->Size() * std::sqrt(world.Column(1).Length());
         if (!Visible(world, size * 4)) continue;
-        const Vector3 p = world.Translation();
-        const std::vector<GlyphQuad> quads = _atlas.LayOut(label->Text(), size);
+        const Animator* racer = label->Owner().GetComponentInParent<Animator>();
+        Placed p{label, world.Translation(), size, 0, racer && &racer->Owner() == focus, {}};
+        p.distance = (p.position - _cameraPosition).Length();
+        const float halfWidth = _atlas.TextWidth(label->Text(), size) / 2;
+        if (!ScreenRectOf(p.position + _cameraUp * (size * 0.35f), halfWidth, size * 0.6f, p.rect))
+            continue;
+        placed.push_back(p);
+    }
+    // No two labels overlap, and none lies across the player's racer: the player's own name
+    // first, then the nearer before the farther; one that would overlap is left out.
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.focus != b.focus ? a.focus : a.distance < b.distance;
+    });
+    auto overlaps = [](const float* a, const float* b) {
+        return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+    };
+    std::vector<const Placed*> shown;
+    for (const Placed& p : placed) {
+        if (!p.focus && _haveFocusBox && overlaps(p.rect, _focusBox)) continue;
+        if (std::any_of(shown.begin(), shown.end(),
+                        [&](const Placed* other) { return overlaps(p.rect, other->rect); }))
+            continue;
+        shown.push_back(&p);
+        Color color = p.label->GetColor();
+        const Animator* racer = p.label->Owner().GetComponentInParent<Animator>();
+        color.a *= racer ? SeeThrough(&racer->Owner()) : 1.0f;
+        if (color.a < Invisible) continue;
+        // The player's own name is never hidden behind a gate: it is drawn over everything.
+        Batch& batch = p.focus ? _topBillboards : _billboards;
+        const std::vector<GlyphQuad> quads = _atlas.LayOut(p.label->Text(), p.size);
         // A faint shadow under the letters keeps them readable over the bright track.
-        const float shift = size * 0.05f;
+        const float shift = p.size * 0.05f;
         const Color shadow(0, 0, 0, 0.45f * color.a);
         for (const GlyphQuad& q : quads)
-            AddBillboard(p, q.x0 + shift, q.y0 - shift, q.x1 - q.x0, q.y1 - q.y0, shadow, q.region);
+            AddBillboard(batch, p.position, q.x0 + shift, q.y0 - shift, q.x1 - q.x0, q.y1 - q.y0,
+                         shadow, q.region);
         for (const GlyphQuad& q : quads)
-            AddBillboard(p, q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0, color, q.region);
+            AddBillboard(batch, p.position, q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0, color, q.region);
     }
 }
 
@@ -446,7 +509,7 @@ void Renderer::CollectParticles(const Scene& scene) {
                 if (p.y < 0.05f) p.y = 0.05f;
                 const float s = 0.38f;
                 const Color c = confetti[i % 5].WithAlpha(1 - Clamp01((u - 0.8f) / 0.2f));
-                AddBillboard(p, -s / 2, -s / 2, s, s * 0.6f, c, square);
+                AddBillboard(_billboards, p, -s / 2, -s / 2, s, s * 0.6f, c, square);
             }
         } else if (effect == "ArcBurst") {
             // A ring of sparks spreading in the arch's plane.
@@ -458,7 +521,7 @@ void Renderer::CollectParticles(const Scene& scene) {
                 const float s = 0.55f * (1 - u) + 0.1f;
                 const Color c =
                     (i % 2 ? Color(1, 0.9f, 0.3f, 1) : Color(1, 1, 1, 1)).WithAlpha(1 - u);
-                AddBillboard(p, -s / 2, -s / 2, s, s, c, dot);
+                AddBillboard(_billboards, p, -s / 2, -s / 2, s, s, c, dot);
             }
         } else if (effect == "StarTrail") {
             for (int i = 0; i < 8; ++i) {
@@ -467,7 +530,8 @@ void Renderer::CollectParticles(const Scene& scene) {
                 const Vector3 p = origin + Vector3(Range(seed, i, 0, -0.2f, 0.2f), -age * 0.8f,
                                                    Range(seed, i, 1, -0.2f, 0.2f));
                 const float s = 0.2f * (1 - age) + 0.04f;
-                AddBillboard(p, -s / 2, -s / 2, s, s, Color(1, 0.95f, 0.45f, 1 - age), dot);
+                AddBillboard(_billboards, p, -s / 2, -s / 2, s, s, Color(1, 0.95f, 0.45f, 1 - age),
+                             dot);
             }
         } else {
             // A puff of dust, also for any effect without a look of its own.
@@ -479,8 +543,8 @@ void Renderer::CollectParticles(const Scene& scene) {
                 const float distance = 0.9f * scale * (1 - std::exp(-5 * t));
                 const Vector3 p = origin + dir * distance;
                 const float s = scale * (0.25f + 0.45f * u) * Range(seed, i, 3, 0.7f, 1.2f);
-                AddBillboard(p, -s / 2, -s / 2, s, s, Color(0.97f, 0.95f, 0.9f, 0.85f * (1 - u)),
-                             dot);
+                AddBillboard(_billboards, p, -s / 2, -s / 2, s, s,
+                             Color(0.97f, 0.95f, 0.9f, 0.85f * (1 - u)), dot);
             }
         }
     }
@@ -493,7 +557,7 @@ void Renderer::CollectBites() {
         const float t = static_cast<float>(_time - bite.time);
         if (t < 0 || t > BiteSeconds) continue;
         const float u = t / BiteSeconds;
-        const float scale = std::max(bite.size, 0.3f);
+        const float scale = bite.size;
         for (int i = 0; i < 14; ++i) {
             const float a = 2 * Pi * (i + Range(bite.seed, i, 0, -0.3f, 0.3f)) / 14;
             const float speed = Range(bite.seed, i, 1, 3, 6) * scale;
@@ -504,7 +568,7 @@ void Renderer::CollectBites() {
             if (p.y < 0.05f) p.y = 0.05f;
             const float size = scale * (0.55f - 0.35f * u) * Range(bite.seed, i, 3, 0.7f, 1.2f);
             const Color c = (i % 4 == 3 ? Color(1, 1, 1, 1) : bite.color).WithAlpha(1 - u * u);
-            AddBillboard(p, -size / 2, -size / 2, size, size, c, dot);
+            AddBillboard(_billboards, p, -size / 2, -size / 2, size, size, c, dot);
         }
     }
 }
@@ -600,6 +664,7 @@ void Renderer::Draw(const Engine& engine, int width, int height) {
     _groundSprites.data.clear();
     _worldSprites.data.clear();
     _billboards.data.clear();
+    _topBillboards.data.clear();
     _ui.data.clear();
 
     if (!cameras.empty()) {
@@ -609,11 +674,14 @@ void Renderer::Draw(const Engine& engine, int width, int height) {
         const Quaternion rotation = eye.Rotation();
         _cameraRight = rotation * Vector3::Right();
         _cameraUp = rotation * Vector3::Up();
-        if (const GameObject* focus = camera.Focus()) _focusScale = focus->LocalScale().z;
+        if (camera.Focus()) _focusScale = camera.Focus()->LocalScale().z;
         _cameraPosition = _cameraPosition + ShakeOffset(_focusScale);
         const Matrix4 view = Matrix4::TRS(_cameraPosition, rotation, Vector3::One()).Inverse();
         const float aspect = static_cast<float>(width) / std::max(height, 1);
-        _viewProjection = Matrix4::Perspective(camera.FieldOfViewFor(aspect), aspect,
+        const GameObject* focus = camera.Focus();
+        const float depth =
+            focus ? Dot(focus->Position() - eye.Position(), rotation * Vector3::Forward()) : 0;
+        _viewProjection = Matrix4::Perspective(camera.FieldOfViewFor(aspect, depth), aspect,
                                                camera.NearClip(), camera.FarClip()) *
                           view;
         UpdateSeeThrough(*scene);
@@ -681,6 +749,13 @@ void Renderer::Draw(const Engine& engine, int width, int height) {
         _device.UploadInstances(_billboards.arrays, _billboards.data);
         _device.DrawQuadsInstanced(_billboards.arrays, static_cast<int>(_billboards.data.size() /
                                                                         BillboardInstanceFloats));
+        if (!_topBillboards.data.empty()) {
+            _device.SetDepth(false, false);
+            _device.UploadInstances(_topBillboards.arrays, _topBillboards.data);
+            _device.DrawQuadsInstanced(
+                _topBillboards.arrays,
+                static_cast<int>(_topBillboards.data.size() / BillboardInstanceFloats));
+        }
     }
 
     CollectUi(engine, width, height);

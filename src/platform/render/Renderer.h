@@ -82,8 +82,10 @@ private:
     void CollectLabels(const Scene& scene);
     void CollectParticles(const Scene& scene);
     void CollectUi(const Engine& engine, int width, int height);
-    void AddBillboard(const Vector3& center, float x, float y, float w, float h, const Color& c,
-                      const AtlasRegion& region);
+    void AddBillboard(Batch& batch, const Vector3& center, float x, float y, float w, float h,
+                      const Color& c, const AtlasRegion& region);
+    bool ScreenRectOf(const Vector3& center, float halfWidth, float halfHeight,
+                      float rect[4]) const;  // a camera-facing rectangle on screen, clip units
     void AddUiQuad(const ScreenRect& rect, const Color& c, const AtlasRegion& region);
     void AddUiText(const std::string& text, const ScreenRect& rect, float pixels, const Color& c);
     void DrawMeshes(bool translucent);
@@ -97,7 +99,7 @@ private:
     unsigned _maskProgram = 0;
     unsigned _meshProgram = 0, _spriteProgram = 0, _billboardProgram = 0, _uiProgram = 0;
     std::map<std::string, MeshKind> _kinds;
-    Batch _groundSprites, _worldSprites, _billboards, _ui;
+    Batch _groundSprites, _worldSprites, _billboards, _topBillboards, _ui;
     UiLayout _layout;
 
     std::unordered_map<const GameObject*, Matrix4> _worldCache;
