@@ -73,6 +73,7 @@ struct SpriteShape {
 SpriteShape ShapeOf(const std::string& sprite) {
     if (sprite == "Arc") return {16, 8.5f, 0.5f, 0};          // an arch over the whole track
     if (sprite == "Circle") return {1.7f, 1.7f, 0.5f, 0.5f};  // a ring round its food item
+    if (sprite == "WarningCircle") return {1.7f, 1.7f, 0.5f, 0.5f};
     return {};
 }
 
