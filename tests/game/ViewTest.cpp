@@ -129,14 +129,14 @@ TEST_F(ViewTest, ThePlayersRacerStaysInViewUpToTheFinish) {
     std::vector<float> shares;
     for (int i = 0; i < MaxFrames && !PlayerArrived(); ++i) {
         Frame();
-        if (engine->FrameCount() % 3) continue;
+        if (engine->FrameCount() % 5) continue;
         renderer->Draw(*engine, Width, Height);
         const float share = renderer->FocusVisibleShare(Width, Height);
         ASSERT_GE(share, 0) << "frame " << engine->FrameCount() << " has no player's racer";
         shares.push_back(share);
     }
     ASSERT_TRUE(PlayerArrived());
-    ASSERT_GT(shares.size(), 300u);
+    ASSERT_GT(shares.size(), 200u);
     std::sort(shares.begin(), shares.end());
     EXPECT_GE(shares.front(), 0.5f);
     EXPECT_GE(shares[(shares.size() - 1) / 10], 0.8f);

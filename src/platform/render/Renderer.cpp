@@ -156,8 +156,11 @@ void Renderer::ObserveFood(const Scene& scene, double now) {
             continue;
         }
         // Crumbs the size of the bite as the eater sees it: at the start the items are tiny.
-        const float size = std::max(food.size, 0.35f * eater->Owner().LocalScale().z);
-        _bites.push_back({food.position, food.color, size, now, Random::PresentationBits()});
+        const float eaterScale = eater->Owner().LocalScale().z;
+        const float size = std::max(food.size, 0.35f * eaterScale);
+        // From the racer's mouth, where the player is looking, not from under its feet.
+        const Vector3 mouth(food.position.x, 1.1f * eaterScale, food.position.z);
+        _bites.push_back({mouth, food.color, size, now, Random::PresentationBits()});
         _biteTimes[&eater->Owner()] = now;
     }
     _foods.swap(seen);
@@ -440,7 +443,10 @@ void Renderer::CollectLabels(const Scene& scene) {
         if (!label->Enabled() || label->Text().empty() || label->GetColor().a < Invisible) continue;
         const Matrix4& world = WorldMatrix(label->Owner());
         // Labels grow more slowly than their racer: names stay names, not banners.
-        const float size = label->Size() * std::sqrt(world.Column(1).Length());
+        const float grown = label->Size() * std::sqrt(world.Column(1).Length());
+        // Nor banners up close: a label near the camera is kept to a name's height on screen.
+        const float size =
+            std::min(grown, 0.05f * (world.Translation() - _cameraPosition).Length());
         if (!Visible(world, size * 4)) continue;
         const Animator* racer = label->Owner().GetComponentInParent<Animator>();
         Placed p{label, world.Translation(), size, 0, racer && &racer->Owner() == focus, {}};
@@ -564,12 +570,12 @@ void Renderer::CollectBites() {
             const float speed = Range(bite.seed, i, 1, 3, 6) * scale;
             const Vector3 v(std::cos(a) * speed, Range(bite.seed, i, 2, 3, 6) * scale,
                             std::sin(a) * speed);
-            Vector3 p = bite.position + Vector3(0, 0.5f * scale, 0) + v * t +
-                        Vector3(0, -14 * scale * t * t, 0);
+            Vector3 p = bite.position + v * t + Vector3(0, -14 * scale * t * t, 0);
             if (p.y < 0.05f) p.y = 0.05f;
-            const float size = scale * (0.55f - 0.35f * u) * Range(bite.seed, i, 3, 0.7f, 1.2f);
+            const float size = scale * (0.8f - 0.5f * u) * Range(bite.seed, i, 3, 0.7f, 1.2f);
             const Color c = (i % 4 == 3 ? Color(1, 1, 1, 1) : bite.color).WithAlpha(1 - u * u);
-            AddBillboard(_billboards, p, -size / 2, -size / 2, size, size, c, dot);
+            // Over the racer that ate: the pop is the point, not what stands in front of it.
+            AddBillboard(_topBillboards, p, -size / 2, -size / 2, size, size, c, dot);
         }
     }
 }
