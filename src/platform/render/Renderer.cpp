@@ -133,7 +133,8 @@ void Renderer::ObserveFood(const Scene& scene, double now) {
     const std::vector<Animator*> racers = scene.FindAll<Animator>();
     const std::vector<Camera*> cameras = scene.FindAll<Camera>();
     const GameObject* focus = cameras.empty() ? nullptr : cameras.front()->Focus();
-    for (const auto& [key, food] : _foods) {
+    for (const auto& entry : _foods) {
+        const FoodLook& food = entry.second;
         if (food.object) continue;
         const Animator* eater = nullptr;
         float nearest = 0;
