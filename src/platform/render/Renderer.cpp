@@ -466,6 +466,23 @@ void Renderer::CollectLabels(const Scene& scene) {
         return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
     };
     std::vector<const Placed*> shown;
+    // The screen's own texts ("leader" under the progress bar) come before any label.
+    std::vector<Placed> screenTexts;
+    for (const UiLayout::Element& e : _layout.Elements()) {
+        const UIText* text = e.object->GetComponent<UIText>();
+        if (!text || !text->Enabled() || text->Text().empty() || e.alpha < Invisible) continue;
+        const float pixels = text->FontSize() * e.scale;
+        const float w = std::min(_atlas.TextWidth(text->Text(), pixels), e.rect.width);
+        const float cx = e.rect.x + e.rect.width / 2, cy = e.rect.y + e.rect.height / 2;
+        const float halfWidth = w / 2 + pixels * 0.5f, halfHeight = pixels * 1.5f;  // clear room
+        Placed t{nullptr, {}, 0, 0, false, {}};
+        t.rect[0] = (cx - halfWidth) / _width * 2 - 1;
+        t.rect[2] = (cx + halfWidth) / _width * 2 - 1;
+        t.rect[1] = 1 - (cy + halfHeight) / _height * 2;
+        t.rect[3] = 1 - (cy - halfHeight) / _height * 2;
+        screenTexts.push_back(t);
+    }
+    for (const Placed& t : screenTexts) shown.push_back(&t);
     for (const Placed& p : placed) {
         if (!p.focus && _haveFocusBox && overlaps(p.rect, _focusBox)) continue;
         if (std::any_of(shown.begin(), shown.end(),
@@ -693,6 +710,9 @@ void Renderer::Draw(const Engine& engine, int width, int height) {
                                                camera.NearClip(), camera.FarClip()) *
                           view;
         UpdateSeeThrough(*scene);
+        _width = std::max(width, 1);
+        _height = std::max(height, 1);
+        _layout.Build(*scene, width, height);
         CollectMeshes(*scene);
         CollectShadows(*scene);
         CollectSprites(*scene);

@@ -112,6 +112,7 @@ private:
     float _focusScale = 1;
     std::unordered_map<const GameObject*, float> _seeThrough;  // per rival racer, this frame
     float _focusBox[4] = {0, 0, 0, 0};
+    int _width = 1, _height = 1;  // of the frame being drawn
     bool _haveFocusBox = false;
     Matrix4 _viewProjection;
     Vector3 _cameraPosition, _cameraRight, _cameraUp;
