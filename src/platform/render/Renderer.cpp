@@ -583,14 +583,14 @@ void Renderer::CollectBites() {
         if (t < 0 || t > BiteSeconds) continue;
         const float u = t / BiteSeconds;
         const float scale = bite.size;
-        for (int i = 0; i < 14; ++i) {
-            const float a = 2 * Pi * (i + Range(bite.seed, i, 0, -0.3f, 0.3f)) / 14;
-            const float speed = Range(bite.seed, i, 1, 3, 6) * scale;
+        for (int i = 0; i < 18; ++i) {
+            const float a = 2 * Pi * (i + Range(bite.seed, i, 0, -0.3f, 0.3f)) / 18;
+            const float speed = Range(bite.seed, i, 1, 5, 9) * scale;
             const Vector3 v(std::cos(a) * speed, Range(bite.seed, i, 2, 3, 6) * scale,
                             std::sin(a) * speed);
             Vector3 p = bite.position + v * t + Vector3(0, -14 * scale * t * t, 0);
             if (p.y < 0.05f) p.y = 0.05f;
-            const float size = scale * (0.8f - 0.5f * u) * Range(bite.seed, i, 3, 0.7f, 1.2f);
+            const float size = scale * (1.0f - 0.6f * u) * Range(bite.seed, i, 3, 0.7f, 1.2f);
             const Color c = (i % 4 == 3 ? Color(1, 1, 1, 1) : bite.color).WithAlpha(1 - u * u);
             // Over the racer that ate: the pop is the point, not what stands in front of it.
             AddBillboard(_topBillboards, p, -size / 2, -size / 2, size, size, c, dot);
