@@ -213,6 +213,40 @@ TEST_F(ViewTest, TheSameSeedDrawsTheSamePicture) {
     EXPECT_EQ(differing, 0u);
 }
 
+// A bite pops: crumbs in the eaten item's colour burst round the racer's mouth for a moment.
+TEST_F(ViewTest, ABiteBurstsIntoCrumbsOfTheItemsColour) {
+    StartLevel(1, std::make_unique<app::AutoplayInput>());
+    const GameObject& player = Object("Racers/Player");
+    const PlayerController* racer = player.GetComponent<PlayerController>();
+    Color green;  // what an item small enough to eat is painted
+    for (int i = 0; i < 120; ++i) Frame();
+    for (FoodController* food : FoodController::GetAllFoods())
+        if (FoodController::CanPlayerEatIt(food->Owner()))
+            green = food->Owner().GetComponentInChildren<MeshRenderer>()->MaterialAt(0).color;
+    ASSERT_GT(green.g, 0.5f);
+    auto greenNearTheMouth = [&](const DrawnFrame& frame) {
+        const float s = player.LocalScale().z;
+        const Vector2 mouth = OnScreen(player.Position() + Vector3(0, 1.1f, 0) * s);
+        const Vector2 side = OnScreen(player.Position() + Vector3(1.5f, 1.1f, 0) * s);
+        const float half = std::fabs(side.x - mouth.x);
+        return frame.Share(testing_support::Around(mouth.x, mouth.y, half), [&](const Color& c) {
+            return testing_support::SameHue(c, green, 0.2f);
+        });
+    };
+    float before = -1;
+    for (int i = 0; i < 1200; ++i) {
+        const float target = racer->TargetScale().z;
+        if (i > 600) before = greenNearTheMouth(Draw());
+        Frame();
+        if (before >= 0 && racer->TargetScale().z > target) break;
+    }
+    ASSERT_GE(before, 0) << "no bite after frame 600";
+    for (int i = 0; i < 8; ++i) Frame();
+    const float after = greenNearTheMouth(Draw());
+    EXPECT_GT(after, 3 * before);
+    EXPECT_GT(after, 0.025f);
+}
+
 // sRGB through the Machado, Oliveira and Fernandes (2009) full deuteranopia matrix.
 Color AsDeuteranope(const Color& c) {
     auto linear = [](float v) {
