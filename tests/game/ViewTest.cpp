@@ -27,6 +27,7 @@
 #include "platform/Random.h"
 #include "platform/Settings.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/TextLabel.h"
 #include "platform/render/BodyInterpolation.h"
 #include "racers/PlayerController.h"
 #include "session/GameComponents.h"
@@ -140,6 +141,46 @@ TEST_F(ViewTest, ThePlayersRacerStaysInViewUpToTheFinish) {
     std::sort(shares.begin(), shares.end());
     EXPECT_GE(shares.front(), 0.5f);
     EXPECT_GE(shares[(shares.size() - 1) / 10], 0.8f);
+}
+
+// A phone held upright sees the whole start: the track's borders and all three racers with
+// their names, none cut by the screen's edge.
+TEST_F(ViewTest, TheStartShowsTheTrackAndEveryRacerWithItsName) {
+    StartLevel(1, std::make_unique<ManualInput>());
+    Frame();
+    const DrawnFrame frame = Draw();
+    const Color white(1, 1, 1, 1);
+    for (const char* racer : {"Racers/Player", "Racers/BotLeft", "Racers/BotRight"}) {
+        const GameObject& body = Object(racer);
+        const Vector2 middle = OnScreen(body.Position() + Vector3(0, 1, 0));
+        const Vector2 name = OnScreen(Object(std::string(racer) + "/Name").Position());
+        const GameObject& label = Object(std::string(racer) + "/Name");
+        const float halfWidth = 0.2f * label.GetComponent<TextLabel>()->Text().size();
+        const Vector2 nameRight = OnScreen(label.Position() + Vector3(halfWidth, 0, 0));
+        const float halfName = nameRight.x - name.x;
+        EXPECT_GT(name.x - halfName, 0) << racer;
+        EXPECT_LT(name.x + halfName, Width) << racer;
+        EXPECT_GT(
+            frame.Share(testing_support::Around(middle.x, middle.y, 6),
+                        [&](const Color& c) {
+                            return testing_support::SameHue(
+                                c, body.GetComponentInChildren<MeshRenderer>()->MaterialAt(0).color,
+                                0.2f);
+                        }),
+            0.6f)
+            << racer;
+        EXPECT_GT(
+            frame.Share({name.x - halfName, name.y - 12, 2 * halfName, 24},
+                        [&](const Color& c) { return testing_support::Near(c, white, 0.1f); }),
+            0.05f)
+            << racer << "'s name";
+    }
+    // Both borders of the track, a few strides ahead of the racers.
+    for (const float x : {-7.5f, 7.5f}) {
+        const Vector2 border = OnScreen({x, 1, 14});
+        EXPECT_GT(border.x, 0);
+        EXPECT_LT(border.x, Width);
+    }
 }
 
 TEST_F(ViewTest, TheVisibleShareCountsOnlyTheFocusAndIsNoneWithoutOne) {
