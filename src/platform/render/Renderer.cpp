@@ -248,8 +248,7 @@ bool Renderer::Visible(const Matrix4& world, float radius) const {
 
 bool Renderer::ScreenBox(const GameObject& body, float box[4]) const {
     // The racer's upright capsule, one unit wide and two high at scale 1, on screen.
-    const Matrix4& world = _worldCache.count(&body) ? _worldCache.at(&body) : Matrix4();
-    const Vector3 base = _worldCache.count(&body) ? world.Translation() : body.Position();
+    const Vector3 base = body.Position();
     const float s = body.LocalScale().z;
     box[0] = box[1] = 1e9f;
     box[2] = box[3] = -1e9f;

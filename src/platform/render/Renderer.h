@@ -23,6 +23,9 @@ class Scene;
 // Draws the active scene of an engine into the current GL target: lit built-in meshes with
 // their objects' material colours, world sprites, particle effects, name labels and the screen
 // UI, each kind batched into one instanced draw call. Needs a current GL context.
+// Around the camera's focus (the player's racer) it also frames a narrow screen, draws rivals in
+// front of it see-through, keeps labels from overlapping, and adds the looks of bites (crumbs,
+// a squash) and bumps (a shake), all in the drawing alone.
 class Renderer {
 public:
     Renderer();
