@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/DrawOptions.h"
 #include "app/FrameStats.h"
@@ -26,6 +28,7 @@ public:
 
     const std::string& Error() const { return _error; }  // the first thing that went wrong
     const FrameStats& Stats() const { return _stats; }
+    std::vector<std::string> MissedScreenshots() const;  // asked for, never reached
 
 private:
     void OnEngineStarted();
@@ -38,8 +41,7 @@ private:
     std::unique_ptr<platform::Renderer> _renderer;
     std::string _error;
     FrameStats _stats;
-    std::chrono::steady_clock::time_point _lastFrame;
-    bool _haveLastFrame = false;
+    std::set<size_t> _shotsTaken;  // indexes into the options' screenshots
 };
 
 }  // namespace app

@@ -13,6 +13,24 @@ void FrameStats::Add(double frameSeconds, int drawCalls) {
     _mostDrawCalls = std::max(_mostDrawCalls, drawCalls);
 }
 
+void FrameStats::AddPlayerVisible(float share) {
+    _playerVisible.push_back(share);
+}
+
+std::string FrameStats::PlayerVisibleReport() const {
+    if (_playerVisible.empty()) return "";
+    std::vector<float> sorted = _playerVisible;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (const float v : sorted) sum += v;
+    // The tenth percentile: a tenth of the frames show the racer this little or less.
+    const float p10 = sorted[(sorted.size() - 1) / 10];
+    char line[128];
+    std::snprintf(line, sizeof line, "player visible: min %.3f p10 %.3f mean %.3f", sorted.front(),
+                  p10, sum / static_cast<double>(sorted.size()));
+    return line;
+}
+
 std::string FrameStats::Report() const {
     const double n = _frames > 0 ? static_cast<double>(_frames) : 1.0;
     const double mean = _totalSeconds / n;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -9,8 +10,10 @@ namespace app {
 class FrameStats {
 public:
     void Add(double frameSeconds, int drawCalls);
+    void AddPlayerVisible(float share);  // one race frame's share of the player's racer in view
     int64_t Frames() const { return _frames; }
     std::string Report() const;  // one line: frames, mean and worst frame time, draw calls
+    std::string PlayerVisibleReport() const;  // "player visible: min M p10 P mean A", or ""
     void Reset() { *this = FrameStats(); }
 
 private:
@@ -19,6 +22,7 @@ private:
     double _worstSeconds = 0;
     int64_t _totalDrawCalls = 0;
     int _mostDrawCalls = 0;
+    std::vector<float> _playerVisible;
 };
 
 }  // namespace app

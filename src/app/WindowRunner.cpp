@@ -65,7 +65,17 @@ int WindowRunner::Run() {
     while (Frame()) {
     }
     if (_draw.stats) std::fprintf(stderr, "%s\n", _stats.Report().c_str());
-    return _game->Finish();
+    // A picture asked of a frame the run never reached is an error, not a missing file.
+    bool missed = false;
+    for (const auto& [frame, path] : _draw.screenshots)
+        if (frame > _game->GetEngine().FrameCount()) {
+            std::fprintf(stderr,
+                         "snacksprint: --screenshot %lld:%s: the run ended before that frame\n",
+                         static_cast<long long>(frame), path.c_str());
+            missed = true;
+        }
+    const int exitCode = _game->Finish();
+    return missed && exitCode == 0 ? 2 : exitCode;
 }
 
 bool WindowRunner::Frame() {
@@ -78,12 +88,16 @@ bool WindowRunner::Frame() {
     const bool more = _game->Frame(elapsed);
     Engine& engine = _game->GetEngine();
     _renderer->Observe(engine);
+    // Frame times are the drawing's alone, not the game's frame, screenshots or waiting.
+    const double drawStart = _window->Seconds();
     _renderer->Draw(engine, _window->Width(), _window->Height());
+    if (_draw.stats) _renderer->Finish();
+    const double drawSeconds = _window->Seconds() - drawStart;
     TakeScreenshots();
     _window->Present();
-    if (_draw.stats && engine.FrameCount() > 1) {
-        _stats.Add(elapsed, _renderer->DrawCalls());
-        _lastSecond.Add(elapsed, _renderer->DrawCalls());
+    if (_draw.stats) {
+        _stats.Add(drawSeconds, _renderer->DrawCalls());
+        _lastSecond.Add(drawSeconds, _renderer->DrawCalls());
         if (now - _secondStart >= 1) {
             std::fprintf(stderr, "%s\n", _lastSecond.Report().c_str());
             _lastSecond.Reset();

@@ -102,7 +102,19 @@ int main(int argc, char** argv) {
         }
 #endif
         app::HeadlessRunner runner(options);
-        return runner.Run();
+        const int result = runner.Run();
+#ifdef SNACK_HAVE_RENDERER
+        // A picture asked of a frame the run never reached is an error, not a missing file.
+        if (drawing && result == 0) {
+            const std::vector<std::string> missed = drawing->MissedScreenshots();
+            for (const std::string& shot : missed)
+                std::fprintf(stderr,
+                             "snacksprint: --screenshot %s: the run ended before that frame\n",
+                             shot.c_str());
+            if (!missed.empty()) return 2;
+        }
+#endif
+        return result;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
         return 1;

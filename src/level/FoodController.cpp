@@ -49,6 +49,7 @@ void FoodController::Fields(FieldVisitor& v) {
     Field(v, "_circle", _circle);
     Field(v, "_circleDefaultColor", _circleDefaultColor);
     Field(v, "_circleWarrningColor", _circleWarrningColor);
+    Field(v, "_warningCircleSprite", _warningCircleSprite);
     Field(v, "_defaultColors", _defaultColors);
     Field(v, "_warningColors", _warningColors);
 }
@@ -70,7 +71,10 @@ void FoodController::FirstFrame() {
     const Ref<GameController>& session = GameController::Instance();
     _realPlayer = session ? session->RealPlayer() : nullptr;
     _materials = Owner().GetComponentInChildren<MeshRenderer>();
-    if (SpriteRenderer* circle = _circle.Get()) circle->SetColor(circle->GetColor().WithAlpha(0));
+    if (SpriteRenderer* circle = _circle.Get()) {
+        circle->SetColor(circle->GetColor().WithAlpha(0));
+        _circleSprite = circle->Sprite();
+    }
 }
 
 void FoodController::Update() {
@@ -89,9 +93,12 @@ void FoodController::StepColors(bool eatable) {
         }
     }
     if (!_showCircle) return;
-    if (SpriteRenderer* circle = _circle.Get())
+    if (SpriteRenderer* circle = _circle.Get()) {
         circle->SetColor(MoveTowards(circle->GetColor(),
                                      eatable ? _circleDefaultColor : _circleWarrningColor, step));
+        if (!_warningCircleSprite.empty())
+            circle->SetSprite(eatable ? _circleSprite : _warningCircleSprite);
+    }
 }
 
 void FoodController::Slice() {

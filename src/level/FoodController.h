@@ -57,7 +57,10 @@ private:
     Ref<SpriteRenderer> _circle;
     Color _circleDefaultColor;
     Color _circleWarrningColor;
-    Ref<MeshRenderer> _materials;  // the first mesh renderer on the item; its own instances
+    std::string _warningCircleSprite;  // the circle's look while too large: a second cue to
+                                       // the colour; empty keeps one look
+    std::string _circleSprite;         // its look while eatable, taken at the first frame
+    Ref<MeshRenderer> _materials;      // the first mesh renderer on the item; its own instances
     std::vector<Color> _defaultColors;
     std::vector<Color> _warningColors;
     Ref<PlayerController> _realPlayer;

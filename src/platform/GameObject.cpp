@@ -140,4 +140,12 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     return raw;
 }
 
+void GameObject::SetDrawnWithMotionOf(GameObject* body) {
+    _drawnWithMotionOf = body;
+}
+
+GameObject* GameObject::DrawnWithMotionOf() const {
+    return _drawnWithMotionOf.Get();
+}
+
 }  // namespace platform

@@ -61,6 +61,10 @@ public:
     Vector3 Right() const { return Rotation() * Vector3::Right(); }
     void RotateLocal(const Vector3& axis, float degrees);  // about an axis of its own space
     uint64_t TransformVersion() const { return _transformVersion; }  // bumps on every change
+    // An object the game keeps on a moving body (the crown on its racer) is drawn with that
+    // body's motion between physics steps, so the two never part on screen.
+    void SetDrawnWithMotionOf(GameObject* body);
+    GameObject* DrawnWithMotionOf() const;
 
     template <class T>
     T* AddComponent();
@@ -101,6 +105,7 @@ private:
     Quaternion _localRotation;
     Vector3 _localScale = Vector3::One();
     uint64_t _transformVersion = 0;
+    Ref<GameObject> _drawnWithMotionOf;
 };
 
 const char* ComponentTypeName(const std::type_info& type);  // the registered name, or "?"

@@ -1,6 +1,7 @@
 #include "platform/ParticleSystem.h"
 
 #include "platform/Engine.h"
+#include "platform/Random.h"
 
 namespace platform {
 
@@ -19,6 +20,7 @@ double Now() {
 void ParticleSystem::Play() {
     _playing = true;
     _startTime = Now();
+    _seed = Random::PresentationBits();
 }
 
 void ParticleSystem::Stop() {

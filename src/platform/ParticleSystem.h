@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/Component.h"
@@ -17,6 +18,7 @@ public:
     float Elapsed() const;  // seconds of game time since Play while playing, else 0
     const std::string& Effect() const { return _effect; }
     bool Loops() const { return _loop; }
+    uint64_t Seed() const { return _seed; }  // the look of this playing, from the looks' stream
 
     void Fields(FieldVisitor& v) override;  // "_effect", "_duration", "_loop", "_playOnStart"
     void FirstFrame() override;
@@ -29,6 +31,7 @@ private:
     bool _playOnStart = false;
     bool _playing = false;
     double _startTime = 0;
+    uint64_t _seed = 0;
 };
 
 }  // namespace platform

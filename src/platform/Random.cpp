@@ -19,10 +19,9 @@ struct Pcg32 {
         return (xorShifted >> rotation) | (xorShifted << ((32u - rotation) & 31u));
     }
 
-    void Seed(uint64_t seed) {
-        constexpr uint64_t Stream = 54;
+    void Seed(uint64_t seed, uint64_t stream = 54) {
         state = 0;
-        increment = (Stream << 1u) | 1u;
+        increment = (stream << 1u) | 1u;
         Next();
         state += seed;
         Next();
@@ -44,12 +43,24 @@ Pcg32& Generator() {
     return generator;
 }
 
+constexpr uint64_t PresentationStream = 1013;
+
+Pcg32& PresentationGenerator() {
+    static Pcg32 generator = [] {
+        Pcg32 seeded;
+        seeded.Seed(ClockSeed(), PresentationStream);
+        return seeded;
+    }();
+    return generator;
+}
+
 constexpr uint32_t MaxFloatBits = 0xFFFFFFu;
 
 }  // namespace
 
 void Random::Seed(uint64_t seed) {
     Generator().Seed(seed);
+    PresentationGenerator().Seed(seed, PresentationStream);
 }
 
 uint64_t Random::SeedFromClock() {
@@ -86,6 +97,11 @@ int Random::Range(int a, int b) {
 
 float Random::Value() {
     return Range(0.0f, 1.0f);
+}
+
+uint64_t Random::PresentationBits() {
+    Pcg32& generator = PresentationGenerator();
+    return (static_cast<uint64_t>(generator.Next()) << 32u) | generator.Next();
 }
 
 uint32_t Random::Next() {

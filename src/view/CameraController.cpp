@@ -1,5 +1,7 @@
 #include "view/CameraController.h"
 
+#include "platform/Camera.h"
+
 #include "finish/FinishController.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -42,6 +44,9 @@ void CameraController::FirstFrame() {
     PlayerController* player = session ? session->RealPlayer() : nullptr;
     _playerTransform = player ? &player->Owner() : nullptr;
     _finish = FinishController::Instance();
+    // The drawing frames and measures the view around the player's racer.
+    if (Camera* camera = Owner().GetComponent<Camera>())
+        camera->SetFocus(player ? &player->Owner() : nullptr);
     if (player)
         player->EverythingVomitedEvent.Subscribe([self = Ref<CameraController>(this)] {
             if (self) self->OnLose();

@@ -36,10 +36,13 @@ void CrownController::FollowLeader(PlayerController& leader) {
     if (IsRoutineRunning(_moveRoutine)) position.y = Owner().Position().y;
     Owner().SetPosition(position);
     Owner().SetRotation(leader.CrownRotation());
+    // Racers are drawn between physics steps; the crown is drawn with its wearer's motion.
+    if (!_crownThrown) Owner().SetDrawnWithMotionOf(&leader.Owner());
 }
 
 void CrownController::Throw() {
     _crownThrown = true;
+    Owner().SetDrawnWithMotionOf(nullptr);  // from now on a body of its own
     if (RigidBody* body = Owner().GetComponentInChildren<RigidBody>(true))
         body->SetKinematic(false);
     if (Collider* collider = Owner().GetComponentInChildren<Collider>(true))

@@ -105,12 +105,17 @@ protected:
         return o.GetComponentInChildren<MeshRenderer>()->MaterialAt(0).color;
     }
     // Where a point of the world lands in the frame, through the level's camera.
+    float FocusDepth(const Camera& camera) {
+        const GameObject& eye = camera.Owner();
+        return camera.Focus() ? Dot(camera.Focus()->Position() - eye.Position(), eye.Forward()) : 0;
+    }
     Vector2 OnScreen(const Vector3& world) {
         const Camera& camera = *Level().FindFirst<Camera>();
         const GameObject& eye = camera.Owner();
         const Matrix4 viewProjection =
-            Matrix4::Perspective(camera.FieldOfView(), static_cast<float>(Width) / Height,
-                                 camera.NearClip(), camera.FarClip()) *
+            Matrix4::Perspective(
+                camera.FieldOfViewFor(static_cast<float>(Width) / Height, FocusDepth(camera)),
+                static_cast<float>(Width) / Height, camera.NearClip(), camera.FarClip()) *
             Matrix4::TRS(eye.Position(), eye.Rotation(), Vector3::One()).Inverse();
         const float* m = viewProjection.m;
         const float x = m[0] * world.x + m[4] * world.y + m[8] * world.z + m[12];
@@ -170,7 +175,10 @@ TEST_F(ScreenTest, TheFirstFrameShowsTheTrackTheThreeRacersAndTheHud) {
         const GameObject& body = Object(racer);
         const Vector2 p = OnScreen(body.Position() + Vector3(0, 1, 0) * body.LocalScale().y);
         const Color colour = ColourOf(racer);
-        EXPECT_GT(frame.Share(testing_support::Around(std::max(p.x, 14.0f), p.y, 12),
+        // All three stand whole on a portrait screen, none cut by its edge.
+        EXPECT_GT(p.x, 40);
+        EXPECT_LT(p.x, Width - 40);
+        EXPECT_GT(frame.Share(testing_support::Around(p.x, p.y, 12),
                               [&](const Color& c) { return SameHue(c, colour, 0.2f); }),
                   0.6f)
             << racer << " at " << p.x << ", " << p.y;

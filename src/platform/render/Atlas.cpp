@@ -109,6 +109,12 @@ void Atlas::BakeSprites() {
     };
     add("Circle", 128, 128,
         [](float x, float y) { return std::fabs(Length(x - 64, y - 64) - 54) - 6; });
+    // A toothed ring round food too big to eat: its shape says so where its colour cannot.
+    add("WarningCircle", 128, 128, [](float x, float y) {
+        const float angle = std::atan2(y - 64, x - 64);
+        const float tooth = std::fabs(std::fmod(angle * 12 / 6.2831853f + 12.5f, 1.0f) - 0.5f) * 2;
+        return std::fabs(Length(x - 64, y - 64) - (46 + 12 * tooth)) - 5;
+    });
     add("Dot", 64, 64, [](float x, float y) { return Length(x - 32, y - 32) - 26; });
     add("CrownIcon", 128, 128, [](float x, float y) {
         static const std::vector<Vector2> outline = {{16, 104}, {112, 104}, {116, 36}, {88, 66},

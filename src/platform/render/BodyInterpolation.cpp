@@ -33,7 +33,10 @@ void BodyInterpolation::Observe(const Scene& scene, int64_t physicsStep) {
 
 Vector3 BodyInterpolation::Offset(const GameObject& object, float alpha) const {
     const auto it = _tracks.find(&object);
-    if (it == _tracks.end()) return Vector3::Zero();
+    if (it == _tracks.end()) {
+        const GameObject* body = object.DrawnWithMotionOf();
+        return body && body != &object ? Offset(*body, alpha) : Vector3::Zero();
+    }
     const Track& t = it->second;
     // Drawn one step behind, blending toward the latest position as the next step nears.
     return (t.previous + (t.current - t.previous) * alpha) - t.current;

@@ -232,6 +232,10 @@ void GpuDevice::SetCulling(bool cull) {
         glDisable(GL_CULL_FACE);
 }
 
+void GpuDevice::Finish() const {
+    glFinish();
+}
+
 void GpuDevice::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const {
     rgba.resize(static_cast<size_t>(width) * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

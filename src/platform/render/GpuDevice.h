@@ -53,6 +53,7 @@ public:
     void SetCulling(bool cull);
     void SetBlending(bool blend);  // off for opaque work: the software rasteriser is faster
     void ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;  // rows from top
+    void Finish() const;  // waits until every command given so far has been carried out
 
     std::string Name() const;  // the GL renderer's own name, "llvmpipe (LLVM 15.0.6, 256 bits)"
     int DrawCalls() const { return _drawCalls; }

@@ -13,6 +13,7 @@
 #include "platform/Image.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleSystem.h"
+#include "platform/Random.h"
 #include "platform/RigidBody.h"
 #include "platform/Scene.h"
 #include "platform/SpriteRenderer.h"
@@ -29,6 +30,9 @@ constexpr float Invisible = 0.003f;  // alpha below which nothing is drawn
 constexpr float FogStart = 70, FogEnd = 260;
 constexpr int MeshInstanceFloats = 20, SpriteInstanceFloats = 24;
 constexpr int BillboardInstanceFloats = 16, UiInstanceFloats = 12;
+constexpr float OpaqueRival = 0.5f;      // a rival at this alpha or more hides what is behind it
+constexpr float SeeThroughAlpha = 0.3f;  // a rival in front of the player's racer
+constexpr float BiteSeconds = 0.45f, SquashSeconds = 0.3f, ShakeSeconds = 0.4f;
 
 void Append(std::vector<float>& out, const Matrix4& m) {
     out.insert(out.end(), m.m, m.m + 16);
@@ -69,6 +73,7 @@ struct SpriteShape {
 SpriteShape ShapeOf(const std::string& sprite) {
     if (sprite == "Arc") return {16, 8.5f, 0.5f, 0};          // an arch over the whole track
     if (sprite == "Circle") return {1.7f, 1.7f, 0.5f, 0.5f};  // a ring round its food item
+    if (sprite == "WarningCircle") return {1.7f, 1.7f, 0.5f, 0.5f};
     return {};
 }
 
@@ -76,25 +81,104 @@ SpriteShape ShapeOf(const std::string& sprite) {
 
 Renderer::Renderer() {
     _meshProgram = _device.CreateProgram(MeshVertexShader, MeshFragmentShader);
+    _maskProgram = _device.CreateProgram(MeshVertexShader, MaskFragmentShader);
     _spriteProgram = _device.CreateProgram(SpriteVertexShader, DistanceFragmentShader);
     _billboardProgram = _device.CreateProgram(BillboardVertexShader, DistanceFragmentShader);
     _uiProgram = _device.CreateProgram(UiVertexShader, DistanceFragmentShader);
     _atlasTexture = _device.CreateAlphaTexture(Atlas::Size, Atlas::Size, _atlas.Pixels().data());
     for (const auto& [name, mesh] : _library.All()) {
-        MeshKind kind{&mesh, _device.CreateMeshArrays(mesh, 5), {}, {}};
+        MeshKind kind{&mesh, _device.CreateMeshArrays(mesh, 5), {}, {}, {}, {}};
         kind.opaque.resize(mesh.slots.size());
         kind.translucent.resize(mesh.slots.size());
+        kind.focus.resize(mesh.slots.size());
+        kind.rivals.resize(mesh.slots.size());
         _kinds.emplace(name, std::move(kind));
     }
     _groundSprites.arrays = _device.CreateQuadArrays(6);
     _worldSprites.arrays = _device.CreateQuadArrays(6);
     _billboards.arrays = _device.CreateQuadArrays(4);
+    _topBillboards.arrays = _device.CreateQuadArrays(4);
     _ui.arrays = _device.CreateQuadArrays(3);
 }
 
 void Renderer::Observe(const Engine& engine) {
-    if (engine.ActiveScene())
-        _interpolation.Observe(*engine.ActiveScene(), engine.PhysicsStepCount());
+    const Scene* scene = engine.ActiveScene();
+    if (!scene) return;
+    _interpolation.Observe(*scene, engine.PhysicsStepCount());
+    if (scene != _observedScene || engine.ScenesLoaded() != _observedLoads) {
+        // A new level: what the old one held did not vanish into anyone's mouth.
+        _observedScene = scene;
+        _observedLoads = engine.ScenesLoaded();
+        _foods.clear();
+        _biteTimes.clear();
+        _bites.clear();
+        _shakeTime = -1;
+    }
+    ObserveFood(*scene, engine.Time());
+}
+
+void Renderer::ObserveFood(const Scene& scene, double now) {
+    // A food item that is gone next to a racer was eaten, or burst on it: a burst leaves its
+    // pieces where it was, in the same frame.
+    std::unordered_map<const GameObject*, FoodLook> seen;
+    std::vector<Vector3> fresh;
+    for (MeshRenderer* renderer : scene.FindAll<MeshRenderer>()) {
+        if (renderer->Mesh().rfind("Food", 0) != 0 || renderer->MaterialCount() == 0) continue;
+        GameObject& object = renderer->Owner();
+        const Vector3 p = object.Position();
+        if (!_foods.count(&object)) fresh.push_back(p);
+        seen[&object] = {Ref<GameObject>(&object), p, renderer->MaterialAt(0).color,
+                         object.LocalScale().z};
+    }
+    const std::vector<Animator*> racers = scene.FindAll<Animator>();
+    const std::vector<Camera*> cameras = scene.FindAll<Camera>();
+    const GameObject* focus = cameras.empty() ? nullptr : cameras.front()->Focus();
+    for (const auto& entry : _foods) {
+        const FoodLook& food = entry.second;
+        if (food.object) continue;
+        const Animator* eater = nullptr;
+        float nearest = 0;
+        for (const Animator* racer : racers) {
+            const GameObject& body = racer->Owner();
+            const Vector3 d = body.Position() - food.position;
+            const float reach = 0.6f * body.LocalScale().z + food.size + 0.5f;
+            const float distance = std::sqrt(d.x * d.x + d.z * d.z);
+            if (distance < reach && (!eater || distance < nearest)) {
+                eater = racer;
+                nearest = distance;
+            }
+        }
+        if (!eater) continue;
+        const bool burst = std::any_of(fresh.begin(), fresh.end(), [&](const Vector3& p) {
+            return (p - food.position).LengthSqr() < 0.25f;
+        });
+        if (burst) {
+            if (&eater->Owner() == focus) _shakeTime = now;
+            continue;
+        }
+        // Crumbs the size of the bite as the eater sees it: at the start the items are tiny.
+        const float eaterScale = eater->Owner().LocalScale().z;
+        const float size = std::max(food.size, 0.35f * eaterScale);
+        // From the racer's mouth, where the player is looking, not from under its feet.
+        const Vector3 mouth(food.position.x, 1.1f * eaterScale, food.position.z);
+        _bites.push_back({mouth, food.color, size, now, Random::PresentationBits()});
+        _biteTimes[&eater->Owner()] = now;
+    }
+    _foods.swap(seen);
+    _bites.erase(std::remove_if(_bites.begin(), _bites.end(),
+                                [&](const Bite& b) { return now - b.time > BiteSeconds; }),
+                 _bites.end());
+}
+
+Vector3 Renderer::ShakeOffset(float scale) const {
+    // A short shudder of the view when the player's racer bumps: drawing only, the camera's
+    // own place is the game's.
+    if (_shakeTime < 0) return Vector3::Zero();
+    const float t = static_cast<float>(_time - _shakeTime);
+    if (t < 0 || t > ShakeSeconds) return Vector3::Zero();
+    const float amount = 0.16f * scale * (1 - t / ShakeSeconds) * (1 - t / ShakeSeconds);
+    return _cameraRight * (amount * std::sin(t * 71)) +
+           _cameraUp * (0.7f * amount * std::sin(t * 53 + 1.3f));
 }
 
 const Matrix4& Renderer::WorldMatrix(const GameObject& object) {
@@ -125,11 +209,19 @@ Matrix4 Renderer::AnimationMatrix(const Animator& animator, const GameObject& bo
         return Matrix4::Translate({0, 1, 0}) * Matrix4::Rotate(Quaternion::Euler(angle, 0, 0)) *
                Matrix4::Translate({0, -1, 0});
     }
+    Matrix4 squash;
+    const auto bite = _biteTimes.find(&body);
+    if (bite != _biteTimes.end() && _time - bite->second < SquashSeconds) {
+        // A bite: stretched up at once, then a squash that settles back.
+        const float u = static_cast<float>((_time - bite->second) / SquashSeconds);
+        const float y = 1 + 0.2f * std::sin(u * Pi * 2) * (1 - u);
+        squash = Matrix4::Scale({1 / std::sqrt(y), y, 1 / std::sqrt(y)});
+    }
     if (state == "Bump") {
         // Knocked back: a backward tilt that wobbles out.
         const float wobble = std::exp(-3 * t) * std::cos(t * 22);
         return Matrix4::Rotate(Quaternion::Euler(-22 * wobble, 0, 6 * std::sin(t * 31))) *
-               Matrix4::Scale({1 + 0.08f * wobble, 1 - 0.1f * wobble, 1 + 0.08f * wobble});
+               Matrix4::Scale({1 + 0.08f * wobble, 1 - 0.1f * wobble, 1 + 0.08f * wobble}) * squash;
     }
     // Running: a bob and a waddle that grow with speed.
     float speed = 0;
@@ -137,7 +229,7 @@ Matrix4 Renderer::AnimationMatrix(const Animator& animator, const GameObject& bo
     const float amount = Clamp01(speed / 4);
     const float bob = 0.1f * amount * std::fabs(std::sin(now * 11));
     return Matrix4::Translate({0, bob, 0}) *
-           Matrix4::Rotate(Quaternion::Euler(0, 0, 5 * amount * std::sin(now * 11)));
+           Matrix4::Rotate(Quaternion::Euler(0, 0, 5 * amount * std::sin(now * 11))) * squash;
 }
 
 bool Renderer::Visible(const Matrix4& world, float radius) const {
@@ -154,11 +246,74 @@ bool Renderer::Visible(const Matrix4& world, float radius) const {
     return true;
 }
 
+bool Renderer::ScreenBox(const GameObject& body, float box[4]) const {
+    // The racer's upright capsule, one unit wide and two high at scale 1, on screen.
+    const Vector3 base = body.Position();
+    const float s = body.LocalScale().z;
+    box[0] = box[1] = 1e9f;
+    box[2] = box[3] = -1e9f;
+    const float* m = _viewProjection.m;
+    for (const float dx : {-0.5f, 0.5f})
+        for (const float dy : {0.0f, 2.0f})
+            for (const float dz : {-0.5f, 0.5f}) {
+                const Vector3 p = base + Vector3(dx, dy, dz) * s;
+                const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+                if (w <= 0.01f) return false;
+                const float x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w;
+                const float y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
+                box[0] = std::min(box[0], x);
+                box[1] = std::min(box[1], y);
+                box[2] = std::max(box[2], x);
+                box[3] = std::max(box[3], y);
+            }
+    return true;
+}
+
+void Renderer::UpdateSeeThrough(const Scene& scene) {
+    // A rival between the camera and the player's racer is drawn see-through, more so the more
+    // of the player's racer (with a margin round it) it covers on screen: a pure function of
+    // the frame, so every drawing of one frame looks the same.
+    _seeThrough.clear();
+    _haveFocusBox = false;
+    const std::vector<Camera*> cameras = scene.FindAll<Camera>();
+    const GameObject* focus = cameras.empty() ? nullptr : cameras.front()->Focus();
+    if (!focus) return;
+    float f[4];
+    if (!ScreenBox(*focus, f)) return;
+    std::copy(f, f + 4, _focusBox);
+    _haveFocusBox = true;
+    const float marginX = 0.35f * (f[2] - f[0]), marginY = 0.2f * (f[3] - f[1]);
+    const float wide[4] = {f[0] - marginX, f[1] - marginY, f[2] + marginX, f[3] + marginY};
+    const float area = (wide[2] - wide[0]) * (wide[3] - wide[1]);
+    const float focusDistance = (focus->Position() - _cameraPosition).Length();
+    for (const Animator* animator : scene.FindAll<Animator>()) {
+        const GameObject& racer = animator->Owner();
+        if (&racer == focus) continue;
+        float r[4];
+        if ((racer.Position() - _cameraPosition).Length() >= focusDistance || !ScreenBox(racer, r))
+            continue;
+        const float w = std::min(r[2], wide[2]) - std::max(r[0], wide[0]);
+        const float h = std::min(r[3], wide[3]) - std::max(r[1], wide[1]);
+        if (w <= 0 || h <= 0 || area <= 0) continue;
+        const float covered = Clamp01(w * h / area / 0.12f);
+        _seeThrough[&racer] = 1 - (1 - SeeThroughAlpha) * covered;
+    }
+}
+
+float Renderer::SeeThrough(const GameObject* racer) const {
+    const auto it = racer ? _seeThrough.find(racer) : _seeThrough.end();
+    return it == _seeThrough.end() ? 1.0f : it->second;
+}
+
 void Renderer::CollectMeshes(const Scene& scene) {
     for (auto& [name, kind] : _kinds) {
         for (auto& v : kind.opaque) v.clear();
         for (auto& v : kind.translucent) v.clear();
+        for (auto& v : kind.focus) v.clear();
+        for (auto& v : kind.rivals) v.clear();
     }
+    const std::vector<Camera*> cameras = scene.FindAll<Camera>();
+    const GameObject* focus = cameras.empty() ? nullptr : cameras.front()->Focus();
     for (MeshRenderer* renderer : scene.FindAll<MeshRenderer>()) {
         if (!renderer->Enabled()) continue;
         const auto it = _kinds.find(renderer->Mesh());
@@ -170,19 +325,28 @@ void Renderer::CollectMeshes(const Scene& scene) {
         if (renderer->Mesh() == "Cube")
             if (const BoxCollider* box = object.GetComponent<BoxCollider>())
                 world = world * Matrix4::Translate(box->Center()) * Matrix4::Scale(box->Size());
-        if (const Animator* animator = object.GetComponentInParent<Animator>()) {
+        const Animator* animator = object.GetComponentInParent<Animator>();
+        if (animator) {
             const Matrix4& body = WorldMatrix(animator->Owner());
             world = body * AnimationMatrix(*animator, animator->Owner()) * body.Inverse() * world;
         }
+        const bool ofFocus = animator && focus && &animator->Owner() == focus;
+        const float seeThrough = animator ? SeeThrough(&animator->Owner()) : 1.0f;
         if (!Visible(world, kind.mesh->boundingRadius)) continue;
         for (size_t slot = 0; slot < kind.mesh->slots.size(); ++slot) {
             const size_t materialIndex = std::min(slot, renderer->MaterialCount() - 1);
-            const Color color =
+            Color color =
                 renderer->MaterialCount() ? renderer->MaterialAt(materialIndex).color : Color();
+            color.a *= seeThrough;
             if (color.a < Invisible) continue;
             std::vector<float>& out = color.a < 0.999f ? kind.translucent[slot] : kind.opaque[slot];
             Append(out, world);
             Append(out, color);
+            if (ofFocus || (animator && focus && color.a >= OpaqueRival)) {
+                std::vector<float>& mask = ofFocus ? kind.focus[slot] : kind.rivals[slot];
+                Append(mask, world);
+                Append(mask, color);
+            }
         }
     }
 }
@@ -203,8 +367,14 @@ void Renderer::CollectShadows(const Scene& scene) {
         m.m[12] = p.x - size / 2;
         m.m[13] = 0.03f;
         m.m[14] = p.z - size / 2;
+        // The shadow fades with its body: a see-through rival casts a see-through shadow.
+        float alpha = 1;
+        if (const MeshRenderer* body = animator->Owner().GetComponentInChildren<MeshRenderer>())
+            if (body->MaterialCount()) alpha = body->MaterialAt(0).color.a;
+        alpha *= SeeThrough(&animator->Owner());
+        if (alpha < Invisible) continue;
         Append(_groundSprites.data, m);
-        Append(_groundSprites.data, Color(0.1f, 0.15f, 0.1f, 0.28f));
+        Append(_groundSprites.data, Color(0.1f, 0.15f, 0.1f, 0.28f * alpha));
         Append(_groundSprites.data, *dot);
     }
 }
@@ -229,30 +399,110 @@ void Renderer::CollectSprites(const Scene& scene) {
     }
 }
 
-void Renderer::AddBillboard(const Vector3& center, float x, float y, float w, float h,
+void Renderer::AddBillboard(Batch& batch, const Vector3& center, float x, float y, float w, float h,
                             const Color& c, const AtlasRegion& region) {
-    _billboards.data.insert(_billboards.data.end(), {center.x, center.y, center.z, 0, x, y, w, h});
-    Append(_billboards.data, c);
-    Append(_billboards.data, region);
+    batch.data.insert(batch.data.end(), {center.x, center.y, center.z, 0, x, y, w, h});
+    Append(batch.data, c);
+    Append(batch.data, region);
+}
+
+bool Renderer::ScreenRectOf(const Vector3& center, float halfWidth, float halfHeight,
+                            float rect[4]) const {
+    rect[0] = rect[1] = 1e9f;
+    rect[2] = rect[3] = -1e9f;
+    const float* m = _viewProjection.m;
+    for (const float sx : {-1.0f, 1.0f})
+        for (const float sy : {-1.0f, 1.0f}) {
+            const Vector3 p =
+                center + _cameraRight * (sx * halfWidth) + _cameraUp * (sy * halfHeight);
+            const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+            if (w <= 0.01f) return false;
+            const float x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w;
+            const float y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
+            rect[0] = std::min(rect[0], x);
+            rect[1] = std::min(rect[1], y);
+            rect[2] = std::max(rect[2], x);
+            rect[3] = std::max(rect[3], y);
+        }
+    return true;
 }
 
 void Renderer::CollectLabels(const Scene& scene) {
+    struct Placed {
+        const TextLabel* label;
+        Vector3 position;
+        float size;
+        float distance;
+        bool focus;
+        float rect[4];
+    };
+    const std::vector<Camera*> cameras = scene.FindAll<Camera>();
+    const GameObject* focus = cameras.empty() ? nullptr : cameras.front()->Focus();
+    std::vector<Placed> placed;
     for (TextLabel* label : scene.FindAll<TextLabel>()) {
-        const Color color = label->GetColor();
-        if (!label->Enabled() || label->Text().empty() || color.a < Invisible) continue;
+        if (!label->Enabled() || label->Text().empty() || label->GetColor().a < Invisible) continue;
         const Matrix4& world = WorldMatrix(label->Owner());
         // Labels grow more slowly than their racer: names stay names, not banners.
-        const float size = label->Size() * std::sqrt(world.Column(1).Length());
+        const float grown = label->Size() * std::sqrt(world.Column(1).Length());
+        // Nor banners up close: a label near the camera is kept to a name's height on screen.
+        const float size =
+            std::min(grown, 0.05f * (world.Translation() - _cameraPosition).Length());
         if (!Visible(world, size * 4)) continue;
-        const Vector3 p = world.Translation();
-        const std::vector<GlyphQuad> quads = _atlas.LayOut(label->Text(), size);
+        const Animator* racer = label->Owner().GetComponentInParent<Animator>();
+        Placed p{label, world.Translation(), size, 0, racer && &racer->Owner() == focus, {}};
+        p.distance = (p.position - _cameraPosition).Length();
+        const float halfWidth = _atlas.TextWidth(label->Text(), size) / 2;
+        if (!ScreenRectOf(p.position + _cameraUp * (size * 0.35f), halfWidth, size * 0.6f, p.rect))
+            continue;
+        placed.push_back(p);
+    }
+    // No two labels overlap, and none lies across the player's racer: the player's own name
+    // first, then the nearer before the farther; one that would overlap is left out.
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.focus != b.focus ? a.focus : a.distance < b.distance;
+    });
+    auto overlaps = [](const float* a, const float* b) {
+        return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+    };
+    std::vector<const Placed*> shown;
+    // The screen's own texts ("leader" under the progress bar) come before any label.
+    std::vector<Placed> screenTexts;
+    for (const UiLayout::Element& e : _layout.Elements()) {
+        const UIText* text = e.object->GetComponent<UIText>();
+        if (!text || !text->Enabled() || text->Text().empty() || e.alpha < Invisible) continue;
+        const float pixels = text->FontSize() * e.scale;
+        const float w = std::min(_atlas.TextWidth(text->Text(), pixels), e.rect.width);
+        const float cx = e.rect.x + e.rect.width / 2, cy = e.rect.y + e.rect.height / 2;
+        const float halfWidth = w / 2 + pixels * 0.5f, halfHeight = pixels * 1.5f;  // clear room
+        Placed t{nullptr, {}, 0, 0, false, {}};
+        t.rect[0] = (cx - halfWidth) / _width * 2 - 1;
+        t.rect[2] = (cx + halfWidth) / _width * 2 - 1;
+        t.rect[1] = 1 - (cy + halfHeight) / _height * 2;
+        t.rect[3] = 1 - (cy - halfHeight) / _height * 2;
+        screenTexts.push_back(t);
+    }
+    for (const Placed& t : screenTexts) shown.push_back(&t);
+    for (const Placed& p : placed) {
+        if (!p.focus && _haveFocusBox && overlaps(p.rect, _focusBox)) continue;
+        if (std::any_of(shown.begin(), shown.end(),
+                        [&](const Placed* other) { return overlaps(p.rect, other->rect); }))
+            continue;
+        shown.push_back(&p);
+        Color color = p.label->GetColor();
+        const Animator* racer = p.label->Owner().GetComponentInParent<Animator>();
+        color.a *= racer ? SeeThrough(&racer->Owner()) : 1.0f;
+        if (color.a < Invisible) continue;
+        // The player's own name is never hidden behind a gate: it is drawn over everything.
+        Batch& batch = p.focus ? _topBillboards : _billboards;
+        const std::vector<GlyphQuad> quads = _atlas.LayOut(p.label->Text(), p.size);
         // A faint shadow under the letters keeps them readable over the bright track.
-        const float shift = size * 0.05f;
+        const float shift = p.size * 0.05f;
         const Color shadow(0, 0, 0, 0.45f * color.a);
         for (const GlyphQuad& q : quads)
-            AddBillboard(p, q.x0 + shift, q.y0 - shift, q.x1 - q.x0, q.y1 - q.y0, shadow, q.region);
+            AddBillboard(batch, p.position, q.x0 + shift, q.y0 - shift, q.x1 - q.x0, q.y1 - q.y0,
+                         shadow, q.region);
         for (const GlyphQuad& q : quads)
-            AddBillboard(p, q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0, color, q.region);
+            AddBillboard(batch, p.position, q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0, color, q.region);
     }
 }
 
@@ -272,7 +522,7 @@ void Renderer::CollectParticles(const Scene& scene) {
         const float u = Clamp01(t / duration);
         const Matrix4& world = WorldMatrix(system->Owner());
         const Vector3 origin = world.Translation();
-        const uint64_t seed = reinterpret_cast<uintptr_t>(system);
+        const uint64_t seed = system->Seed();
         const std::string& effect = system->Effect();
         if (effect == "Confetti") {
             for (int i = 0; i < 90; ++i) {
@@ -283,7 +533,7 @@ void Renderer::CollectParticles(const Scene& scene) {
                 if (p.y < 0.05f) p.y = 0.05f;
                 const float s = 0.38f;
                 const Color c = confetti[i % 5].WithAlpha(1 - Clamp01((u - 0.8f) / 0.2f));
-                AddBillboard(p, -s / 2, -s / 2, s, s * 0.6f, c, square);
+                AddBillboard(_billboards, p, -s / 2, -s / 2, s, s * 0.6f, c, square);
             }
         } else if (effect == "ArcBurst") {
             // A ring of sparks spreading in the arch's plane.
@@ -295,7 +545,7 @@ void Renderer::CollectParticles(const Scene& scene) {
                 const float s = 0.55f * (1 - u) + 0.1f;
                 const Color c =
                     (i % 2 ? Color(1, 0.9f, 0.3f, 1) : Color(1, 1, 1, 1)).WithAlpha(1 - u);
-                AddBillboard(p, -s / 2, -s / 2, s, s, c, dot);
+                AddBillboard(_billboards, p, -s / 2, -s / 2, s, s, c, dot);
             }
         } else if (effect == "StarTrail") {
             for (int i = 0; i < 8; ++i) {
@@ -304,7 +554,8 @@ void Renderer::CollectParticles(const Scene& scene) {
                 const Vector3 p = origin + Vector3(Range(seed, i, 0, -0.2f, 0.2f), -age * 0.8f,
                                                    Range(seed, i, 1, -0.2f, 0.2f));
                 const float s = 0.2f * (1 - age) + 0.04f;
-                AddBillboard(p, -s / 2, -s / 2, s, s, Color(1, 0.95f, 0.45f, 1 - age), dot);
+                AddBillboard(_billboards, p, -s / 2, -s / 2, s, s, Color(1, 0.95f, 0.45f, 1 - age),
+                             dot);
             }
         } else {
             // A puff of dust, also for any effect without a look of its own.
@@ -316,9 +567,32 @@ void Renderer::CollectParticles(const Scene& scene) {
                 const float distance = 0.9f * scale * (1 - std::exp(-5 * t));
                 const Vector3 p = origin + dir * distance;
                 const float s = scale * (0.25f + 0.45f * u) * Range(seed, i, 3, 0.7f, 1.2f);
-                AddBillboard(p, -s / 2, -s / 2, s, s, Color(0.97f, 0.95f, 0.9f, 0.85f * (1 - u)),
-                             dot);
+                AddBillboard(_billboards, p, -s / 2, -s / 2, s, s,
+                             Color(0.97f, 0.95f, 0.9f, 0.85f * (1 - u)), dot);
             }
+        }
+    }
+}
+
+void Renderer::CollectBites() {
+    // Crumbs of the eaten item fly out and up round the bite, and fall.
+    const AtlasRegion& dot = *_atlas.Sprite("Dot");
+    for (const Bite& bite : _bites) {
+        const float t = static_cast<float>(_time - bite.time);
+        if (t < 0 || t > BiteSeconds) continue;
+        const float u = t / BiteSeconds;
+        const float scale = bite.size;
+        for (int i = 0; i < 18; ++i) {
+            const float a = 2 * Pi * (i + Range(bite.seed, i, 0, -0.3f, 0.3f)) / 18;
+            const float speed = Range(bite.seed, i, 1, 5, 9) * scale;
+            const Vector3 v(std::cos(a) * speed, Range(bite.seed, i, 2, 3, 6) * scale,
+                            std::sin(a) * speed);
+            Vector3 p = bite.position + v * t + Vector3(0, -14 * scale * t * t, 0);
+            if (p.y < 0.05f) p.y = 0.05f;
+            const float size = scale * (1.0f - 0.6f * u) * Range(bite.seed, i, 3, 0.7f, 1.2f);
+            const Color c = (i % 4 == 3 ? Color(1, 1, 1, 1) : bite.color).WithAlpha(1 - u * u);
+            // Over the racer that ate: the pop is the point, not what stands in front of it.
+            AddBillboard(_topBillboards, p, -size / 2, -size / 2, size, size, c, dot);
         }
     }
 }
@@ -414,6 +688,7 @@ void Renderer::Draw(const Engine& engine, int width, int height) {
     _groundSprites.data.clear();
     _worldSprites.data.clear();
     _billboards.data.clear();
+    _topBillboards.data.clear();
     _ui.data.clear();
 
     if (!cameras.empty()) {
@@ -423,16 +698,26 @@ void Renderer::Draw(const Engine& engine, int width, int height) {
         const Quaternion rotation = eye.Rotation();
         _cameraRight = rotation * Vector3::Right();
         _cameraUp = rotation * Vector3::Up();
+        if (camera.Focus()) _focusScale = camera.Focus()->LocalScale().z;
+        _cameraPosition = _cameraPosition + ShakeOffset(_focusScale);
         const Matrix4 view = Matrix4::TRS(_cameraPosition, rotation, Vector3::One()).Inverse();
         const float aspect = static_cast<float>(width) / std::max(height, 1);
-        _viewProjection = Matrix4::Perspective(camera.FieldOfView(), aspect, camera.NearClip(),
-                                               camera.FarClip()) *
+        const GameObject* focus = camera.Focus();
+        const float depth =
+            focus ? Dot(focus->Position() - eye.Position(), rotation * Vector3::Forward()) : 0;
+        _viewProjection = Matrix4::Perspective(camera.FieldOfViewFor(aspect, depth), aspect,
+                                               camera.NearClip(), camera.FarClip()) *
                           view;
+        UpdateSeeThrough(*scene);
+        _width = std::max(width, 1);
+        _height = std::max(height, 1);
+        _layout.Build(*scene, width, height);
         CollectMeshes(*scene);
         CollectShadows(*scene);
         CollectSprites(*scene);
         CollectLabels(*scene);
         CollectParticles(*scene);
+        CollectBites();
 
         // The ground and what lies on it first, without depth: nothing is ever below them.
         _device.UseProgram(_meshProgram);
@@ -491,6 +776,13 @@ void Renderer::Draw(const Engine& engine, int width, int height) {
         _device.UploadInstances(_billboards.arrays, _billboards.data);
         _device.DrawQuadsInstanced(_billboards.arrays, static_cast<int>(_billboards.data.size() /
                                                                         BillboardInstanceFloats));
+        if (!_topBillboards.data.empty()) {
+            _device.SetDepth(false, false);
+            _device.UploadInstances(_topBillboards.arrays, _topBillboards.data);
+            _device.DrawQuadsInstanced(
+                _topBillboards.arrays,
+                static_cast<int>(_topBillboards.data.size() / BillboardInstanceFloats));
+        }
     }
 
     CollectUi(engine, width, height);
@@ -507,6 +799,55 @@ void Renderer::Draw(const Engine& engine, int width, int height) {
 
 void Renderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const {
     _device.ReadPixels(width, height, rgba);
+}
+
+void Renderer::DrawMask(bool withRivals) {
+    _device.Clear(Color(0, 0, 0, 1));
+    const int color = _device.Uniform(_maskProgram, "uMaskColor");
+    for (const bool rivals : {false, true}) {
+        if (rivals && !withRivals) break;
+        const float shade = rivals ? 0.0f : 1.0f;
+        _device.SetVector4(color, shade, shade, shade, 1);
+        for (auto& [name, kind] : _kinds)
+            for (size_t slot = 0; slot < kind.focus.size(); ++slot) {
+                std::vector<float>& data = rivals ? kind.rivals[slot] : kind.focus[slot];
+                if (data.empty()) continue;
+                _device.UploadInstances(kind.arrays, data);
+                _device.DrawIndexedInstanced(kind.arrays, kind.mesh->slots[slot].first,
+                                             kind.mesh->slots[slot].second,
+                                             static_cast<int>(data.size() / MeshInstanceFloats));
+            }
+    }
+}
+
+float Renderer::FocusVisibleShare(int width, int height) {
+    const bool anyFocus = std::any_of(_kinds.begin(), _kinds.end(), [](const auto& entry) {
+        return std::any_of(entry.second.focus.begin(), entry.second.focus.end(),
+                           [](const std::vector<float>& v) { return !v.empty(); });
+    });
+    const Scene* scene = _observedScene;
+    const std::vector<Camera*> cameras = scene ? scene->FindAll<Camera>() : std::vector<Camera*>();
+    if (cameras.empty() || !cameras.front()->Focus()) return -1;
+    if (!anyFocus) return 0;  // the player's racer is out of the picture altogether
+    _device.SetViewport(width, height);
+    _device.UseProgram(_maskProgram);
+    _device.SetMatrix(_device.Uniform(_maskProgram, "uViewProjection"), _viewProjection);
+    _device.SetDepth(true, true);
+    _device.SetCulling(true);
+    _device.SetBlending(false);
+    auto lit = [&] {
+        std::vector<uint8_t> rgba;
+        _device.ReadPixels(width, height, rgba);
+        int64_t count = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4) count += rgba[i] > 127;
+        return count;
+    };
+    DrawMask(false);
+    const int64_t whole = lit();
+    DrawMask(true);
+    const int64_t shown = lit();
+    _device.SetCulling(false);
+    return whole > 0 ? static_cast<float>(shown) / static_cast<float>(whole) : 0.0f;
 }
 
 }  // namespace platform

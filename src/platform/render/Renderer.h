@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Object.h"
 #include "platform/UiLayout.h"
 #include "platform/render/Atlas.h"
 #include "platform/render/BodyInterpolation.h"
@@ -22,6 +23,9 @@ class Scene;
 // Draws the active scene of an engine into the current GL target: lit built-in meshes with
 // their objects' material colours, world sprites, particle effects, name labels and the screen
 // UI, each kind batched into one instanced draw call. Needs a current GL context.
+// Around the camera's focus (the player's racer) it also frames a narrow screen, draws rivals in
+// front of it see-through, keeps labels from overlapping, and adds the looks of bites (crumbs,
+// a squash) and bumps (a shake), all in the drawing alone.
 class Renderer {
 public:
     Renderer();
@@ -32,6 +36,11 @@ public:
     int DrawCalls() const { return _drawCalls; }
     std::string GpuName() const { return _device.Name(); }
     void ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
+    void Finish() const { _device.Finish(); }  // the frame drawn through, for honest timing
+    // After Draw, and overwriting its pixels: the share of the camera focus's (the player's
+    // racer's) pixels that no opaque rival racer (alpha of at least 0.5) covers; negative when
+    // the view has no focus.
+    float FocusVisibleShare(int width, int height);
 
 private:
     struct MeshKind {
@@ -39,6 +48,21 @@ private:
         GpuArrays arrays;
         std::vector<std::vector<float>> opaque;       // per slot
         std::vector<std::vector<float>> translucent;  // per slot
+        std::vector<std::vector<float>> focus;        // per slot: the focus's, for the mask
+        std::vector<std::vector<float>> rivals;       // per slot: other racers', opaque enough
+    };
+    struct Bite {  // a burst of crumbs where a racer ate, in the item's colour
+        Vector3 position;
+        Color color;
+        float size;
+        double time;
+        uint64_t seed;
+    };
+    struct FoodLook {
+        Ref<GameObject> object;
+        Vector3 position;
+        Color color;
+        float size;
     };
     struct Batch {
         GpuArrays arrays;
@@ -47,6 +71,13 @@ private:
 
     const Matrix4& WorldMatrix(const GameObject& object);
     Matrix4 AnimationMatrix(const Animator& animator, const GameObject& body) const;
+    void ObserveFood(const Scene& scene, double now);
+    Vector3 ShakeOffset(float scale) const;
+    void CollectBites();
+    void DrawMask(bool withRivals);
+    bool ScreenBox(const GameObject& body, float box[4]) const;  // x0, y0, x1, y1 in clip units
+    void UpdateSeeThrough(const Scene& scene);
+    float SeeThrough(const GameObject* racer) const;  // 1, or less for a rival in the way
     bool Visible(const Matrix4& world, float radius) const;
     void CollectMeshes(const Scene& scene);
     void CollectShadows(const Scene& scene);
@@ -54,8 +85,10 @@ private:
     void CollectLabels(const Scene& scene);
     void CollectParticles(const Scene& scene);
     void CollectUi(const Engine& engine, int width, int height);
-    void AddBillboard(const Vector3& center, float x, float y, float w, float h, const Color& c,
-                      const AtlasRegion& region);
+    void AddBillboard(Batch& batch, const Vector3& center, float x, float y, float w, float h,
+                      const Color& c, const AtlasRegion& region);
+    bool ScreenRectOf(const Vector3& center, float halfWidth, float halfHeight,
+                      float rect[4]) const;  // a camera-facing rectangle on screen, clip units
     void AddUiQuad(const ScreenRect& rect, const Color& c, const AtlasRegion& region);
     void AddUiText(const std::string& text, const ScreenRect& rect, float pixels, const Color& c);
     void DrawMeshes(bool translucent);
@@ -66,12 +99,24 @@ private:
     Atlas _atlas;
     BodyInterpolation _interpolation;
     unsigned _atlasTexture = 0;
+    unsigned _maskProgram = 0;
     unsigned _meshProgram = 0, _spriteProgram = 0, _billboardProgram = 0, _uiProgram = 0;
     std::map<std::string, MeshKind> _kinds;
-    Batch _groundSprites, _worldSprites, _billboards, _ui;
+    Batch _groundSprites, _worldSprites, _billboards, _topBillboards, _ui;
     UiLayout _layout;
 
     std::unordered_map<const GameObject*, Matrix4> _worldCache;
+    std::unordered_map<const GameObject*, FoodLook> _foods;    // food items seen last frame
+    std::unordered_map<const GameObject*, double> _biteTimes;  // racer -> its last bite
+    std::vector<Bite> _bites;
+    const Scene* _observedScene = nullptr;
+    int64_t _observedLoads = -1;
+    double _shakeTime = -1;  // when the focus last bumped
+    float _focusScale = 1;
+    std::unordered_map<const GameObject*, float> _seeThrough;  // per rival racer, this frame
+    float _focusBox[4] = {0, 0, 0, 0};
+    int _width = 1, _height = 1;  // of the frame being drawn
+    bool _haveFocusBox = false;
     Matrix4 _viewProjection;
     Vector3 _cameraPosition, _cameraRight, _cameraUp;
     Color _background;

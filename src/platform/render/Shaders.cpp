@@ -53,6 +53,18 @@ void main() {
 }
 )";
 
+const char* const MaskFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec4 uMaskColor;
+out vec4 fragColor;
+void main() {
+    fragColor = uMaskColor;
+}
+)";
+
 const char* const SpriteVertexShader = R"(#version 300 es
 layout(location = 0) in vec2 aCorner;
 layout(location = 3) in vec4 aModel0;
