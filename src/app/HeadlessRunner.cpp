@@ -164,6 +164,7 @@ bool HeadlessRunner::Frame(float dt) {
         if (!_personPlays && ++_framesSinceOutcome == TapDelayFrames && !TapEndScreenButton())
             return false;
     } else if (!_personPlays && _engine->Time() - _levelStartTime > LevelTimeLimit) {
+        _stoppedAtTimeLimit = true;  // no level runs this long: something holds it up
         return false;
     }
     return _options.frames < 0 || _framesRun < _options.frames;
@@ -174,6 +175,14 @@ int HeadlessRunner::Finish() {
     if (_trace) _trace->Flush();
     for (const LevelSummary& summary : _summaries) std::printf("%s\n", summary.ToJson().c_str());
     std::fflush(stdout);
+    if (_stoppedAtTimeLimit) {
+        std::fprintf(stderr,
+                     "snacksprint: level %d did not end within %g s (level %zu of this run); "
+                     "stopped at frame %lld\n",
+                     _current.level, LevelTimeLimit, _summaries.size(),
+                     static_cast<long long>(_engine->FrameCount()));
+        return 1;
+    }
     return 0;
 }
 

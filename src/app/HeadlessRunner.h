@@ -71,13 +71,13 @@ struct RunnerServices {
 class HeadlessRunner {
 public:
     static constexpr int TapDelayFrames = 90;      // a player reads the end screen first
-    static constexpr double LevelTimeLimit = 600;  // seconds; a stuck level ends unfinished
+    static constexpr double LevelTimeLimit = 600;  // seconds; a level still running is a fault
 
     explicit HeadlessRunner(RunOptions options, RunnerServices services = {});
     int Run();                  // Start, frames until the run is over, Finish: the exit code
     bool Start(int& exitCode);  // false when the run cannot start, with the exit code
     bool Frame(float dt);       // one frame; false once the run is over
-    int Finish();               // prints the summaries; the exit code
+    int Finish();               // prints the summaries; the exit code (1: a level hit the limit)
     const std::vector<LevelSummary>& Summaries() const { return _summaries; }
     bool LevelOver() const { return _levelOver; }
     platform::Engine& GetEngine() { return *_engine; }
@@ -100,6 +100,7 @@ private:
     RunOptions _options;
     RunnerServices _services;
     bool _personPlays = false;
+    bool _stoppedAtTimeLimit = false;
     int64_t _framesRun = 0;
     std::unique_ptr<platform::Engine> _engine;
     ObservedAnalytics* _analytics = nullptr;

@@ -30,8 +30,9 @@ const char* const UsageText =
     "(\"win\", \"lose\" or \"unfinished\"), place, seconds, finalSize, arcsFired, rows, eaten,\n"
     "bursts and storedLevel.\n"
     "\n"
-    "Exit codes: 0 for a completed run, 2 for bad arguments or input files, 1 for an\n"
-    "internal error.\n";
+    "Exit codes: 0 for a completed run, 2 for bad arguments or input files (a scene that\n"
+    "--check-scene refuses included), 1 for an internal error, an output file that could not\n"
+    "be written, or a level that did not end within 600 s of play.\n";
 
 bool ParseWhole(const std::string& text, long long minimum, long long& out) {
     if (text.empty()) return false;

@@ -196,6 +196,70 @@ TEST_F(Race, TheSameSeedAndInputReplayTheSameTrace) {
     EXPECT_EQ(a, ReadAll(second.tracePath));
 }
 
+// The level scene with one piece of text replaced, written into the test's folder.
+std::string LevelSceneWith(const fs::path& dir, const std::string& from, const std::string& to) {
+    std::string text = ReadAll(LevelPath);
+    const size_t at = text.find(from);
+    if (at == std::string::npos) throw std::logic_error("the level scene has no " + from);
+    text.replace(at, from.size(), to);
+    const fs::path path = dir / "changed-level.json";
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+}
+
+struct RunResult {
+    int exitCode;
+    std::string said;  // on stderr
+    std::vector<app::LevelSummary> summaries;
+};
+
+RunResult RunCapturingStderr(const app::RunOptions& options) {
+    testing::internal::CaptureStderr();
+    app::HeadlessRunner runner(options);
+    const int exitCode = runner.Run();
+    return {exitCode, testing::internal::GetCapturedStderr(), runner.Summaries()};
+}
+
+TEST_F(Race, ALevelThatRunsIntoTheTimeLimitIsAFaultButOneCutShortByFramesIsNot) {
+    // A player's racer that has no speed after the finish never reaches its end point.
+    app::RunOptions options = Options(1);
+    options.scenePath = LevelSceneWith(dir, "\"_moveFinishSpeed\": 420", "\"_moveFinishSpeed\": 0");
+    const RunResult stuck = RunCapturingStderr(options);
+    EXPECT_EQ(stuck.exitCode, 1);
+    EXPECT_EQ(stuck.said,
+              "snacksprint: level 1 did not end within 600 s (level 1 of this run); stopped at "
+              "frame 36000\n");
+    ASSERT_EQ(stuck.summaries.size(), 1u);
+    EXPECT_EQ(stuck.summaries[0].outcome, "unfinished");
+
+    options.frames = 600;
+    const RunResult cut = RunCapturingStderr(options);
+    EXPECT_EQ(cut.exitCode, 0);
+    EXPECT_EQ(cut.said, "");
+    ASSERT_EQ(cut.summaries.size(), 1u);
+    EXPECT_EQ(cut.summaries[0].outcome, "unfinished");
+}
+
+TEST_F(Race, ASceneThatTheCheckRefusesIsNotPlayedAndLeavesTheProgressAlone) {
+    {
+        Settings stored((dir / "settings.json").string());
+        stored.SetInt("LevelNum", 5);
+        stored.Flush();
+    }
+    app::RunOptions options = Options(1);
+    options.scenePath = LevelSceneWith(dir, "\"_chainMinLenght\": 3", "\"_chainMinLenght\": -2");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::HeadlessRunner(options).Run(), 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(
+        said.find(options.scenePath + ": object 'Level', component 'LevelController': The "
+                                      "level generator's _chainMinLenght must be at least 1."),
+        std::string::npos)
+        << said;
+    EXPECT_EQ(Settings((dir / "settings.json").string()).GetInt("LevelNum", 0), 5);
+    EXPECT_FALSE(fs::exists(dir / "analytics.jsonl")) << "no level was started";
+}
+
 // Runs the game as its own process and returns what it printed.
 std::string RunGame(const std::string& args, int& exitCode) {
     const std::string command = std::string(SNACK_APP_PATH) + " " + args + " 2>/dev/null";
