@@ -112,10 +112,12 @@ void Engine::RunFrame(float dt) {
         ++_step;
         SyncClock();
         _inPhysicsStep = true;
+        scene.Routines().SetInPhysicsStep(true);
         scene.RunPhysicsStepHooks();
         scene.Physics().Step(PhysicsStepLength);
         scene.Routines().ResumePhysicsStep();
         scene.FlushDestroys();
+        scene.Routines().SetInPhysicsStep(false);
         _inPhysicsStep = false;
     }
 

@@ -47,6 +47,9 @@ bool PlayerController::RegistryIsLive() {
 }
 
 void PlayerController::Eat(float foodSize) {
+    // A racer that has lost eats nothing more on its way out: the size is no longer its to set.
+    if (_vomited) return;
+
     if (_controlType == PlayerControlType::Real) {
         const float size = _targetScale.z + foodSize * EatGrowth;
         // A growth that would pass the maximum is dropped whole, not clamped.

@@ -121,7 +121,7 @@ private:
     bool _controlled = false;
     bool _bump = false;
     bool _movementFinished = false;
-    bool _vomited = false;  // a second damage before the removal is ignored
+    bool _vomited = false;  // lost: food and damage before the removal are ignored
 };
 
 }  // namespace game

@@ -106,14 +106,53 @@ TEST(PlayerControllerTest, ARacerLosingEverythingAsItTakesTheFinishIsRemovedSafe
     const Ref<PlayerController> player(&real);
     game.pieces.finish->TriggerEntered(*real.GetComponent<Collider>());
     // The loss comes in the physics step of the frame whose update then takes the steering over
-    // for the finish run, so the run's routine resumes after the removal in the next frame.
+    // for the finish run; the removal follows in that frame's routine pass, and the run's
+    // routine ends with the racer.
     game.Scene().CreateObject("Food")->AddComponent<DamageInNextStep>()->target = player;
-    game.Frames(1, Step);
-    EXPECT_TRUE(player);
     game.Frames(1, Step);
     EXPECT_FALSE(player);
     EXPECT_EQ(PlayerController::Players().size(), 2u);
     game.Frames(10, Step);
+}
+
+// Damages a racer in its next physics step, then, in each later step, feeds it a food of 0.4.
+class LossThenFood : public Component {
+public:
+    Ref<PlayerController> target;
+    int steps = 0;
+    void PhysicsStep() override {
+        if (!target) return;
+        if (steps++ == 0)
+            target->ReceiveDamage();
+        else
+            target->Eat(0.4f);
+    }
+};
+
+struct LossFrameCase {
+    const char* name;
+    float frameTime;  // 0.04 s: two physics steps before the frame's routine pass
+};
+
+TEST(PlayerControllerTest, ARacerThatLosesInAPhysicsStepIsGoneByTheEndOfThatFrame) {
+    const LossFrameCase cases[] = {{"one step in the frame", Step}, {"two steps", 2 * Step}};
+    for (const LossFrameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameWorld game;
+        game.Frames(1, Step);
+        const Ref<PlayerController> player(&game.Real());
+        int eaten = 0;
+        player->EatEvent.Subscribe([&] { ++eaten; });
+        game.Scene().CreateObject("Probe")->AddComponent<LossThenFood>()->target = player;
+
+        game.Frames(1, c.frameTime);
+        EXPECT_FALSE(player);
+        EXPECT_EQ(PlayerController::Players().size(), 2u);
+        // What it ate after the loss counts for nothing: the rivals keep the 0.8 it left them.
+        EXPECT_EQ(eaten, 0);
+        EXPECT_FLOAT_EQ(game.Fake(0).TargetScale().z, 0.8f);
+        EXPECT_FLOAT_EQ(game.Fake(1).TargetScale().z, 0.8f);
+    }
 }
 
 struct PushCase {
