@@ -65,8 +65,10 @@ void FrameDrawing::OnFrameEnded(Engine& engine) {
         if (shotFrame != frame) continue;
         std::vector<uint8_t> pixels;
         _renderer->ReadPixels(_options.width, _options.height, pixels);
-        if (!WritePng(path, _options.width, _options.height, pixels))
+        if (!WritePng(path, _options.width, _options.height, pixels)) {
             std::fprintf(stderr, "snacksprint: %s: cannot write the screenshot\n", path.c_str());
+            _screenshotFailed = true;
+        }
     }
     if (_options.stats) {
         const auto now = std::chrono::steady_clock::now();

@@ -25,6 +25,7 @@ public:
     ~FrameDrawing();
 
     const std::string& Error() const { return _error; }  // the first thing that went wrong
+    bool ScreenshotFailed() const { return _screenshotFailed; }
     const FrameStats& Stats() const { return _stats; }
 
 private:
@@ -40,6 +41,7 @@ private:
     FrameStats _stats;
     std::chrono::steady_clock::time_point _lastFrame;
     bool _haveLastFrame = false;
+    bool _screenshotFailed = false;
 };
 
 }  // namespace app

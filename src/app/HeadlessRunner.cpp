@@ -80,6 +80,11 @@ bool HeadlessRunner::SetUp(std::string& error) {
     const std::string dataDir = !ownFiles                  ? std::string()
                                 : _options.dataDir.empty() ? Settings::DefaultDataDir()
                                                            : _options.dataDir;
+    if (ownFiles && !_options.dataDir.empty() && !MissingFolderFor(dataDir).empty()) {
+        error = "--data-dir " + dataDir + ": the folder " + MissingFolderFor(dataDir) +
+                " does not exist";
+        return false;
+    }
     if (ownFiles) Settings::EnsureDir(dataDir);
     _engine->SetSettings(_services.settings
                              ? std::move(_services.settings)
@@ -104,7 +109,7 @@ bool HeadlessRunner::SetUp(std::string& error) {
     if (!_options.tracePath.empty()) {
         _trace = std::make_unique<LineWriter>(_options.tracePath);
         if (!_trace->IsOpen()) {
-            error = _options.tracePath + ": cannot write the trace file";
+            error = _options.tracePath + ": cannot write the trace file: " + _trace->Error();
             return false;
         }
     }
@@ -112,7 +117,7 @@ bool HeadlessRunner::SetUp(std::string& error) {
         JsonLine run;
         run.Add("t", "run");
         if (_options.seed)
-            run.Add("seed", static_cast<int64_t>(*_options.seed));
+            run.AddRaw("seed", std::to_string(*_options.seed));  // all 64 bits
         else
             run.AddNull("seed");
         run.Add("scene", _options.scenePath);
@@ -159,6 +164,7 @@ bool HeadlessRunner::Frame(float dt) {
     ++_framesRun;
     if (_engine->ScenesLoaded() != _sceneLoadsSeen) BeginLevel();
     ObserveFrame();
+    if (_trace && !_trace->IsOpen()) return false;  // a trace with holes is no trace
     if (_levelOver) {
         if (static_cast<int>(_summaries.size()) >= _options.levels) return false;
         if (!_personPlays && ++_framesSinceOutcome == TapDelayFrames && !TapEndScreenButton())
@@ -172,7 +178,7 @@ bool HeadlessRunner::Frame(float dt) {
 
 int HeadlessRunner::Finish() {
     if (!_levelOver) EndLevel("unfinished");
-    if (_trace) _trace->Flush();
+    const bool traced = !_trace || _trace->Flush();
     for (const LevelSummary& summary : _summaries) std::printf("%s\n", summary.ToJson().c_str());
     std::fflush(stdout);
     if (_stoppedAtTimeLimit) {
@@ -181,6 +187,11 @@ int HeadlessRunner::Finish() {
                      "stopped at frame %lld\n",
                      _current.level, LevelTimeLimit, _summaries.size(),
                      static_cast<long long>(_engine->FrameCount()));
+        return 1;
+    }
+    if (!traced) {
+        std::fprintf(stderr, "snacksprint: %s: writing the trace failed: %s\n",
+                     _options.tracePath.c_str(), _trace->Error().c_str());
         return 1;
     }
     return 0;

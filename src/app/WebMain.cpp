@@ -57,6 +57,7 @@ EM_JS(void, MarkRunOver, (), { window.snackSprintOver = true; });
 // What the page asks for beyond the native options: a trace into the page, and several game
 // frames per animation frame so that tests need not wait for a whole level in real time.
 struct PageOptions {
+    static constexpr int MaxSpeed = 100;  // game frames per animation frame: more freezes the page
     bool trace = false;
     int speed = 1;
 };
@@ -97,13 +98,21 @@ struct PageGame {
 PageGame page;
 
 bool ParsePageOptions(int argc, char** argv, std::vector<const char*>& native,
-                      PageOptions& pageOptions, bool& levelsGiven) {
+                      PageOptions& pageOptions, bool& levelsGiven, std::string& error) {
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--page-trace") {
             pageOptions.trace = true;
-        } else if (arg == "--page-speed" && i + 1 < argc) {
-            pageOptions.speed = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--page-speed") {
+            // The same rule as the native whole-number options: digits only, within bounds.
+            const std::string text = i + 1 < argc ? argv[++i] : "";
+            long long speed = 0;
+            if (!app::ParseWhole(text, 1, PageOptions::MaxSpeed, speed)) {
+                error = "speed (--page-speed) needs a whole number from 1 to " +
+                        std::to_string(PageOptions::MaxSpeed) + ", not '" + text + "'";
+                return false;
+            }
+            pageOptions.speed = static_cast<int>(speed);
         } else {
             if (arg == "--levels") levelsGiven = true;
             native.push_back(argv[i]);
@@ -268,11 +277,10 @@ int main(int argc, char** argv) {
     std::vector<const char*> native;
     PageOptions pageOptions;
     bool levelsGiven = false;
-    ParsePageOptions(argc, argv, native, pageOptions, levelsGiven);
-
     app::RunOptions options;
     std::string error;
-    if (!app::ParseRunOptions(static_cast<int>(native.size()), native.data(), options, error)) {
+    if (!ParsePageOptions(argc, argv, native, pageOptions, levelsGiven, error) ||
+        !app::ParseRunOptions(static_cast<int>(native.size()), native.data(), options, error)) {
         std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
         return 2;
     }

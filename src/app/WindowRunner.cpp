@@ -89,7 +89,7 @@ int WindowRunner::Run() {
     while (Frame()) {
     }
     if (_draw.stats) std::fprintf(stderr, "%s\n", _stats.Report().c_str());
-    return 0;
+    return _screenshotFailed ? 1 : 0;
 }
 
 bool WindowRunner::Frame() {
@@ -121,8 +121,10 @@ void WindowRunner::TakeScreenshots() {
         if (frame != _engine->FrameCount()) continue;
         std::vector<uint8_t> pixels;
         _renderer->ReadPixels(_window->Width(), _window->Height(), pixels);
-        if (!WritePng(path, _window->Width(), _window->Height(), pixels))
+        if (!WritePng(path, _window->Width(), _window->Height(), pixels)) {
             std::fprintf(stderr, "snacksprint: %s: cannot write the screenshot\n", path.c_str());
+            _screenshotFailed = true;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/DrawOptions.h"
@@ -14,6 +15,7 @@
 #endif
 #include "platform/Engine.h"
 #include "platform/SceneFile.h"
+#include "platform/TextFile.h"
 #include "session/GameComponents.h"
 
 namespace {
@@ -38,6 +40,20 @@ int CheckScene(const std::string& path) {
     return 0;
 }
 
+// Output goes only into folders that exist: a mistyped path is refused, never made into folders.
+std::string MissingOutputFolder(const app::RunOptions& options, const app::DrawOptions& draw) {
+    std::vector<std::pair<std::string, std::string>> outputs = {{"--trace", options.tracePath},
+                                                                {"--data-dir", options.dataDir}};
+    for (const auto& shot : draw.screenshots) outputs.emplace_back("--screenshot", shot.second);
+    for (const auto& [option, path] : outputs) {
+        if (path.empty()) continue;
+        const std::string missing = platform::MissingFolderFor(path);
+        if (!missing.empty())
+            return option + " " + path + ": the folder " + missing + " does not exist";
+    }
+    return std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +73,10 @@ int main(int argc, char** argv) {
         std::fputs(app::UsageText, stdout);
         std::fputs(app::DrawUsageText, stdout);
         return 0;
+    }
+    if (const std::string missing = MissingOutputFolder(options, draw); !missing.empty()) {
+        std::fprintf(stderr, "snacksprint: %s\n", missing.c_str());
+        return 2;
     }
     game::RegisterGameComponents();
     try {
@@ -79,7 +99,11 @@ int main(int argc, char** argv) {
         }
 #endif
         app::HeadlessRunner runner(options);
-        return runner.Run();
+        const int result = runner.Run();
+#ifdef SNACK_HAVE_RENDERER
+        if (result == 0 && drawing && drawing->ScreenshotFailed()) return 1;
+#endif
+        return result;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
         return 1;

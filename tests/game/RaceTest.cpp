@@ -294,6 +294,57 @@ TEST_F(Race, ProgressAndTheTutorialFlagSurviveARestartAndReplaysMatchAcrossProce
     EXPECT_EQ(ReadAll((dir / "p1.jsonl").string()), ReadAll((dir / "p2.jsonl").string()));
 }
 
+// Runs the game as its own process and returns what it said on stderr.
+std::string RunGameSaying(const std::string& args, int& exitCode) {
+    const std::string command = std::string(SNACK_APP_PATH) + " " + args + " 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string said;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) said.append(buffer, n);
+    exitCode = WEXITSTATUS(pclose(pipe));
+    return said;
+}
+
+TEST_F(Race, OutputGoesOnlyIntoFoldersThatExistAndAFailedWriteIsAnError) {
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string said;
+    };
+    const std::string missing = (dir / "missing").string();
+    const std::string run = "--headless --quiet --seed 1 --frames 120 --data-dir " +
+                            (dir / "data").string() + " " + LevelPath + " ";
+    const Case cases[] = {
+        {run + "--trace " + missing + "/t.jsonl", 2,
+         "snacksprint: --trace " + missing + "/t.jsonl: the folder " + missing +
+             " does not exist\n"},
+        {run + "--screenshot 5:" + missing + "/s.png", 2,
+         "snacksprint: --screenshot " + missing + "/s.png: the folder " + missing +
+             " does not exist\n"},
+        {"--headless --quiet --seed 1 --frames 120 --data-dir " + missing + "/d " + LevelPath, 2,
+         "snacksprint: --data-dir " + missing + "/d: the folder " + missing + " does not exist\n"},
+        {run + "--trace /dev/full", 1,
+         "snacksprint: /dev/full: writing the trace failed: No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        int code = -1;
+        EXPECT_EQ(RunGameSaying(c.args, code), c.said);
+        EXPECT_EQ(code, c.exitCode);
+        EXPECT_FALSE(fs::exists(missing)) << "no folder is made for an output";
+    }
+}
+
+TEST_F(Race, TheTraceNamesASeedWithAllSixtyFourBits) {
+    app::RunOptions options = Options(18446744073709551615u);
+    options.frames = 1;
+    options.tracePath = (dir / "trace.jsonl").string();
+    ASSERT_EQ(app::HeadlessRunner(options).Run(), 0);
+    const std::string trace = ReadAll(options.tracePath);
+    EXPECT_EQ(trace.rfind(R"({"t":"run","seed":18446744073709551615,)", 0), 0u)
+        << trace.substr(0, 80);
+}
+
 TEST_F(Race, BadArgumentsAndBadFilesExitWithTwoAndNameTheProblem) {
     int code = -1;
     RunGame("--levels zero", code);
