@@ -226,9 +226,15 @@ void HeadlessRunner::ObserveFrame() {
                 racer->EatEvent.Subscribe([eaten] {
                     if (auto count = eaten.lock()) ++*count;
                 });
+                // A racer that loses is gone by the end of that frame: keep the size it lost at.
+                std::weak_ptr<float> size = _lastPlayerSize;
+                const PlayerController* player = racer.Get();
+                racer->EverythingVomitedEvent.Subscribe([size, player] {
+                    if (auto last = size.lock()) *last = player->TargetScale().z;
+                });
             }
     }
-    if (_player) _lastPlayerSize = _player->TargetScale().z;
+    if (_player) *_lastPlayerSize = _player->TargetScale().z;
     if (Tracing()) TraceFrame();
     TraceNewFoods();
     TraceArrivals();
@@ -350,7 +356,7 @@ void HeadlessRunner::EndLevel(const std::string& outcome) {
     _levelOver = true;
     _current.outcome = outcome;
     _current.seconds = _engine->Time() - _levelStartTime;
-    _current.finalSize = _player ? _player->TargetScale().z : _lastPlayerSize;
+    _current.finalSize = _player ? _player->TargetScale().z : *_lastPlayerSize;
     _current.eaten = _eaten ? *_eaten : 0;
     if (LevelController::Instance()) _current.rows = LevelController::Instance()->RowsMade();
     _current.storedLevel = Store::GetInt("LevelNum", 1);

@@ -113,7 +113,7 @@ private:
     int64_t _sceneLoadsSeen = 0;
     double _levelStartTime = 0;
     size_t _arrivalsSeen = 0;
-    float _lastPlayerSize = 1;
+    std::shared_ptr<float> _lastPlayerSize = std::make_shared<float>(1.0f);
     platform::Ref<game::PlayerController> _player;
     std::shared_ptr<int> _eaten;
     std::unordered_map<const game::FoodController*, platform::Ref<game::FoodController>> _foods;

@@ -124,6 +124,16 @@ TEST_F(Race, AGoodRunWinsRollsThroughArcsAndAdvancesTheLevel) {
     EXPECT_EQ(trace.find(R"("screen":"lose")"), std::string::npos);
 }
 
+TEST_F(Race, ALostLevelsSummaryGivesTheSizeThePlayerLostAt) {
+    app::RunOptions options = Options(2);
+    options.autoplay = false;  // nobody steers: the first large item ends it
+    app::HeadlessRunner runner(options);
+    ASSERT_EQ(runner.Run(), 0);
+    ASSERT_EQ(runner.Summaries().size(), 1u);
+    EXPECT_EQ(runner.Summaries()[0].outcome, "lose");
+    EXPECT_FLOAT_EQ(runner.Summaries()[0].finalSize, 0.8f);  // 1 / 1.25
+}
+
 struct LevelRun {
     std::unique_ptr<Engine> engine;
     std::vector<std::string> reports;
