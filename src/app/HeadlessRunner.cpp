@@ -80,9 +80,11 @@ bool HeadlessRunner::SetUp(std::string& error) {
     const std::string dataDir = !ownFiles                  ? std::string()
                                 : _options.dataDir.empty() ? Settings::DefaultDataDir()
                                                            : _options.dataDir;
-    if (ownFiles && !_options.dataDir.empty() && !MissingFolderFor(dataDir).empty()) {
-        error = "--data-dir " + dataDir + ": the folder " + MissingFolderFor(dataDir) +
-                " does not exist";
+    // A data folder of the user's choice is made only inside a folder that exists.
+    const std::string missing =
+        ownFiles && !_options.dataDir.empty() ? MissingFolderFor(dataDir) : std::string();
+    if (!missing.empty()) {
+        error = "--data-dir " + dataDir + ": the folder " + missing + " does not exist";
         return false;
     }
     if (ownFiles) Settings::EnsureDir(dataDir);

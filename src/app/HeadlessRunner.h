@@ -77,7 +77,8 @@ public:
     int Run();                  // Start, frames until the run is over, Finish: the exit code
     bool Start(int& exitCode);  // false when the run cannot start, with the exit code
     bool Frame(float dt);       // one frame; false once the run is over
-    int Finish();               // prints the summaries; the exit code (1: a level hit the limit)
+    int Finish();  // prints the summaries; the exit code (1: a level ran into the time limit,
+                   // or the trace could not be written)
     const std::vector<LevelSummary>& Summaries() const { return _summaries; }
     bool LevelOver() const { return _levelOver; }
     platform::Engine& GetEngine() { return *_engine; }
