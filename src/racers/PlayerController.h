@@ -86,6 +86,7 @@ private:
     void ReduceTargetScale();
     void StepVisibleScale();
     void ApplyVelocity();
+    void ReturnInsideBorders();  // after a push carried the racer through a border
     void OnMovementFinished();
     void OnRealPlayerGoToMuliplier();
     Routine Restore();

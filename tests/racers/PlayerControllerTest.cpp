@@ -155,6 +155,38 @@ TEST(PlayerControllerTest, ARacerThatLosesInAPhysicsStepIsGoneByTheEndOfThatFram
     }
 }
 
+struct OutsideCase {
+    const char* name;
+    float x;  // the borders' inner faces are at -4 and +4, their outer faces at -5 and +5
+    bool pushed;
+};
+
+// A push while the racer swerves at full speed once carried it through a border in one step;
+// outside, it ran on along the border until it caught on a seam and never finished.
+TEST(PlayerControllerTest, ARacerThatEndsUpOutsideABorderIsPutBackInsideIt) {
+    const OutsideCase cases[] = {
+        {"steered, right of the track", 5.6f, false},
+        {"pushed, left of the track", -5.6f, true},
+    };
+    for (const OutsideCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameWorld game(PlayerOnly());
+        PlayerController& real = game.Real();
+        GrowTo(real, 1.5f);
+        ASSERT_TRUE(game.RunUntil([&] { return ReachedTarget(real); }, 200));
+        real.Owner().SetPosition(Vector3(c.x, 0, 20));
+        real.GetComponent<RigidBody>()->SetVelocity(Vector3(c.x > 0 ? 30.0f : -30.0f, 0, 0));
+        if (c.pushed) real.ReceiveDamage();
+        game.Frames(1, Step);
+        // Back at the border's inner face, less its half width, with no sideways speed outwards.
+        const float x = real.Owner().Position().x;
+        EXPECT_LE(std::fabs(x), 4 - real.Owner().LocalScale().x * 0.5f + 1e-4f);
+        EXPECT_GT(std::fabs(x), 2.0f);
+        game.Frames(60, Step);
+        EXPECT_LT(std::fabs(real.Owner().Position().x), 4.0f);
+    }
+}
+
 struct PushCase {
     const char* name;
     float size;
