@@ -76,8 +76,10 @@ void FrameDrawing::OnFrameEnded(Engine& engine) {
         _shotsTaken.insert(i);
         std::vector<uint8_t> pixels;
         _renderer->ReadPixels(_options.width, _options.height, pixels);
-        if (!WritePng(path, _options.width, _options.height, pixels))
+        if (!WritePng(path, _options.width, _options.height, pixels)) {
             std::fprintf(stderr, "snacksprint: %s: cannot write the screenshot\n", path.c_str());
+            _screenshotFailed = true;
+        }
     }
     if (!_options.stats) return;
     _stats.Add(drawSeconds, _renderer->DrawCalls());

@@ -27,6 +27,7 @@ public:
     ~FrameDrawing();
 
     const std::string& Error() const { return _error; }  // the first thing that went wrong
+    bool ScreenshotFailed() const { return _screenshotFailed; }
     const FrameStats& Stats() const { return _stats; }
     std::vector<std::string> MissedScreenshots() const;  // asked for, never reached
 
@@ -42,6 +43,9 @@ private:
     std::string _error;
     FrameStats _stats;
     std::set<size_t> _shotsTaken;  // indexes into the options' screenshots
+    std::chrono::steady_clock::time_point _lastFrame;
+    bool _haveLastFrame = false;
+    bool _screenshotFailed = false;
 };
 
 }  // namespace app

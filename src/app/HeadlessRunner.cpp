@@ -93,6 +93,13 @@ bool HeadlessRunner::SetUp(std::string& error) {
     const std::string dataDir = !ownFiles                  ? std::string()
                                 : _options.dataDir.empty() ? Settings::DefaultDataDir()
                                                            : _options.dataDir;
+    // A data folder of the user's choice is made only inside a folder that exists.
+    const std::string missing =
+        ownFiles && !_options.dataDir.empty() ? MissingFolderFor(dataDir) : std::string();
+    if (!missing.empty()) {
+        error = "--data-dir " + dataDir + ": the folder " + missing + " does not exist";
+        return false;
+    }
     if (ownFiles) Settings::EnsureDir(dataDir);
     _engine->SetSettings(_services.settings
                              ? std::move(_services.settings)
@@ -144,7 +151,7 @@ bool HeadlessRunner::SetUp(std::string& error) {
     if (!_options.tracePath.empty()) {
         _trace = std::make_unique<LineWriter>(_options.tracePath);
         if (!_trace->IsOpen()) {
-            error = _options.tracePath + ": cannot write the trace file";
+            error = _options.tracePath + ": cannot write the trace file: " + _trace->Error();
             return false;
         }
     }
@@ -159,7 +166,7 @@ bool HeadlessRunner::SetUp(std::string& error) {
     if (Tracing()) {
         JsonLine run;
         run.Add("t", "run");
-        run.Add("seed", static_cast<int64_t>(seed));  // the clock's, when none was given
+        run.AddRaw("seed", std::to_string(seed));  // all 64 bits; the clock's, when none was given
         run.Add("scene", _options.scenePath);
         Trace(run.Text());
     }
@@ -209,11 +216,13 @@ bool HeadlessRunner::Frame(float dt) {
     ++_framesRun;
     if (_engine->ScenesLoaded() != _sceneLoadsSeen) BeginLevel();
     ObserveFrame();
+    if (_trace && !_trace->IsOpen()) return false;  // a trace with holes is no trace
     if (_levelOver) {
         if (static_cast<int>(_summaries.size()) >= _options.levels) return false;
         if (!_personPlays && ++_framesSinceOutcome == TapDelayFrames && !TapEndScreenButton())
             return false;
     } else if (!_personPlays && _engine->Time() - _levelStartTime > LevelTimeLimit) {
+        _stoppedAtTimeLimit = true;  // no level runs this long: something holds it up
         return false;
     }
     return _options.frames < 0 || _framesRun < _options.frames;
@@ -222,7 +231,7 @@ bool HeadlessRunner::Frame(float dt) {
 int HeadlessRunner::Finish() {
     if (!_levelOver) EndLevel("unfinished");
     TraceSizedFoods(true);
-    if (_trace) _trace->Flush();
+    const bool traced = !_trace || _trace->Flush();
     int exitCode = 0;
     if (_sound) {
         // The sounds of the last frame play out to their ends: the jingle of the last screen.
@@ -247,6 +256,19 @@ int HeadlessRunner::Finish() {
     }
     for (const LevelSummary& summary : _summaries) std::printf("%s\n", summary.ToJson().c_str());
     std::fflush(stdout);
+    if (_stoppedAtTimeLimit) {
+        std::fprintf(stderr,
+                     "snacksprint: level %d did not end within %g s (level %zu of this run); "
+                     "stopped at frame %lld\n",
+                     _current.level, LevelTimeLimit, _summaries.size(),
+                     static_cast<long long>(_engine->FrameCount()));
+        return 1;
+    }
+    if (!traced) {
+        std::fprintf(stderr, "snacksprint: %s: writing the trace failed: %s\n",
+                     _options.tracePath.c_str(), _trace->Error().c_str());
+        return 1;
+    }
     return exitCode;
 }
 
@@ -283,9 +305,15 @@ void HeadlessRunner::ObserveFrame() {
                 racer->EatEvent.Subscribe([eaten] {
                     if (auto count = eaten.lock()) ++*count;
                 });
+                // A racer that loses is gone by the end of that frame: keep the size it lost at.
+                std::weak_ptr<float> size = _lastPlayerSize;
+                const PlayerController* player = racer.Get();
+                racer->EverythingVomitedEvent.Subscribe([size, player] {
+                    if (auto last = size.lock()) *last = player->TargetScale().z;
+                });
             }
     }
-    if (_player) _lastPlayerSize = _player->TargetScale().z;
+    if (_player) *_lastPlayerSize = _player->TargetScale().z;
     if (Tracing()) TraceFrame();
     TraceContacts();
     TraceNewFoods();
@@ -443,7 +471,7 @@ void HeadlessRunner::EndLevel(const std::string& outcome) {
     _levelOver = true;
     _current.outcome = outcome;
     _current.seconds = _engine->Time() - _levelStartTime;
-    _current.finalSize = _player ? _player->TargetScale().z : _lastPlayerSize;
+    _current.finalSize = _player ? _player->TargetScale().z : *_lastPlayerSize;
     _current.eaten = _eaten ? *_eaten : 0;
     if (LevelController::Instance()) _current.rows = LevelController::Instance()->RowsMade();
     _current.storedLevel = Store::StoredInt("LevelNum", 1);  // what a failed save left on disk

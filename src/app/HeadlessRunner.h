@@ -80,14 +80,15 @@ struct RunnerServices {
 class HeadlessRunner {
 public:
     static constexpr int TapDelayFrames = 90;      // a player reads the end screen first
-    static constexpr double LevelTimeLimit = 600;  // seconds; a stuck level ends unfinished
+    static constexpr double LevelTimeLimit = 600;  // seconds; a level still running is a fault
 
     explicit HeadlessRunner(RunOptions options, RunnerServices services = {});
     ~HeadlessRunner();
     int Run();                  // Start, frames until the run is over, Finish: the exit code
     bool Start(int& exitCode);  // false when the run cannot start, with the exit code
     bool Frame(float dt);       // one frame; false once the run is over
-    int Finish();               // prints the summaries; the exit code
+    int Finish();  // prints the summaries; the exit code (1: a level ran into the time limit,
+                   // or the trace could not be written)
     const std::vector<LevelSummary>& Summaries() const { return _summaries; }
     bool LevelOver() const { return _levelOver; }
     platform::Engine& GetEngine() { return *_engine; }
@@ -114,6 +115,7 @@ private:
     RunOptions _options;
     RunnerServices _services;
     bool _personPlays = false;
+    bool _stoppedAtTimeLimit = false;
     int64_t _framesRun = 0;
     std::unique_ptr<platform::Engine> _engine;
     platform::ScriptedInput* _script = nullptr;  // the script that plays, if one does
@@ -130,7 +132,7 @@ private:
     int64_t _sceneLoadsSeen = 0;
     double _levelStartTime = 0;
     size_t _arrivalsSeen = 0;
-    float _lastPlayerSize = 1;
+    std::shared_ptr<float> _lastPlayerSize = std::make_shared<float>(1.0f);
     platform::Ref<game::PlayerController> _player;
     std::shared_ptr<int> _eaten;
     std::unordered_map<const game::FoodController*, platform::Ref<game::FoodController>> _foods;

@@ -1,7 +1,7 @@
 #include "app/RunOptions.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <climits>
+#include <cstdint>
 
 #include "platform/SceneOverrides.h"
 
@@ -45,8 +45,35 @@ const char* const UsageText =
     "(\"win\", \"lose\" or \"unfinished\"), place, seconds, finalSize, arcsFired, rows, eaten,\n"
     "bursts and storedLevel.\n"
     "\n"
-    "Exit codes: 0 for a completed run, 2 for bad arguments or input files, 1 for an\n"
-    "internal error.\n";
+    "Exit codes: 0 for a completed run, 2 for bad arguments or input files (a scene that\n"
+    "--check-scene refuses included), 1 for an internal error, an output file that could not\n"
+    "be written, or a level that did not end within 600 s of play.\n";
+
+bool ParseDigits(const std::string& text, uint64_t& out) {
+    if (text.empty()) return false;
+    uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return false;  // more than 64 bits hold
+        value = value * 10 + digit;
+    }
+    out = value;
+    return true;
+}
+
+bool ParseWhole(const std::string& text, long long minimum, long long maximum, long long& out) {
+    const bool negative = !text.empty() && text[0] == '-';
+    uint64_t magnitude = 0;
+    if (!ParseDigits(negative ? text.substr(1) : text, magnitude)) return false;
+    constexpr uint64_t Largest = static_cast<uint64_t>(LLONG_MAX);
+    if (magnitude > (negative ? Largest + 1 : Largest)) return false;
+    const long long value =
+        negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
+    if (value < minimum || value > maximum) return false;
+    out = value;
+    return true;
+}
 
 const char* PlayerModelName(PlayerModel model) {
     switch (model) {
@@ -70,11 +97,7 @@ bool ParsePlayerModel(const std::string& name, PlayerModel& model) {
 }
 
 bool ParseWhole(const std::string& text, long long minimum, long long& out) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    out = std::strtoll(text.c_str(), &end, 10);
-    return errno == 0 && *end == '\0' && out >= minimum;
+    return ParseWhole(text, minimum, LLONG_MAX, out);
 }
 
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
@@ -88,12 +111,12 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
             out = argv[++i];
             return true;
         };
-        auto number = [&](long long minimum, long long& out) {
+        auto number = [&](long long minimum, long long maximum, long long& out) {
             std::string text;
             if (!value(text)) return false;
-            if (!ParseWhole(text, minimum, out)) {
-                error = arg + " needs a whole number of at least " + std::to_string(minimum) +
-                        ", not '" + text + "'";
+            if (!ParseWhole(text, minimum, maximum, out)) {
+                error = arg + " needs a whole number from " + std::to_string(minimum) + " to " +
+                        std::to_string(maximum) + ", not '" + text + "'";
                 return false;
             }
             return true;
@@ -110,13 +133,20 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         } else if (arg == "--verbose") {
             options.verbose = true;
         } else if (arg == "--seed") {
-            if (!number(0, n)) return false;
-            options.seed = static_cast<uint64_t>(n);
+            std::string text;
+            uint64_t seed = 0;
+            if (!value(text)) return false;
+            if (!ParseDigits(text, seed)) {
+                error = arg + " needs a whole number from 0 to " + std::to_string(UINT64_MAX) +
+                        ", not '" + text + "'";
+                return false;
+            }
+            options.seed = seed;
         } else if (arg == "--levels") {
-            if (!number(1, n)) return false;
+            if (!number(1, INT_MAX, n)) return false;
             options.levels = static_cast<int>(n);
         } else if (arg == "--frames") {
-            if (!number(1, n)) return false;
+            if (!number(1, LLONG_MAX, n)) return false;
             options.frames = n;
         } else if (arg == "--input") {
             if (!value(options.inputPath)) return false;

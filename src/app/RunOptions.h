@@ -36,8 +36,12 @@ struct RunOptions {
 
 extern const char* const UsageText;
 
-// A whole number of at least minimum, and nothing else, in text.
-bool ParseWhole(const std::string& text, long long minimum, long long& out);
+// Decimal digits and nothing else (no sign, no space), at most 2^64 - 1.
+bool ParseDigits(const std::string& text, uint64_t& out);
+// A whole number from minimum to maximum written as digits, with a minus sign when negative and
+// nothing else in text: no space, no plus sign, no fraction.
+bool ParseWhole(const std::string& text, long long minimum, long long maximum, long long& out);
+bool ParseWhole(const std::string& text, long long minimum, long long& out);  // no upper bound
 
 // Parses the command line; on a bad argument returns false with a message naming the problem.
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);

@@ -79,6 +79,7 @@ std::string LinkProblem(std::string error) {
 // What the page asks for beyond the native options: a trace into the page, and several game
 // frames per animation frame so that tests need not wait for a whole level in real time.
 struct PageOptions {
+    static constexpr int MaxSpeed = 100;  // game frames per animation frame: more freezes the page
     bool trace = false;
     bool record = false;  // window.snackSprintReplay() gives the race so far as an input script
     int speed = 1;
@@ -122,15 +123,23 @@ struct PageGame {
 PageGame page;
 
 bool ParsePageOptions(int argc, char** argv, std::vector<const char*>& native,
-                      PageOptions& pageOptions, bool& levelsGiven) {
+                      PageOptions& pageOptions, bool& levelsGiven, std::string& error) {
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--page-trace") {
             pageOptions.trace = true;
         } else if (arg == "--page-record") {
             pageOptions.record = true;
-        } else if (arg == "--page-speed" && i + 1 < argc) {
-            pageOptions.speed = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--page-speed") {
+            // The same rule as the native whole-number options: digits only, within bounds.
+            const std::string text = i + 1 < argc ? argv[++i] : "";
+            long long speed = 0;
+            if (!app::ParseWhole(text, 1, PageOptions::MaxSpeed, speed)) {
+                error = "speed (--page-speed) needs a whole number from 1 to " +
+                        std::to_string(PageOptions::MaxSpeed) + ", not '" + text + "'";
+                return false;
+            }
+            pageOptions.speed = static_cast<int>(speed);
         } else {
             if (arg == "--levels") levelsGiven = true;
             native.push_back(argv[i]);
@@ -348,11 +357,10 @@ int main(int argc, char** argv) {
     std::vector<const char*> native;
     PageOptions pageOptions;
     bool levelsGiven = false;
-    ParsePageOptions(argc, argv, native, pageOptions, levelsGiven);
-
     app::RunOptions options;
     std::string error;
-    if (!app::ParseRunOptions(static_cast<int>(native.size()), native.data(), options, error)) {
+    if (!ParsePageOptions(argc, argv, native, pageOptions, levelsGiven, error) ||
+        !app::ParseRunOptions(static_cast<int>(native.size()), native.data(), options, error)) {
         std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
         ShowPageMessage(LinkProblem(error).c_str());
         MarkRunOver();

@@ -75,7 +75,8 @@ int WindowRunner::Run() {
             missed = true;
         }
     const int exitCode = _game->Finish();
-    return missed && exitCode == 0 ? 2 : exitCode;
+    if (exitCode != 0) return exitCode;
+    return missed ? 2 : _screenshotFailed ? 1 : 0;
 }
 
 bool WindowRunner::Frame() {
@@ -112,8 +113,10 @@ void WindowRunner::TakeScreenshots() {
         if (frame != _game->GetEngine().FrameCount()) continue;
         std::vector<uint8_t> pixels;
         _renderer->ReadPixels(_window->Width(), _window->Height(), pixels);
-        if (!WritePng(path, _window->Width(), _window->Height(), pixels))
+        if (!WritePng(path, _window->Width(), _window->Height(), pixels)) {
             std::fprintf(stderr, "snacksprint: %s: cannot write the screenshot\n", path.c_str());
+            _screenshotFailed = true;
+        }
     }
 }
 

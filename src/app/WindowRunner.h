@@ -44,6 +44,7 @@ private:
     FrameStats _lastSecond;
     double _lastTime = 0;
     double _secondStart = 0;
+    bool _screenshotFailed = false;
 };
 
 }  // namespace app

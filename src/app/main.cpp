@@ -2,6 +2,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/DrawOptions.h"
@@ -17,6 +18,7 @@
 #include "platform/Engine.h"
 #include "platform/SceneFile.h"
 #include "platform/SceneOverrides.h"
+#include "platform/TextFile.h"
 #include "session/GameComponents.h"
 
 namespace {
@@ -40,6 +42,20 @@ int CheckScene(const std::string& path, const std::vector<std::string>& sets) {
     if (!problems.empty()) return 2;
     std::printf("%s: ok\n", path.c_str());
     return 0;
+}
+
+// Output goes only into folders that exist: a mistyped path is refused, never made into folders.
+std::string MissingOutputFolder(const app::RunOptions& options, const app::DrawOptions& draw) {
+    std::vector<std::pair<std::string, std::string>> outputs = {{"--trace", options.tracePath},
+                                                                {"--data-dir", options.dataDir}};
+    for (const auto& shot : draw.screenshots) outputs.emplace_back("--screenshot", shot.second);
+    for (const auto& [option, path] : outputs) {
+        if (path.empty()) continue;
+        const std::string missing = platform::MissingFolderFor(path);
+        if (!missing.empty())
+            return option + " " + path + ": the folder " + missing + " does not exist";
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -75,6 +91,10 @@ int main(int argc, char** argv) {
         std::fputs(app::DrawUsageText, stdout);
         std::fputs(app::SweepUsageText, stdout);
         return 0;
+    }
+    if (const std::string missing = MissingOutputFolder(options, draw); !missing.empty()) {
+        std::fprintf(stderr, "snacksprint: %s\n", missing.c_str());
+        return 2;
     }
     game::RegisterGameComponents();
     try {
@@ -113,6 +133,7 @@ int main(int argc, char** argv) {
                              shot.c_str());
             if (!missed.empty()) return 2;
         }
+        if (result == 0 && drawing && drawing->ScreenshotFailed()) return 1;
 #endif
         return result;
     } catch (const std::exception& e) {

@@ -51,7 +51,15 @@ int Engine::AddScene(std::string name, SceneBuilder build) {
 }
 
 int Engine::AddSceneFile(const std::string& path) {
-    return AddScene(path, [path](Scene& scene) { BuildSceneFromFile(scene, path); });
+    // A scene that the scene check refuses is not played either: it would only play wrongly.
+    return AddScene(path, [path](Scene& scene) {
+        BuildSceneFromFile(scene, path);
+        const std::vector<std::string> problems = CheckSceneSetup(scene, path);
+        if (problems.empty()) return;
+        std::string message;
+        for (const std::string& p : problems) message += (message.empty() ? "" : "\n") + p;
+        throw SceneError(message, problems);
+    });
 }
 
 void Engine::LoadScene(int index) {
@@ -104,10 +112,12 @@ void Engine::RunFrame(float dt) {
         ++_step;
         SyncClock();
         _inPhysicsStep = true;
+        scene.Routines().SetInPhysicsStep(true);
         scene.RunPhysicsStepHooks();
         scene.Physics().Step(PhysicsStepLength);
         scene.Routines().ResumePhysicsStep();
         scene.FlushDestroys();
+        scene.Routines().SetInPhysicsStep(false);
         _inPhysicsStep = false;
     }
 

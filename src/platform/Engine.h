@@ -32,7 +32,7 @@ public:
     static Event& StartedEvent();  // an engine has just become current: drawing attaches here
 
     int AddScene(std::string name, SceneBuilder build);  // returns its index
-    int AddSceneFile(const std::string& path);
+    int AddSceneFile(const std::string& path);  // loading it throws SceneError, checks included
     int SceneCount() const { return static_cast<int>(_sceneList.size()); }
     int ActiveSceneIndex() const { return _activeIndex; }
     void LoadScene(int index);  // during a frame: at its end; otherwise at once

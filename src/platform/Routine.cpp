@@ -16,12 +16,16 @@ void RoutineState::Suspend(RoutineWait kind) {
     wait = kind;
     suspendedFrame = scheduler->Frame();
     suspendedStep = scheduler->Step();
+    dueThisFrame = false;
 }
 
 void Seconds::await_suspend(Routine::Handle h) const {
     RoutineState* state = h.promise().state;
     state->Suspend(RoutineWait::Seconds);
     state->wakeTime = state->scheduler->Now() + seconds;
+    // What a physics step asks to do "at once" (a racer's removal after its loss) happens in
+    // this frame's routine pass, before the frame's other routines and hooks see it again.
+    state->dueThisFrame = seconds <= 0 && state->scheduler->InPhysicsStep();
 }
 
 bool Finished::await_suspend(Routine::Handle h) const {
@@ -76,7 +80,8 @@ void RoutineScheduler::SetClock(int64_t frame, int64_t step, double now) {
 bool RoutineScheduler::Due(const RoutineState& state, bool physicsPhase) const {
     if (state.done || state.running) return false;
     if (physicsPhase) return state.wait == RoutineWait::PhysicsStep && state.suspendedStep < _step;
-    if (state.suspendedFrame >= _frame) return false;  // never twice in the frame it suspended in
+    // Never in the frame it suspended in, but for a wait of 0 seconds begun in a physics step.
+    if (state.suspendedFrame >= _frame && !state.dueThisFrame) return false;
     switch (state.wait) {
         case RoutineWait::Frame:
             return true;
@@ -89,9 +94,13 @@ bool RoutineScheduler::Due(const RoutineState& state, bool physicsPhase) const {
     }
 }
 
-void RoutineScheduler::ResumeFrame() { ResumeDue(false); }
+void RoutineScheduler::ResumeFrame() {
+    ResumeDue(false);
+}
 
-void RoutineScheduler::ResumePhysicsStep() { ResumeDue(true); }
+void RoutineScheduler::ResumePhysicsStep() {
+    ResumeDue(true);
+}
 
 void RoutineScheduler::ResumeDue(bool physicsPhase) {
     ++_depth;

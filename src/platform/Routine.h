@@ -40,6 +40,7 @@ struct RoutineState {
     uint64_t waitFor = 0;
     int64_t suspendedFrame = -1;
     int64_t suspendedStep = -1;
+    bool dueThisFrame = false;  // a wait of 0 seconds begun in a physics step
     bool running = false;
     bool done = false;
     bool stopRequested = false;
@@ -95,7 +96,8 @@ struct NextPhysicsStep {
     void await_resume() const noexcept {}
 };
 
-// Game time; a wait of 0 seconds still suspends until the next resumption.
+// Game time; a wait of 0 seconds still suspends until the next resumption: the routine pass of
+// the same frame when it began in a physics step, else the next frame's.
 struct Seconds {
     explicit Seconds(double s) : seconds(s) {}
     double seconds;
@@ -130,6 +132,8 @@ public:
     size_t Count() const { return _byId.size(); }
 
     void SetClock(int64_t frame, int64_t step, double now);
+    void SetInPhysicsStep(bool inStep) { _inPhysicsStep = inStep; }
+    bool InPhysicsStep() const { return _inPhysicsStep; }
     int64_t Frame() const { return _frame; }
     int64_t Step() const { return _step; }
     double Now() const { return _now; }
@@ -149,6 +153,7 @@ private:
     int64_t _frame = 0;
     int64_t _step = 0;
     double _now = 0;
+    bool _inPhysicsStep = false;
 };
 
 }  // namespace platform

@@ -106,13 +106,14 @@ Engine::SceneBuilder SceneFileBuilder(const std::string& path,
     return [path, parsed, problems](Scene& scene) {
         if (!problems.empty()) throw SceneError(problems.front(), problems);
         BuildSceneFromFile(scene, path);
-        if (parsed.empty()) return;
-        ApplySceneOverrides(scene, parsed, path);
+        if (!parsed.empty()) ApplySceneOverrides(scene, parsed, path);
+        // A scene that the scene check refuses is not played either: it would only play wrongly.
         // A value the field takes can still leave the scene set up wrong (a chain's longest
-        // shorter than its shortest): with values set, the run checks the setup first.
+        // shorter than its shortest), so the check runs after the values are set.
         std::vector<std::string> setup = CheckSceneSetup(scene, path);
         if (setup.empty()) return;
-        for (std::string& p : setup) p += " (with --set)";
+        if (!parsed.empty())
+            for (std::string& p : setup) p += " (with --set)";
         std::string message;
         for (const std::string& p : setup) message += (message.empty() ? "" : "\n") + p;
         throw SceneError(message, setup);

@@ -8,7 +8,9 @@
 #include "platform/Collider.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Layers.h"
 #include "platform/ParticleSystem.h"
+#include "platform/Physics.h"
 #include "platform/Random.h"
 #include "platform/RigidBody.h"
 #include "platform/Scene.h"
@@ -47,6 +49,9 @@ bool PlayerController::RegistryIsLive() {
 }
 
 void PlayerController::Eat(float foodSize) {
+    // A racer that has lost eats nothing more on its way out: the size is no longer its to set.
+    if (_vomited) return;
+
     if (_controlType == PlayerControlType::Real) {
         const float size = _targetScale.z + foodSize * EatGrowth;
         // A growth that would pass the maximum is dropped whole, not clamped.
@@ -131,6 +136,7 @@ void PlayerController::Update() {
 }
 
 void PlayerController::PhysicsStep() {
+    ReturnInsideBorders();
     if (!_bump) ApplyVelocity();
     if (!_controlled && _control && _control->Controlled()) {
         _controlled = true;
@@ -186,6 +192,24 @@ void PlayerController::ApplyVelocity() {
     const Vector3 position = Owner().Position();
     const float forward = _control->Movement() * Time::FixedDeltaTime();
     _rigidBody->SetVelocity(Vector3((x - position.x) * XVelocityGain, 0, forward));
+}
+
+void PlayerController::ReturnInsideBorders() {
+    // The borders hold a racer that is steered; one pushed while it swerves at full speed can
+    // pass through one in a single step and would then run on outside the track for good.
+    const Vector3 position = Owner().Position();
+    const Vector3 middle(0, 0, position.z);
+    const Vector3 side = position.x > 0 ? Vector3::Right() : Vector3::Left();
+    RaycastHit border;
+    if (!Physics::Raycast(middle, side, border, Physics::Infinity, Layers::Mask({"Border"})))
+        return;
+    if (std::fabs(position.x) <= border.distance) return;
+    const float inside = std::max(border.distance - Owner().LocalScale().x * 0.5f, 0.0f);
+    Owner().SetPosition(Vector3(position.x > 0 ? inside : -inside, position.y, position.z));
+    if (_rigidBody) {
+        const Vector3 velocity = _rigidBody->Velocity();
+        _rigidBody->SetVelocity(Vector3(0, velocity.y, velocity.z));
+    }
 }
 
 void PlayerController::OnMovementFinished() {

@@ -87,6 +87,7 @@ private:
     void ReduceTargetScale();
     void StepVisibleScale();
     void ApplyVelocity();
+    void ReturnInsideBorders();  // after a push carried the racer through a border
     void OnMovementFinished();
     void OnRealPlayerGoToMuliplier();
     Routine Restore();
@@ -122,7 +123,7 @@ private:
     bool _controlled = false;
     bool _bump = false;
     bool _movementFinished = false;
-    bool _vomited = false;  // a second damage before the removal is ignored
+    bool _vomited = false;  // lost: food and damage before the removal are ignored
 };
 
 }  // namespace game

@@ -14,6 +14,13 @@ PlayerRealControl::PlayerRealControl(PlayerRealControlSettings& settings, Player
 
 void PlayerRealControl::OnStart() {}
 
+void PlayerRealControl::ResetMovement() {
+    PlayerControlBase::ResetMovement();
+    // Once the finish has taken over, no per-frame update computes the movement again: the
+    // drive's own movement comes back, or the racer would stand short of its point for good.
+    if (_finishDriving) _targetMovement = _finishMovement;
+}
+
 void PlayerRealControl::OnUpdate() {
     if (_controlDisabled) return;
     PlayerControlBase::OnUpdate();
@@ -21,6 +28,8 @@ void PlayerRealControl::OnUpdate() {
     const Ref<FinishController>& finish = FinishController::Instance();
     if (finish && finish->RealPlayerEnteredFinish()) {
         _controlDisabled = true;
+        _finishDriving = true;
+        _finishMovement = _targetMovement;
         const Vector3 target = _settings->GetInFinishTargetPosition(*_player);
         const bool thenToMultiplier = !finish->OtherEntered();
         _player->StartRoutine(GoToFinishTargetPoint(target, thenToMultiplier));
@@ -52,6 +61,7 @@ Routine PlayerRealControl::GoToFinishTargetPoint(Vector3 targetPosition,
     if (!_settings) co_return;
 
     if (!thenToMultiplierPosition) {
+        _finishDriving = false;
         _targetMovement = 0;
         while (_currentMovement > 0) co_await NextFrame();
         DoMoveFinishedEvent();

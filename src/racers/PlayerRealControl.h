@@ -20,6 +20,8 @@ public:
 
     Event GoToMultiplierEvent;
 
+    void ResetMovement() override;  // a push on the finish drive pauses it, never ends it
+
 protected:
     void OnStart() override;
     void OnUpdate() override;
@@ -30,6 +32,8 @@ private:
 
     Vector2 _touchPoint;
     bool _controlDisabled = false;
+    bool _finishDriving = false;  // on the way to a finish point, before the stop
+    float _finishMovement = 0;    // the forward movement of the finish drive
 };
 
 }  // namespace game

@@ -108,6 +108,7 @@ CarelessRace PlayCareless(uint64_t seed, const std::string& dataDir) {
 TEST(CarelessInput, SteersTheRacerAcrossTheTrackTheSameWayEveryTime) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("snack-careless-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);  // a data folder's parent must exist
     const CarelessRace first = PlayCareless(4, (dir / "a").string());
     const CarelessRace second = PlayCareless(4, (dir / "b").string());
     std::filesystem::remove_all(dir);

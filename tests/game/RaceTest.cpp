@@ -124,6 +124,16 @@ TEST_F(Race, AGoodRunWinsRollsThroughArcsAndAdvancesTheLevel) {
     EXPECT_EQ(trace.find(R"("screen":"lose")"), std::string::npos);
 }
 
+TEST_F(Race, ALostLevelsSummaryGivesTheSizeThePlayerLostAt) {
+    app::RunOptions options = Options(2);
+    options.autoplay = false;  // nobody steers: the first large item ends it
+    app::HeadlessRunner runner(options);
+    ASSERT_EQ(runner.Run(), 0);
+    ASSERT_EQ(runner.Summaries().size(), 1u);
+    EXPECT_EQ(runner.Summaries()[0].outcome, "lose");
+    EXPECT_FLOAT_EQ(runner.Summaries()[0].finalSize, 0.8f);  // 1 / 1.25
+}
+
 struct LevelRun {
     std::unique_ptr<Engine> engine;
     std::vector<std::string> reports;
@@ -194,6 +204,70 @@ TEST_F(Race, TheSameSeedAndInputReplayTheSameTrace) {
     const std::string a = ReadAll(first.tracePath);
     EXPECT_GT(a.size(), 10000u);
     EXPECT_EQ(a, ReadAll(second.tracePath));
+}
+
+// The level scene with one piece of text replaced, written into the test's folder.
+std::string LevelSceneWith(const fs::path& dir, const std::string& from, const std::string& to) {
+    std::string text = ReadAll(LevelPath);
+    const size_t at = text.find(from);
+    if (at == std::string::npos) throw std::logic_error("the level scene has no " + from);
+    text.replace(at, from.size(), to);
+    const fs::path path = dir / "changed-level.json";
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+}
+
+struct RunResult {
+    int exitCode;
+    std::string said;  // on stderr
+    std::vector<app::LevelSummary> summaries;
+};
+
+RunResult RunCapturingStderr(const app::RunOptions& options) {
+    testing::internal::CaptureStderr();
+    app::HeadlessRunner runner(options);
+    const int exitCode = runner.Run();
+    return {exitCode, testing::internal::GetCapturedStderr(), runner.Summaries()};
+}
+
+TEST_F(Race, ALevelThatRunsIntoTheTimeLimitIsAFaultButOneCutShortByFramesIsNot) {
+    // A player's racer that has no speed after the finish never reaches its end point.
+    app::RunOptions options = Options(1);
+    options.scenePath = LevelSceneWith(dir, "\"_moveFinishSpeed\": 420", "\"_moveFinishSpeed\": 0");
+    const RunResult stuck = RunCapturingStderr(options);
+    EXPECT_EQ(stuck.exitCode, 1);
+    EXPECT_EQ(stuck.said,
+              "snacksprint: level 1 did not end within 600 s (level 1 of this run); stopped at "
+              "frame 36000\n");
+    ASSERT_EQ(stuck.summaries.size(), 1u);
+    EXPECT_EQ(stuck.summaries[0].outcome, "unfinished");
+
+    options.frames = 600;
+    const RunResult cut = RunCapturingStderr(options);
+    EXPECT_EQ(cut.exitCode, 0);
+    EXPECT_EQ(cut.said, "");
+    ASSERT_EQ(cut.summaries.size(), 1u);
+    EXPECT_EQ(cut.summaries[0].outcome, "unfinished");
+}
+
+TEST_F(Race, ASceneThatTheCheckRefusesIsNotPlayedAndLeavesTheProgressAlone) {
+    {
+        Settings stored((dir / "settings.json").string());
+        stored.SetInt("LevelNum", 5);
+        stored.Flush();
+    }
+    app::RunOptions options = Options(1);
+    options.scenePath = LevelSceneWith(dir, "\"_chainMinLenght\": 3", "\"_chainMinLenght\": -2");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::HeadlessRunner(options).Run(), 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(
+        said.find(options.scenePath + ": object 'Level', component 'LevelController': The "
+                                      "level generator's _chainMinLenght must be at least 1."),
+        std::string::npos)
+        << said;
+    EXPECT_EQ(Settings((dir / "settings.json").string()).GetInt("LevelNum", 0), 5);
+    EXPECT_FALSE(fs::exists(dir / "analytics.jsonl")) << "no level was started";
 }
 
 // Runs the game as its own process and returns what it printed.
@@ -280,6 +354,57 @@ TEST_F(Race, FilesWithNumbersThatDoNotFitOrDeepNestingExitWithTwo) {
         RunGame(std::string(c.option) + " " + (dir / c.file).string(), code);
         EXPECT_EQ(code, 2);
     }
+}
+
+// Runs the game as its own process and returns what it said on stderr.
+std::string RunGameSaying(const std::string& args, int& exitCode) {
+    const std::string command = std::string(SNACK_APP_PATH) + " " + args + " 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string said;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) said.append(buffer, n);
+    exitCode = WEXITSTATUS(pclose(pipe));
+    return said;
+}
+
+TEST_F(Race, OutputGoesOnlyIntoFoldersThatExistAndAFailedWriteIsAnError) {
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string said;
+    };
+    const std::string missing = (dir / "missing").string();
+    const std::string run = "--headless --quiet --seed 1 --frames 120 --data-dir " +
+                            (dir / "data").string() + " " + LevelPath + " ";
+    const Case cases[] = {
+        {run + "--trace " + missing + "/t.jsonl", 2,
+         "snacksprint: --trace " + missing + "/t.jsonl: the folder " + missing +
+             " does not exist\n"},
+        {run + "--screenshot 5:" + missing + "/s.png", 2,
+         "snacksprint: --screenshot " + missing + "/s.png: the folder " + missing +
+             " does not exist\n"},
+        {"--headless --quiet --seed 1 --frames 120 --data-dir " + missing + "/d " + LevelPath, 2,
+         "snacksprint: --data-dir " + missing + "/d: the folder " + missing + " does not exist\n"},
+        {run + "--trace /dev/full", 1,
+         "snacksprint: /dev/full: writing the trace failed: No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        int code = -1;
+        EXPECT_EQ(RunGameSaying(c.args, code), c.said);
+        EXPECT_EQ(code, c.exitCode);
+        EXPECT_FALSE(fs::exists(missing)) << "no folder is made for an output";
+    }
+}
+
+TEST_F(Race, TheTraceNamesASeedWithAllSixtyFourBits) {
+    app::RunOptions options = Options(18446744073709551615u);
+    options.frames = 1;
+    options.tracePath = (dir / "trace.jsonl").string();
+    ASSERT_EQ(app::HeadlessRunner(options).Run(), 0);
+    const std::string trace = ReadAll(options.tracePath);
+    EXPECT_EQ(trace.rfind(R"({"t":"run","seed":18446744073709551615,)", 0), 0u)
+        << trace.substr(0, 80);
 }
 
 TEST_F(Race, BadArgumentsAndBadFilesExitWithTwoAndNameTheProblem) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "Support.h"
 
 using namespace platform;
@@ -38,13 +41,24 @@ public:
             co_await NextFrame();
         }
     }
+    Routine WaitOneFrame() {
+        log.push_back("before");
+        co_await NextFrame();
+        log.push_back("after@" + std::to_string(Time::FrameCount()));
+    }
     void Update() override {
         if (startInUpdate) {
             startInUpdate = false;
             StartRoutine(CountFrames(1));
         }
+        if (waitInUpdate) StartRoutine(std::exchange(waitInUpdate, {})());
+    }
+    void PhysicsStep() override {
+        if (waitInStep) StartRoutine(std::exchange(waitInStep, {})());
     }
     bool startInUpdate = false;
+    std::function<Routine()> waitInUpdate;  // started once, in the next update
+    std::function<Routine()> waitInStep;    // started once, in the next physics step
 };
 
 struct RoutineWorld {
@@ -81,7 +95,7 @@ TEST(Routines, SecondsOfGameTime) {
     };
     // Summed single-precision frame times fall a hair short of the wait: 0.3 s is still 18
     // frames of 1/60 s or 15 of 0.02 s. A wait of 0 suspends until the next frame.
-    const Case cases[] = {{0.0, 1 / 60.0f, 1},  {0.3, 1 / 60.0f, 18}, {1.0, 1 / 60.0f, 60},
+    const Case cases[] = {{0.0, 1 / 60.0f, 1},   {0.3, 1 / 60.0f, 18}, {1.0, 1 / 60.0f, 60},
                           {0.31, 1 / 60.0f, 19}, {0.3f, 0.02f, 15},    {1.5, 0.02f, 75}};
     for (const Case& c : cases) {
         RoutineWorld w;
@@ -92,6 +106,31 @@ TEST(Routines, SecondsOfGameTime) {
         w.Frames(1, c.frameTime);
         ASSERT_EQ(w.host->log.size(), 2u) << c.seconds;
         EXPECT_EQ(w.host->log[1], "after@" + std::to_string(c.resumesAtFrame));
+    }
+}
+
+TEST(Routines, OnlyAZeroWaitBegunInAPhysicsStepResumesInThatFramesRoutinePass) {
+    struct Case {
+        const char* name;
+        bool inStep;
+        std::function<Routine(Host&)> wait;
+        int resumesAtFrame;  // begun in frame 1
+    };
+    const Case cases[] = {
+        {"0 s in a physics step", true, [](Host& h) { return h.WaitSeconds(0); }, 1},
+        {"0 s in an update", false, [](Host& h) { return h.WaitSeconds(0); }, 2},
+        {"a frame in a physics step", true, [](Host& h) { return h.WaitOneFrame(); }, 2},
+        {"0.01 s in a physics step", true, [](Host& h) { return h.WaitSeconds(0.01); }, 2},
+        {"0.04 s in a physics step", true, [](Host& h) { return h.WaitSeconds(0.04); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoutineWorld w;
+        Host& host = *w.host;
+        (c.inStep ? host.waitInStep : host.waitInUpdate) = [&host, &c] { return c.wait(host); };
+        for (int frame = 1; frame <= 3 && host.log.size() < 2; ++frame) w.Frames(1, 0.02f);
+        ASSERT_EQ(host.log.size(), 2u);
+        EXPECT_EQ(host.log[1], "after@" + std::to_string(c.resumesAtFrame));
     }
 }
 

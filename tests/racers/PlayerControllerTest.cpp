@@ -106,14 +106,85 @@ TEST(PlayerControllerTest, ARacerLosingEverythingAsItTakesTheFinishIsRemovedSafe
     const Ref<PlayerController> player(&real);
     game.pieces.finish->TriggerEntered(*real.GetComponent<Collider>());
     // The loss comes in the physics step of the frame whose update then takes the steering over
-    // for the finish run, so the run's routine resumes after the removal in the next frame.
+    // for the finish run; the removal follows in that frame's routine pass, and the run's
+    // routine ends with the racer.
     game.Scene().CreateObject("Food")->AddComponent<DamageInNextStep>()->target = player;
-    game.Frames(1, Step);
-    EXPECT_TRUE(player);
     game.Frames(1, Step);
     EXPECT_FALSE(player);
     EXPECT_EQ(PlayerController::Players().size(), 2u);
     game.Frames(10, Step);
+}
+
+// Damages a racer in its next physics step, then, in each later step, feeds it a food of 0.4.
+class LossThenFood : public Component {
+public:
+    Ref<PlayerController> target;
+    int steps = 0;
+    void PhysicsStep() override {
+        if (!target) return;
+        if (steps++ == 0)
+            target->ReceiveDamage();
+        else
+            target->Eat(0.4f);
+    }
+};
+
+struct LossFrameCase {
+    const char* name;
+    float frameTime;  // 0.04 s: two physics steps before the frame's routine pass
+};
+
+TEST(PlayerControllerTest, ARacerThatLosesInAPhysicsStepIsGoneByTheEndOfThatFrame) {
+    const LossFrameCase cases[] = {{"one step in the frame", Step}, {"two steps", 2 * Step}};
+    for (const LossFrameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameWorld game;
+        game.Frames(1, Step);
+        const Ref<PlayerController> player(&game.Real());
+        int eaten = 0;
+        player->EatEvent.Subscribe([&] { ++eaten; });
+        game.Scene().CreateObject("Probe")->AddComponent<LossThenFood>()->target = player;
+
+        game.Frames(1, c.frameTime);
+        EXPECT_FALSE(player);
+        EXPECT_EQ(PlayerController::Players().size(), 2u);
+        // What it ate after the loss counts for nothing: the rivals keep the 0.8 it left them.
+        EXPECT_EQ(eaten, 0);
+        EXPECT_FLOAT_EQ(game.Fake(0).TargetScale().z, 0.8f);
+        EXPECT_FLOAT_EQ(game.Fake(1).TargetScale().z, 0.8f);
+    }
+}
+
+struct OutsideCase {
+    const char* name;
+    float x;  // the borders' inner faces are at -4 and +4, their outer faces at -5 and +5
+    bool pushed;
+};
+
+// A push while the racer swerves at full speed once carried it through a border in one step;
+// outside, it ran on along the border until it caught on a seam and never finished.
+TEST(PlayerControllerTest, ARacerThatEndsUpOutsideABorderIsPutBackInsideIt) {
+    const OutsideCase cases[] = {
+        {"steered, right of the track", 5.6f, false},
+        {"pushed, left of the track", -5.6f, true},
+    };
+    for (const OutsideCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameWorld game(PlayerOnly());
+        PlayerController& real = game.Real();
+        GrowTo(real, 1.5f);
+        ASSERT_TRUE(game.RunUntil([&] { return ReachedTarget(real); }, 200));
+        real.Owner().SetPosition(Vector3(c.x, 0, 20));
+        real.GetComponent<RigidBody>()->SetVelocity(Vector3(c.x > 0 ? 30.0f : -30.0f, 0, 0));
+        if (c.pushed) real.ReceiveDamage();
+        game.Frames(1, Step);
+        // Back at the border's inner face, less its half width, with no sideways speed outwards.
+        const float x = real.Owner().Position().x;
+        EXPECT_LE(std::fabs(x), 4 - real.Owner().LocalScale().x * 0.5f + 1e-4f);
+        EXPECT_GT(std::fabs(x), 2.0f);
+        game.Frames(60, Step);
+        EXPECT_LT(std::fabs(real.Owner().Position().x), 4.0f);
+    }
 }
 
 struct PushCase {

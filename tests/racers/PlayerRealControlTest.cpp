@@ -305,6 +305,63 @@ TEST(PlayerRealControlTest, TheWinningRacerRunsOnToTheMultiplierPointAndStops) {
     }
 }
 
+// After the take-over no per-frame update computes the movement again, so a push on the way must
+// not leave the racer standing short of its point: that froze a won level with no win screen.
+struct FinishPushCase {
+    const char* name;
+    float pushAtZ;
+    bool pushedForward;  // by a position behind it, across the finish line
+};
+
+TEST(PlayerRealControlTest, APushOnTheFinishDriveDelaysTheArrivalButNeverStopsIt) {
+    const FinishPushCase cases[] = {
+        {"pushed forward across the line", 4.5f, true},
+        {"pushed back on the way to the multiplier point", 9.5f, false},
+    };
+    for (const FinishPushCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameSceneOptions options = FinishOptions();
+        options.moveFinishSpeed = 250;
+        options.xFinishSpeed = 2;
+        GameWorld game(options);
+        PlayerController& real = game.Real();
+        game.Fake(0).Owner().SetLocalPosition(Vector3(-2, 1, -30));
+        real.Eat(1);  // size 1.5: a damage leaves 1.2, pushed but still racing
+        ASSERT_TRUE(game.RunUntil([&] { return real.Owner().Position().z >= c.pushAtZ; }, 400));
+        const Vector3 racer = real.Owner().Position();
+        if (c.pushedForward)
+            real.ReceiveDamage(racer - Vector3(0, 0, 1));
+        else
+            real.ReceiveDamage();
+        ASSERT_GE(real.TargetScale().z, 1);  // survived the damage
+        ASSERT_TRUE(
+            game.RunUntil([&] { return game.pieces.finish->RealPlayerEnteredFinish(); }, 100));
+
+        ASSERT_TRUE(game.RunUntil([&] { return real.MovementFinished(); }, 800));
+        EXPECT_GE(real.Owner().Position().z, 12);
+        game.Frames(30, Step);
+        EXPECT_TRUE(game.pieces.winUI->Owner().ActiveSelf());
+    }
+}
+
+TEST(PlayerRealControlTest, APushDuringTheStopLeavesTheMovementAtZero) {
+    TouchWorld world;
+    world.Arrive(world.game.Fake(0));
+    world.Arrive(world.racer());
+    world.Frame();
+    world.control->ResetMovement();  // on the drive: the drive's movement comes back
+    EXPECT_FLOAT_EQ(world.control->TargetMovement(), 40);
+    world.control->Movement();
+    world.PlaceAt(9);
+    world.Frame();
+    ASSERT_EQ(world.control->TargetMovement(), 0);
+    world.control->ResetMovement();
+    EXPECT_EQ(world.control->TargetMovement(), 0);
+    world.control->Movement();
+    world.Frame();
+    EXPECT_EQ(world.moveFinished, 1);
+}
+
 TEST(PlayerRealControlTest, ADragSteersTheRunningRacerSmoothlyToItsTarget) {
     GameSceneOptions options;
     options.racers = {PlayerControlType::Real};

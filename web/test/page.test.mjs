@@ -343,6 +343,24 @@ describe("the browser page", () => {
     await context.close();
   });
 
+  test("a number option that is no number, or out of bounds, is refused by name and nothing plays", async () => {
+    const cases = [
+      ["?seed=1&speed=2147483647", "speed (--page-speed) needs a whole number from 1 to 100, not '2147483647'"],
+      ["?seed=1&speed=fast", "speed (--page-speed) needs a whole number from 1 to 100, not 'fast'"],
+      ["?seed=1&speed=%202", "speed (--page-speed) needs a whole number from 1 to 100, not ' 2'"],
+      ["?seed=1&levels=2147483648", "--levels needs a whole number from 1 to 2147483647, not '2147483648'"],
+      ["?seed=x", "--seed needs a whole number from 0 to 18446744073709551615, not 'x'"],
+    ];
+    for (const [query, message] of cases) {
+      const { context, page, errors } = await openPhone(query);
+      await page.waitForFunction(() => window.snackSprintReady === true, null, { timeout: 20000 });
+      await page.waitForTimeout(300);
+      assert.ok(errors.some((e) => e.includes(message)), `${query}: ${JSON.stringify(errors)}`);
+      assert.equal(await page.evaluate(() => window.snackSprintFrames), undefined, query);
+      await context.close();
+    }
+  });
+
   test("an autoplay level reaches its end screen, reports it, and the next visit starts at the advanced level", async () => {
     const collect = () => {
       window.reports = [];
