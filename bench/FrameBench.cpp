@@ -8,10 +8,10 @@
 #include "app/AutoplayInput.h"
 #include "level/FoodController.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/Random.h"
-#include "platform/Scene.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "session/GameComponents.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/SceneFile.h"
-#include "platform/ScriptedInput.h"
+#include "platform/core/Scene.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/scenefile/SceneFile.h"
 
 namespace {
 

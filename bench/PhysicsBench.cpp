@@ -5,15 +5,15 @@
 #include <thread>
 #include <vector>
 
-#include "platform/BoxCollider.h"
-#include "platform/CapsuleCollider.h"
 #include "platform/Engine.h"
-#include "platform/GroundPlane.h"
-#include "platform/Layers.h"
-#include "platform/MeshCollider.h"
-#include "platform/Physics.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/RigidBody.h"
+#include "platform/core/Layers.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/GroundPlane.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
 
 namespace {
 

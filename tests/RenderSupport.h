@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/Engine.h"
-#include "platform/Math.h"
-#include "platform/UiLayout.h"
+#include "platform/core/Math.h"
 #include "platform/render/OffscreenContext.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/UiLayout.h"
 
 namespace testing_support {
 

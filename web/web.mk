@@ -5,12 +5,15 @@ OUT ?= build/web
 CXX := em++
 OBJ := $(OUT)/obj
 
-GAME_SOURCES := $(filter-out src/app/main.cpp,$(wildcard src/platform/*.cpp src/platform/render/*.cpp \
+GAME_SOURCES := $(filter-out src/app/main.cpp,$(wildcard src/platform/*.cpp \
+  $(foreach f,core physics scenefile presentation ui input storage audio web os,src/platform/$(f)/*.cpp) \
+  src/platform/render/*.cpp \
   src/session/*.cpp src/level/*.cpp src/racers/*.cpp src/finish/*.cpp src/view/*.cpp src/hud/*.cpp \
   src/app/*.cpp))
 # The balance sweep runs races in child processes: a desktop tool, not part of the page.
 GAME_SOURCES := $(filter-out src/app/Sweep.cpp src/app/SweepReport.cpp src/app/RaceResult.cpp \
-  src/platform/ChildProcess.cpp src/platform/Folders.cpp,$(GAME_SOURCES))
+  src/platform/os/ChildProcess.cpp src/platform/os/Folders.cpp \
+  src/platform/audio/SpeakerOutput.cpp,$(GAME_SOURCES))
 # The renderer draws through WebGL2 in the page; its window and offscreen contexts are native only.
 RENDERER := $(wildcard src/platform/render/Renderer.cpp)
 ifneq ($(RENDERER),)

@@ -4,7 +4,7 @@
 
 #include "level/FoodController.h"
 #include "level/LevelController.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 #include "racers/PlayerController.h"
 #include "racers/PlayerRealControl.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/DrawOptions.h"
 #include "app/FrameStats.h"
-#include "platform/Event.h"
+#include "platform/core/Event.h"
 
 namespace platform {
 class Engine;

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/RunOptions.h"
-#include "platform/Analytics.h"
 #include "platform/Engine.h"
-#include "platform/Object.h"
-#include "platform/TextFile.h"
-#include "platform/WavRecorder.h"
+#include "platform/audio/WavRecorder.h"
+#include "platform/core/Object.h"
+#include "platform/scenefile/TextFile.h"
+#include "platform/storage/Analytics.h"
 
 namespace platform {
 class ScriptedInput;

@@ -5,8 +5,8 @@
 
 #include "app/HeadlessRunner.h"
 #include "finish/FinishController.h"
-#include "platform/Folders.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
+#include "platform/os/Folders.h"
 #include "racers/PlayerController.h"
 
 namespace app {

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "platform/SceneOverrides.h"
+#include "platform/scenefile/SceneOverrides.h"
 
 namespace app {
 

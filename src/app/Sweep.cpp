@@ -7,9 +7,9 @@
 #include <set>
 #include <sstream>
 
-#include "platform/ChildProcess.h"
-#include "platform/Folders.h"
-#include "platform/TextFile.h"
+#include "platform/os/ChildProcess.h"
+#include "platform/os/Folders.h"
+#include "platform/scenefile/TextFile.h"
 
 namespace app {
 

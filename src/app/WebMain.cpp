@@ -17,23 +17,23 @@
 
 #include "app/HeadlessRunner.h"
 #include "app/RunOptions.h"
-#include "platform/Button.h"
-#include "platform/CanvasGroup.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Settings.h"
-#include "platform/WebAnalytics.h"
-#include "platform/WebAudio.h"
-#include "platform/WebInput.h"
-#include "platform/WebStorage.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/storage/Settings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/web/WebAnalytics.h"
+#include "platform/web/WebAudio.h"
+#include "platform/web/WebInput.h"
+#include "platform/web/WebStorage.h"
 #include "racers/PlayerController.h"
 #include "session/GameComponents.h"
 #include "session/GameController.h"
 
 #ifdef SNACK_HAVE_RENDERER
-#include "platform/UiTaps.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/UiTaps.h"
 #endif
 
 namespace {

@@ -4,8 +4,8 @@
 #include <climits>
 
 #include "platform/Engine.h"
-#include "platform/ManualInput.h"
-#include "platform/UiTaps.h"
+#include "platform/input/ManualInput.h"
+#include "platform/ui/UiTaps.h"
 
 namespace app {
 

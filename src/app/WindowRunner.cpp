@@ -6,8 +6,8 @@
 
 #include "app/WindowGame.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/ManualInput.h"
+#include "platform/core/Log.h"
+#include "platform/input/ManualInput.h"
 #ifdef SNACK_HAVE_SPEAKERS
 #include "platform/audio/SpeakerOutput.h"
 #endif

@@ -16,9 +16,9 @@
 #include "platform/render/GameWindow.h"
 #endif
 #include "platform/Engine.h"
-#include "platform/SceneFile.h"
-#include "platform/SceneOverrides.h"
-#include "platform/TextFile.h"
+#include "platform/scenefile/SceneFile.h"
+#include "platform/scenefile/SceneOverrides.h"
+#include "platform/scenefile/TextFile.h"
 #include "session/GameComponents.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "finish/FinishController.h"
 
-#include "platform/Collider.h"
-#include "platform/GameObject.h"
-#include "platform/ParticleSystem.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/presentation/ParticleSystem.h"
 #include "racers/PlayerController.h"
 #include "session/GameController.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Event.h"
-#include "platform/Object.h"
+#include "platform/core/Event.h"
+#include "platform/core/Object.h"
 #include "session/SingleBehaviour.h"
 
 namespace platform {

@@ -1,10 +1,10 @@
 #include "finish/MultiplierArcController.h"
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/ParticleSystem.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/TextLabel.h"
+#include "platform/core/GameObject.h"
+#include "platform/presentation/ParticleSystem.h"
+#include "platform/presentation/SpriteRenderer.h"
+#include "platform/presentation/TextLabel.h"
 #include "racers/PlayerController.h"
 #include "session/GameController.h"
 

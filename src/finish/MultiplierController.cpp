@@ -2,7 +2,7 @@
 
 #include "finish/FinishController.h"
 #include "finish/MultiplierArcController.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 namespace game {
 

@@ -1,10 +1,10 @@
 #include "hud/UIProgressController.h"
 
 #include "finish/FinishController.h"
-#include "platform/GameObject.h"
-#include "platform/Image.h"
-#include "platform/RectTransform.h"
-#include "platform/Slider.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 #include "racers/PlayerController.h"
 #include "session/GameController.h"
 

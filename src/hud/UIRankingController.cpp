@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "finish/FinishController.h"
-#include "platform/GameObject.h"
-#include "platform/RectTransform.h"
-#include "platform/UIText.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UIText.h"
 #include "racers/PlayerController.h"
 #include "session/GameController.h"
 

@@ -1,9 +1,9 @@
 #include "level/FoodCollisionsController.h"
 
 #include "level/FoodController.h"
-#include "platform/Collider.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
 #include "racers/PlayerController.h"
 
 namespace game {

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/MeshCollider.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Random.h"
-#include "platform/RigidBody.h"
-#include "platform/Scene.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/presentation/MeshRenderer.h"
+#include "platform/presentation/SpriteRenderer.h"
 #include "racers/PlayerController.h"
 #include "session/GameController.h"
 

@@ -6,12 +6,12 @@
 #include "hud/UIProgressController.h"
 #include "level/FoodController.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Layers.h"
-#include "platform/Log.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/Scene.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/Physics.h"
 #include "racers/PlayerController.h"
 
 namespace game {

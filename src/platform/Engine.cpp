@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "platform/PhysicsWorld.h"
 #include "platform/PlatformComponents.h"
-#include "platform/PresentationComponents.h"
-#include "platform/SceneFile.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/presentation/PresentationComponents.h"
+#include "platform/scenefile/SceneFile.h"
 
 namespace platform {
 

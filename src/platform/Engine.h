@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Analytics.h"
-#include "platform/Audio.h"
-#include "platform/Event.h"
-#include "platform/Input.h"
-#include "platform/Scene.h"
-#include "platform/Settings.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Event.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/storage/Analytics.h"
+#include "platform/storage/Settings.h"
 
 namespace platform {
 

@@ -1,12 +1,12 @@
 #include "platform/PlatformComponents.h"
 
-#include "platform/BoxCollider.h"
-#include "platform/CapsuleCollider.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/GroundPlane.h"
-#include "platform/MeshCollider.h"
-#include "platform/RigidBody.h"
-#include "platform/SphereCollider.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/GroundPlane.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/scenefile/ComponentRegistry.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Event.h"
-#include "platform/Routine.h"
+#include "platform/core/Event.h"
+#include "platform/core/Routine.h"
 #include "racers/PlayerControlSettingsBase.h"
 
 namespace game {

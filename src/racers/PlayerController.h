@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Event.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
 #include "racers/PlayerControlType.h"
 #include "racers/PlayerFakeControlSettings.h"
 #include "racers/PlayerRealControlSettings.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "level/FoodController.h"
-#include "platform/Collider.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Layers.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "racers/PlayerController.h"
 #include "session/GameController.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 #include "racers/PlayerControlBase.h"
 #include "racers/PlayerFakeControlSettings.h"
 #include "session/ProcessHandler.h"

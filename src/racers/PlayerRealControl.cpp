@@ -4,7 +4,7 @@
 
 #include "finish/FinishController.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 #include "racers/PlayerController.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 #include "racers/StarController.h"
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/ParticleSystem.h"
+#include "platform/core/GameObject.h"
+#include "platform/presentation/ParticleSystem.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/Analytics.h"
 #include "platform/Engine.h"
+#include "platform/storage/Analytics.h"
 
 namespace game {
 

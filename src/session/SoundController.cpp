@@ -3,9 +3,9 @@
 #include "finish/FinishController.h"
 #include "finish/MultiplierArcController.h"
 #include "finish/MultiplierController.h"
-#include "platform/Audio.h"
 #include "platform/Engine.h"
-#include "platform/UIText.h"
+#include "platform/audio/Audio.h"
+#include "platform/ui/UIText.h"
 #include "racers/PlayerController.h"
 #include "session/GameController.h"
 

@@ -1,8 +1,8 @@
 #include "session/TutorialKeyController.h"
 
 #include "level/FoodController.h"
-#include "platform/GameObject.h"
-#include "platform/Image.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Image.h"
 
 namespace game {
 

@@ -1,10 +1,10 @@
 #include "view/CameraController.h"
 
-#include "platform/Camera.h"
+#include "platform/presentation/Camera.h"
 
 #include "finish/FinishController.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 #include "racers/PlayerController.h"
 #include "session/GameController.h"
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
 #include "session/SingleBehaviour.h"
 
 namespace game {

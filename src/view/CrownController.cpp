@@ -1,10 +1,10 @@
 #include "view/CrownController.h"
 
 #include "hud/UIProgressController.h"
-#include "platform/Collider.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/RigidBody.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
 #include "racers/PlayerController.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 #include "view/NearInvisibleObjectController.h"
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/MeshRenderer.h"
+#include "platform/core/GameObject.h"
+#include "platform/presentation/MeshRenderer.h"
 #include "view/CameraController.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 #include "view/NearInvisibleTextObjectController.h"
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/TextLabel.h"
+#include "platform/core/GameObject.h"
+#include "platform/presentation/TextLabel.h"
 #include "view/CameraController.h"
 
 namespace game {

@@ -5,8 +5,8 @@
 
 #include "app/CarelessInput.h"
 #include "app/HeadlessRunner.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "racers/PlayerController.h"
 #include "session/GameComponents.h"
 

@@ -11,12 +11,12 @@
 
 #include "app/HeadlessRunner.h"
 #include "app/WindowGame.h"
-#include "platform/Button.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/ManualInput.h"
-#include "platform/ScriptedInput.h"
-#include "platform/UiLayout.h"
+#include "platform/core/Log.h"
+#include "platform/input/ManualInput.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiLayout.h"
 #include "session/GameComponents.h"
 
 namespace {

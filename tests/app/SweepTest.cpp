@@ -9,8 +9,8 @@
 
 #include "app/HeadlessRunner.h"
 #include "app/Sweep.h"
-#include "platform/ChildProcess.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/os/ChildProcess.h"
 #include "session/GameComponents.h"
 
 namespace {

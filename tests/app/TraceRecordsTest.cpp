@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/HeadlessRunner.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "session/GameComponents.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include "Support.h"
 #include "finish/FinishController.h"
-#include "platform/Collider.h"
-#include "platform/ParticleSystem.h"
-#include "platform/RigidBody.h"
-#include "platform/SceneFile.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/presentation/ParticleSystem.h"
+#include "platform/scenefile/SceneFile.h"
 #include "racers/PlayerController.h"
 #include "session/GameComponents.h"
 

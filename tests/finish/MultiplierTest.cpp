@@ -6,11 +6,11 @@
 #include "Support.h"
 #include "finish/FinishController.h"
 #include "finish/MultiplierArcController.h"
-#include "platform/BoxCollider.h"
-#include "platform/ParticleSystem.h"
-#include "platform/SceneFile.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/TextLabel.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/presentation/ParticleSystem.h"
+#include "platform/presentation/SpriteRenderer.h"
+#include "platform/presentation/TextLabel.h"
+#include "platform/scenefile/SceneFile.h"
 #include "session/GameComponents.h"
 
 using namespace platform;

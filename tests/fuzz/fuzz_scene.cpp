@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/SceneFile.h"
+#include "platform/core/Scene.h"
+#include "platform/scenefile/SceneFile.h"
 #include "session/GameComponents.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/Log.h"
-#include "platform/Settings.h"
+#include "platform/core/Log.h"
+#include "platform/storage/Settings.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "app/HeadlessRunner.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/UIText.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/ui/UIText.h"
 #include "session/GameComponents.h"
 
 namespace {

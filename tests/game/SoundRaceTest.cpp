@@ -12,7 +12,7 @@
 
 #include "app/HeadlessRunner.h"
 #include "finish/FinishController.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "racers/PlayerController.h"
 #include "session/GameComponents.h"
 

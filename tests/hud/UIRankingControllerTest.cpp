@@ -5,10 +5,10 @@
 
 #include "Support.h"
 #include "finish/FinishController.h"
-#include "platform/BoxCollider.h"
-#include "platform/RectTransform.h"
-#include "platform/SceneFile.h"
-#include "platform/UIText.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/scenefile/SceneFile.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UIText.h"
 #include "session/GameComponents.h"
 
 using namespace platform;

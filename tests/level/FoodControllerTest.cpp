@@ -8,12 +8,12 @@
 
 #include "GameFixture.h"
 #include "level/FoodController.h"
-#include "platform/MeshCollider.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Random.h"
-#include "platform/RigidBody.h"
-#include "platform/SceneFile.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/core/Random.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/presentation/MeshRenderer.h"
+#include "platform/presentation/SpriteRenderer.h"
+#include "platform/scenefile/SceneFile.h"
 #include "racers/PlayerController.h"
 
 using namespace platform;

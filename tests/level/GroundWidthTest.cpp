@@ -4,8 +4,8 @@
 
 #include "Support.h"
 #include "level/LevelController.h"
-#include "platform/BoxCollider.h"
-#include "platform/Layers.h"
+#include "platform/core/Layers.h"
+#include "platform/physics/BoxCollider.h"
 
 using namespace platform;
 using testing_support::TestWorld;

@@ -11,9 +11,9 @@
 #include "Support.h"
 #include "level/FoodController.h"
 #include "level/LevelController.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/SceneFile.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/scenefile/SceneFile.h"
 #include "session/GameComponents.h"
 
 using namespace platform;

@@ -1,4 +1,4 @@
-#include "platform/Analytics.h"
+#include "platform/storage/Analytics.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

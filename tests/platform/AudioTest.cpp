@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/SoundSynth.h"
-#include "platform/WavRecorder.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/SoundSynth.h"
+#include "platform/audio/WavRecorder.h"
 
 using namespace platform;
 

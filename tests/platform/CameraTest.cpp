@@ -4,7 +4,7 @@
 
 #include "GameFixture.h"
 #include "Support.h"
-#include "platform/Camera.h"
+#include "platform/presentation/Camera.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "Support.h"
-#include "platform/ManualInput.h"
-#include "platform/ScriptedInput.h"
+#include "platform/input/ManualInput.h"
+#include "platform/input/ScriptedInput.h"
 
 using namespace platform;
 

@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "Support.h"
-#include "platform/BoxCollider.h"
-#include "platform/CapsuleCollider.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/GroundPlane.h"
-#include "platform/Layers.h"
-#include "platform/MeshCollider.h"
-#include "platform/Physics.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/RigidBody.h"
-#include "platform/SceneFile.h"
-#include "platform/SphereCollider.h"
+#include "platform/core/Layers.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/GroundPlane.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/scenefile/ComponentRegistry.h"
+#include "platform/scenefile/SceneFile.h"
 
 using namespace platform;
 using testing_support::TestWorld;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ScriptedInput.h"
+#include "platform/input/ScriptedInput.h"
 
 using platform::InputScriptError;
 using platform::ScriptedInput;

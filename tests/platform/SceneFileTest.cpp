@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/ComponentRegistry.h"
 #include "platform/Engine.h"
-#include "platform/Layers.h"
-#include "platform/SceneFile.h"
+#include "platform/core/Layers.h"
+#include "platform/scenefile/ComponentRegistry.h"
+#include "platform/scenefile/SceneFile.h"
 
 using namespace platform;
 

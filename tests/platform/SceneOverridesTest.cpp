@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ComponentRegistry.h"
 #include "platform/Engine.h"
-#include "platform/SceneFile.h"
-#include "platform/SceneOverrides.h"
+#include "platform/scenefile/ComponentRegistry.h"
+#include "platform/scenefile/SceneFile.h"
+#include "platform/scenefile/SceneOverrides.h"
 
 using namespace platform;
 

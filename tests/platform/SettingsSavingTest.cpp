@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/Settings.h"
+#include "platform/core/Log.h"
+#include "platform/storage/Settings.h"
 
 namespace fs = std::filesystem;
 using platform::Settings;

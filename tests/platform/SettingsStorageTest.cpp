@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/Settings.h"
-#include "platform/SettingsStorage.h"
+#include "platform/core/Log.h"
+#include "platform/storage/Settings.h"
+#include "platform/storage/SettingsStorage.h"
 
 using platform::Settings;
 using platform::SettingsStorage;

@@ -1,4 +1,4 @@
-#include "platform/Settings.h"
+#include "platform/storage/Settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace fs = std::filesystem;
 using platform::Settings;

@@ -3,12 +3,12 @@
 
 #include "GameFixture.h"
 #include "Support.h"
-#include "platform/Button.h"
-#include "platform/Canvas.h"
-#include "platform/CanvasGroup.h"
-#include "platform/RectTransform.h"
-#include "platform/Slider.h"
-#include "platform/UiLayout.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/UiLayout.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "GameFixture.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "racers/PlayerControlBase.h"
 #include "racers/PlayerRealControl.h"
 

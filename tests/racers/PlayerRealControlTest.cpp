@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
-#include "platform/Settings.h"
+#include "platform/storage/Settings.h"
 #include "racers/PlayerRealControl.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Support.h"
-#include "platform/ParticleSystem.h"
-#include "platform/SceneFile.h"
+#include "platform/presentation/ParticleSystem.h"
+#include "platform/scenefile/SceneFile.h"
 #include "racers/StarController.h"
 #include "session/GameComponents.h"
 

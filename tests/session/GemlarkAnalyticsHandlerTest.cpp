@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Support.h"
-#include "platform/Analytics.h"
+#include "platform/storage/Analytics.h"
 #include "session/GemlarkAnalyticsHandler.h"
 
 using namespace platform;

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "finish/FinishController.h"
-#include "platform/Audio.h"
-#include "platform/Button.h"
 #include "platform/Engine.h"
-#include "platform/SceneFile.h"
-#include "platform/SoundSynth.h"
-#include "platform/UIText.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/SoundSynth.h"
+#include "platform/scenefile/SceneFile.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UIText.h"
 #include "racers/PlayerControlBase.h"
 #include "racers/PlayerController.h"
 #include "session/GameComponents.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Support.h"
-#include "platform/Image.h"
-#include "platform/SceneFile.h"
+#include "platform/scenefile/SceneFile.h"
+#include "platform/ui/Image.h"
 #include "session/GameComponents.h"
 #include "session/TutorialKeyController.h"
 

@@ -4,8 +4,8 @@
 
 #include "Support.h"
 #include "finish/FinishController.h"
-#include "platform/BoxCollider.h"
-#include "platform/SceneFile.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/scenefile/SceneFile.h"
 #include "racers/PlayerController.h"
 #include "session/GameComponents.h"
 #include "view/CameraController.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "Support.h"
-#include "platform/BoxCollider.h"
-#include "platform/RigidBody.h"
-#include "platform/SceneFile.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scenefile/SceneFile.h"
 #include "session/GameComponents.h"
 #include "view/CrownController.h"
 

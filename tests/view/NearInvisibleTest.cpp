@@ -3,9 +3,9 @@
 #include <string>
 
 #include "Support.h"
-#include "platform/MeshRenderer.h"
-#include "platform/SceneFile.h"
-#include "platform/TextLabel.h"
+#include "platform/presentation/MeshRenderer.h"
+#include "platform/presentation/TextLabel.h"
+#include "platform/scenefile/SceneFile.h"
 #include "session/GameComponents.h"
 
 using namespace platform;

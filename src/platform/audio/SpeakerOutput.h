@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Audio.h"
+#include "platform/audio/Audio.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 

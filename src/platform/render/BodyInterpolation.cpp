@@ -1,9 +1,9 @@
 #include "platform/render/BodyInterpolation.h"
 
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/RigidBody.h"
-#include "platform/Scene.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/RigidBody.h"
 
 namespace platform {
 

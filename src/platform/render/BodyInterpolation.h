@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 

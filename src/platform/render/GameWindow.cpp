@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/ManualInput.h"
+#include "platform/input/ManualInput.h"
 
 namespace platform {
 

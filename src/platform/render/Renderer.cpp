@@ -4,22 +4,22 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/Animator.h"
-#include "platform/BoxCollider.h"
-#include "platform/Button.h"
-#include "platform/Camera.h"
 #include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Image.h"
-#include "platform/MeshRenderer.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Random.h"
-#include "platform/RigidBody.h"
-#include "platform/Scene.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/TextLabel.h"
-#include "platform/UIText.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/presentation/Animator.h"
+#include "platform/presentation/Camera.h"
+#include "platform/presentation/MeshRenderer.h"
+#include "platform/presentation/ParticleSystem.h"
+#include "platform/presentation/SpriteRenderer.h"
+#include "platform/presentation/TextLabel.h"
 #include "platform/render/Shaders.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UIText.h"
 
 namespace platform {
 

@@ -5,13 +5,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Object.h"
-#include "platform/UiLayout.h"
+#include "platform/core/Object.h"
 #include "platform/render/Atlas.h"
 #include "platform/render/BodyInterpolation.h"
 #include "platform/render/GpuDevice.h"
 #include "platform/render/Matrix4.h"
 #include "platform/render/MeshLibrary.h"
+#include "platform/ui/UiLayout.h"
 
 namespace platform {
 

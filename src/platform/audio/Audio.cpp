@@ -1,0 +1,90 @@
+#include "platform/audio/Audio.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/audio/SoundSynth.h"
+
+namespace platform {
+
+const Audio::Samples& Audio::Sound(SoundCue cue, int step) {
+    Samples& sound = _sounds[{cue, step}];
+    if (!sound)
+        sound = std::make_shared<const std::vector<float>>(SoundSynth::Make(cue, step, SampleRate));
+    return sound;
+}
+
+void Audio::Play(SoundCue cue, int step) {
+    if (_outputs.empty()) return;
+    ++_cuesPlayed;
+    const Samples& sound = Sound(cue, step);
+    bool mixed = false;
+    for (AudioOutput* output : _outputs) {
+        if (output->Mixes())
+            mixed = true;
+        else if (!(_muted && output->Heard()))
+            output->PlaySound(*sound);
+    }
+    if (mixed) _voices.push_back({sound, 0});
+}
+
+void Audio::AddOutput(AudioOutput* output) {
+    if (std::find(_outputs.begin(), _outputs.end(), output) == _outputs.end())
+        _outputs.push_back(output);
+}
+
+void Audio::RemoveOutput(AudioOutput* output) {
+    _outputs.erase(std::remove(_outputs.begin(), _outputs.end(), output), _outputs.end());
+}
+
+void Audio::Advance(double gameTime) {
+    // Counted from the start of the run, so frames of any length never drift from game time.
+    const int64_t until = std::llround(gameTime * SampleRate);
+    const int64_t count = until - _mixed;
+    if (count <= 0) return;
+    _mixed = until;
+    const bool mixing = std::any_of(_outputs.begin(), _outputs.end(),
+                                    [](const AudioOutput* o) { return o->Mixes(); });
+    if (!mixing) {
+        _voices.clear();
+        return;
+    }
+    _block.assign(static_cast<size_t>(count), 0);
+    for (size_t i = 0; i < _block.size(); ++i) {
+        float sum = 0;
+        for (Voice& voice : _voices)
+            if (voice.next < voice.samples->size()) sum += (*voice.samples)[voice.next++];
+        _block[i] = static_cast<int16_t>(std::lround(std::clamp(sum, -1.0f, 1.0f) * 32767));
+    }
+    _voices.erase(std::remove_if(_voices.begin(), _voices.end(),
+                                 [](const Voice& v) { return v.next >= v.samples->size(); }),
+                  _voices.end());
+    if (_muted) _silence.assign(_block.size(), 0);
+    for (AudioOutput* output : _outputs) {
+        if (!output->Mixes()) continue;
+        const std::vector<int16_t>& block = _muted && output->Heard() ? _silence : _block;
+        output->Write(block.data(), block.size());
+    }
+}
+
+double Audio::SecondsStillSounding() const {
+    size_t left = 0;
+    for (const Voice& voice : _voices) left = std::max(left, voice.samples->size() - voice.next);
+    return static_cast<double>(left) / SampleRate;
+}
+
+void Sound::Play(SoundCue cue, int step) {
+    if (Engine* engine = Engine::CurrentOrNull()) engine->GetAudio().Play(cue, step);
+}
+
+void Sound::SetMuted(bool muted) {
+    if (Engine* engine = Engine::CurrentOrNull()) engine->GetAudio().SetMuted(muted);
+}
+
+bool Sound::Muted() {
+    const Engine* engine = Engine::CurrentOrNull();
+    return engine && engine->GetAudio().Muted();
+}
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/audio/SoundCue.h"
+
+namespace platform {
+
+// Where the game's sound goes: a sound device, a WAV file, a browser's audio.
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    virtual bool Heard() const { return true; }  // a player hears it, so muting silences it
+    virtual bool Mixes() const { return true; }  // takes the mix in blocks; else each sound whole
+    virtual void Write(const int16_t* /*samples*/, size_t /*count*/) {}
+    virtual void PlaySound(const std::vector<float>& /*samples*/) {}
+};
+
+// The engine's sound: plays cues and mixes them in game time, one block per frame, for the
+// outputs attached. With no output attached (a headless run) it makes no sound at all.
+class Audio {
+public:
+    static constexpr int SampleRate = 44100;  // mono
+
+    void Play(SoundCue cue, int step = 0);
+    void SetMuted(bool muted) { _muted = muted; }
+    bool Muted() const { return _muted; }
+    void AddOutput(AudioOutput* output);  // kept, not owned, until removed
+    void RemoveOutput(AudioOutput* output);
+    void Advance(double gameTime);        // mixes from the last advance up to this time
+    double SecondsStillSounding() const;  // until the longest sound playing now has ended
+    int64_t SamplesMixed() const { return _mixed; }
+    int64_t CuesPlayed() const { return _cuesPlayed; }
+
+private:
+    using Samples = std::shared_ptr<const std::vector<float>>;
+    struct Voice {
+        Samples samples;
+        size_t next = 0;
+    };
+    const Samples& Sound(SoundCue cue, int step);
+
+    std::vector<AudioOutput*> _outputs;
+    std::map<std::pair<SoundCue, int>, Samples> _sounds;  // made once, played many times
+    std::vector<Voice> _voices;
+    std::vector<int16_t> _block;
+    std::vector<int16_t> _silence;
+    int64_t _mixed = 0;
+    int64_t _cuesPlayed = 0;
+    bool _muted = false;
+};
+
+// The engine's sound, as the game sees it.
+class Sound {
+public:
+    static void Play(SoundCue cue, int step = 0);
+    static void SetMuted(bool muted);
+    static bool Muted();
+};
+
+}  // namespace platform

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+
+namespace platform {
+
+class GameObject;
+class Component;
+class FieldVisitor;
+
+// A plain record of fields inside a component (a settings record, say).
+class Record {
+public:
+    virtual ~Record() = default;
+    virtual void Fields(FieldVisitor& v) = 0;
+};
+
+// A reference field seen without its type: what it points at and how to point it elsewhere.
+class RefSlot {
+public:
+    virtual ~RefSlot() = default;
+    virtual Object* Target() const = 0;
+    virtual bool PointAt(Object* target) = 0;            // false when the type does not fit
+    virtual bool PointAtObject(GameObject* object) = 0;  // the object, or its component of the type
+    virtual const char* TypeName() const = 0;
+};
+
+// An array field seen without its element type.
+class ArraySlot {
+public:
+    virtual ~ArraySlot() = default;
+    virtual size_t Size() const = 0;
+    virtual void Resize(size_t n) = 0;
+    virtual void VisitElement(FieldVisitor& v, size_t i) = 0;
+};
+
+struct EnumNames {
+    const char* const* names;
+    int count;
+};
+
+// One field list per component serves loading, copying and the trace.
+class FieldVisitor {
+public:
+    virtual ~FieldVisitor() = default;
+    virtual void Visit(const char* name, float& v) = 0;
+    virtual void Visit(const char* name, int& v) = 0;
+    virtual void Visit(const char* name, bool& v) = 0;
+    virtual void Visit(const char* name, std::string& v) = 0;
+    virtual void Visit(const char* name, Vector2& v) = 0;
+    virtual void Visit(const char* name, Vector3& v) = 0;
+    virtual void Visit(const char* name, Quaternion& v) = 0;
+    virtual void Visit(const char* name, Color& v) = 0;
+    virtual void VisitEnum(const char* name, int& v, const EnumNames& names) = 0;
+    virtual void VisitRef(const char* name, RefSlot& r) = 0;
+    virtual void VisitRecord(const char* name, Record& r) = 0;
+    virtual void VisitArray(const char* name, ArraySlot& a) = 0;
+};
+
+template <class T>
+class RefSlotOf : public RefSlot {
+public:
+    explicit RefSlotOf(Ref<T>& ref) : _ref(ref) {}
+    Object* Target() const override { return _ref.Get(); }
+    bool PointAt(Object* target) override {
+        if (!target) {
+            _ref = Ref<T>();
+            return true;
+        }
+        T* typed = dynamic_cast<T*>(target);
+        if (!typed) return false;
+        _ref = Ref<T>(typed);
+        return true;
+    }
+    bool PointAtObject(GameObject* object) override;
+    const char* TypeName() const override;
+
+private:
+    Ref<T>& _ref;
+};
+
+template <class T>
+void Field(FieldVisitor& v, const char* name, T& value);
+
+template <class T>
+class ArraySlotOf : public ArraySlot {
+public:
+    explicit ArraySlotOf(std::vector<T>& items) : _items(items) {}
+    size_t Size() const override { return _items.size(); }
+    void Resize(size_t n) override { _items.resize(n); }
+    void VisitElement(FieldVisitor& v, size_t i) override { Field(v, "", _items[i]); }
+
+private:
+    std::vector<T>& _items;
+};
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+template <class T>
+void Field(FieldVisitor& v, const char* name, T& value) {
+    if constexpr (IsRef<T>::value) {
+        RefSlotOf<std::remove_pointer_t<decltype(value.Get())>> slot(value);
+        v.VisitRef(name, slot);
+    } else if constexpr (IsVector<T>::value) {
+        ArraySlotOf<typename T::value_type> slot(value);
+        v.VisitArray(name, slot);
+    } else if constexpr (std::is_base_of_v<Record, T>) {
+        v.VisitRecord(name, value);
+    } else {
+        v.Visit(name, value);
+    }
+}
+
+// An enumeration stored by the names of its values ("Real", "Fake").
+template <class E, int N>
+void EnumField(FieldVisitor& v, const char* name, E& value, const char* const (&names)[N]) {
+    int raw = static_cast<int>(value);
+    v.VisitEnum(name, raw, EnumNames{names, N});
+    value = static_cast<E>(raw);
+}
+
+}  // namespace platform

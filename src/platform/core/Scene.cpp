@@ -1,0 +1,372 @@
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <variant>
+
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scenefile/ComponentRegistry.h"
+
+namespace platform {
+
+namespace {
+
+using TapeValue = std::variant<float, int, bool, std::string, Vector2, Vector3, Quaternion, Color,
+                               Object*, size_t>;
+
+// Records a component's field values in field-list order.
+class TapeRecorder : public FieldVisitor {
+public:
+    explicit TapeRecorder(std::vector<TapeValue>& tape) : _tape(tape) {}
+    void Visit(const char*, float& v) override { _tape.emplace_back(v); }
+    void Visit(const char*, int& v) override { _tape.emplace_back(v); }
+    void Visit(const char*, bool& v) override { _tape.emplace_back(v); }
+    void Visit(const char*, std::string& v) override { _tape.emplace_back(v); }
+    void Visit(const char*, Vector2& v) override { _tape.emplace_back(v); }
+    void Visit(const char*, Vector3& v) override { _tape.emplace_back(v); }
+    void Visit(const char*, Quaternion& v) override { _tape.emplace_back(v); }
+    void Visit(const char*, Color& v) override { _tape.emplace_back(v); }
+    void VisitEnum(const char*, int& v, const EnumNames&) override { _tape.emplace_back(v); }
+    void VisitRef(const char*, RefSlot& r) override { _tape.emplace_back(r.Target()); }
+    void VisitRecord(const char*, Record& r) override { r.Fields(*this); }
+    void VisitArray(const char*, ArraySlot& a) override {
+        _tape.emplace_back(a.Size());
+        for (size_t i = 0; i < a.Size(); ++i) a.VisitElement(*this, i);
+    }
+
+private:
+    std::vector<TapeValue>& _tape;
+};
+
+// Plays recorded values into a fresh component of the same type, redirecting references.
+class TapePlayer : public FieldVisitor {
+public:
+    TapePlayer(const std::vector<TapeValue>& tape,
+               const std::vector<std::pair<const Object*, Object*>>& map)
+        : _tape(tape), _map(map) {}
+    void Visit(const char*, float& v) override { v = Next<float>(); }
+    void Visit(const char*, int& v) override { v = Next<int>(); }
+    void Visit(const char*, bool& v) override { v = Next<bool>(); }
+    void Visit(const char*, std::string& v) override { v = Next<std::string>(); }
+    void Visit(const char*, Vector2& v) override { v = Next<Vector2>(); }
+    void Visit(const char*, Vector3& v) override { v = Next<Vector3>(); }
+    void Visit(const char*, Quaternion& v) override { v = Next<Quaternion>(); }
+    void Visit(const char*, Color& v) override { v = Next<Color>(); }
+    void VisitEnum(const char*, int& v, const EnumNames&) override { v = Next<int>(); }
+    void VisitRef(const char*, RefSlot& r) override { r.PointAt(Redirect(Next<Object*>())); }
+    void VisitRecord(const char*, Record& r) override { r.Fields(*this); }
+    void VisitArray(const char*, ArraySlot& a) override {
+        a.Resize(Next<size_t>());
+        for (size_t i = 0; i < a.Size(); ++i) a.VisitElement(*this, i);
+    }
+
+private:
+    template <class T>
+    T Next() {
+        return std::get<T>(_tape.at(_index++));
+    }
+    Object* Redirect(Object* target) const {
+        for (const auto& [from, to] : _map)
+            if (from == target) return to;
+        return target;
+    }
+
+    const std::vector<TapeValue>& _tape;
+    const std::vector<std::pair<const Object*, Object*>>& _map;
+    size_t _index = 0;
+};
+
+}  // namespace
+
+Scene::Scene(std::string name)
+    : _name(std::move(name)), _physics(std::make_unique<PhysicsWorld>(*this)) {}
+
+Scene::~Scene() {
+    _routines.StopAll();
+    // Children before parents, so that no component outlives the object above it.
+    while (!_objects.empty()) _objects.pop_back();
+    _physics.reset();
+}
+
+GameObject* Scene::NewObject(const std::string& name, GameObject* parent, bool isTemplate) {
+    _objects.push_back(std::make_unique<GameObject>(*this, name, isTemplate));
+    GameObject* object = _objects.back().get();
+    object->_parent = parent;
+    if (parent)
+        parent->_children.push_back(object);
+    else
+        (isTemplate ? _templateRoots : _roots).push_back(object);
+    object->RefreshActive();
+    return object;
+}
+
+GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
+    return NewObject(name, parent, parent ? parent->IsTemplate() : false);
+}
+
+GameObject* Scene::CreateTemplate(const std::string& name, GameObject* parent) {
+    return NewObject(name, parent, true);
+}
+
+void Scene::Attach(Component& component) {
+    _components.push_back(&component);
+    _firstFrameList.push_back(&component);
+    _updateList.push_back(&component);
+    _physicsStepList.push_back(&component);
+    _lateUpdateList.push_back(&component);
+    for (auto& [type, index] : _byType)
+        if (index.removals == _removals && index.matches(&component))
+            index.items.push_back(&component);
+    _pendingCreated.push_back(&component);
+    // Added at run time: created at once, unless it is part of a copy still being built.
+    if (_constructed && _batchDepth == 0) FinishConstruction();
+}
+
+void Scene::FinishConstruction() {
+    _constructed = true;
+    std::vector<Component*> pending;
+    pending.swap(_pendingCreated);
+    for (Component* c : pending) {
+        if (c->_created) continue;
+        c->_created = true;
+        c->Created();
+    }
+}
+
+GameObject* Scene::CloneTree(const GameObject& source, GameObject* parent,
+                             std::vector<std::pair<const Object*, Object*>>& map,
+                             std::vector<std::pair<Component*, Component*>>& components) {
+    GameObject* copy = NewObject(source._name, parent, false);
+    copy->_tag = source._tag;
+    copy->_layer = source._layer;
+    copy->_active = source._active;
+    copy->RefreshActive();
+    copy->_localPosition = source._localPosition;
+    copy->_localRotation = source._localRotation;
+    copy->_localScale = source._localScale;
+    map.emplace_back(&source, copy);
+    for (const auto& c : source._components) {
+        std::unique_ptr<Component> fresh = ComponentRegistry::CreateLike(*c);
+        fresh->_enabled = c->_enabled;
+        Component* raw = copy->AddComponent(std::move(fresh));
+        map.emplace_back(c.get(), raw);
+        components.emplace_back(c.get(), raw);
+    }
+    for (const GameObject* child : source._children) CloneTree(*child, copy, map, components);
+    return copy;
+}
+
+GameObject* Scene::Instantiate(const GameObject& source) {
+    ++_batchDepth;
+    GameObject* copy = CopyWithFields(source);
+    --_batchDepth;
+    if (_constructed && _batchDepth == 0) FinishConstruction();
+    return copy;
+}
+
+GameObject* Scene::Instantiate(const GameObject& source, const Vector3& position,
+                               const Quaternion& rotation) {
+    ++_batchDepth;
+    GameObject* copy = CopyWithFields(source);
+    copy->SetPosition(position);
+    copy->SetRotation(rotation);
+    --_batchDepth;
+    if (_constructed && _batchDepth == 0) FinishConstruction();
+    return copy;
+}
+
+GameObject* Scene::CopyWithFields(const GameObject& source) {
+    std::vector<std::pair<const Object*, Object*>> map;
+    std::vector<std::pair<Component*, Component*>> components;
+    GameObject* copy = CloneTree(source, nullptr, map, components);
+    // A copy of a child keeps its place in the world, without its parent.
+    if (source._parent) {
+        copy->_localPosition = source.Position();
+        copy->_localRotation = source.Rotation();
+        copy->_localScale = source.LossyScale();
+    }
+    for (auto& [from, to] : components) {
+        std::vector<TapeValue> tape;
+        TapeRecorder recorder(tape);
+        from->Fields(recorder);
+        TapePlayer player(tape, map);
+        to->Fields(player);
+    }
+    return copy;
+}
+
+void Scene::Destroy(GameObject& object) {
+    if (object._destroying) return;
+    std::vector<GameObject*> tree;
+    Collect(object, tree);
+    for (GameObject* o : tree) o->_destroying = true;
+    _pendingDestroy.push_back(&object);
+}
+
+void Scene::DestroyComponent(Component& component) {
+    if (std::find(_pendingComponentDestroy.begin(), _pendingComponentDestroy.end(), &component) ==
+        _pendingComponentDestroy.end())
+        _pendingComponentDestroy.push_back(&component);
+}
+
+void Scene::Collect(GameObject& object, std::vector<GameObject*>& out) const {
+    out.push_back(&object);
+    for (GameObject* child : object._children) Collect(*child, out);
+}
+
+void Scene::FlushDestroys() {
+    if (_pendingComponentDestroy.empty() && _pendingDestroy.empty()) {
+        _routines.EndRoutinesOfDeadOwners();
+        return;
+    }
+    // Everything that goes is gathered first and taken out of the lists in one pass each, so
+    // that a frame in which a few items go does not cost a search through thousands.
+    std::unordered_set<const Component*> goneComponents;
+    std::vector<std::unique_ptr<Component>> goneSingles;
+    while (!_pendingComponentDestroy.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(_pendingComponentDestroy);
+        for (Component* c : batch) {
+            GameObject& owner = *c->_owner;
+            if (owner._destroying || goneComponents.count(c)) continue;  // goes with its object
+            c->Destroyed();
+            goneComponents.insert(c);
+            auto own =
+                std::find_if(owner._components.begin(), owner._components.end(),
+                             [c](const std::unique_ptr<Component>& u) { return u.get() == c; });
+            if (own != owner._components.end()) {
+                goneSingles.push_back(std::move(*own));
+                owner._components.erase(own);
+            }
+        }
+    }
+    bool objectsGo = false;
+    while (!_pendingDestroy.empty()) {
+        std::vector<GameObject*> batch;
+        batch.swap(_pendingDestroy);
+        for (GameObject* root : batch) {
+            std::vector<GameObject*> tree;
+            Collect(*root, tree);
+            for (GameObject* o : tree)
+                for (auto& c : o->_components) c->Destroyed();
+            std::vector<GameObject*>& siblings = root->_parent       ? root->_parent->_children
+                                                 : root->_isTemplate ? _templateRoots
+                                                                     : _roots;
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
+            for (GameObject* o : tree) {
+                o->_gone = true;
+                for (auto& c : o->_components) goneComponents.insert(c.get());
+            }
+            objectsGo = true;
+        }
+    }
+    auto gone = [&goneComponents](const Component* c) { return goneComponents.count(c) != 0; };
+    _components.erase(std::remove_if(_components.begin(), _components.end(), gone),
+                      _components.end());
+    for (std::vector<Component*>* list :
+         {&_updateList, &_physicsStepList, &_lateUpdateList, &_firstFrameList})
+        list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
+    ++_removals;
+    goneSingles.clear();
+    if (objectsGo) {
+        std::vector<std::unique_ptr<GameObject>> doomed;
+        auto keep = _objects.begin();
+        for (auto it = _objects.begin(); it != _objects.end(); ++it) {
+            if ((*it)->_gone)
+                doomed.push_back(std::move(*it));
+            else
+                *keep++ = std::move(*it);
+        }
+        _objects.erase(keep, _objects.end());
+        // Children were made after their parents: going backwards frees them first, so that no
+        // component outlives the object above it.
+        while (!doomed.empty()) doomed.pop_back();
+    }
+    _routines.EndRoutinesOfDeadOwners();
+}
+
+GameObject* Scene::Find(const std::string& path) const {
+    auto findIn = [](const std::vector<GameObject*>& level, const std::string& name) {
+        for (GameObject* o : level)
+            if (o->Name() == name) return o;
+        return static_cast<GameObject*>(nullptr);
+    };
+    for (const std::vector<GameObject*>* roots : {&_roots, &_templateRoots}) {
+        GameObject* current = nullptr;
+        size_t start = 0;
+        bool failed = false;
+        while (start <= path.size()) {
+            const size_t slash = path.find('/', start);
+            const std::string name =
+                path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            current = findIn(current ? current->Children() : *roots, name);
+            if (!current) {
+                failed = true;
+                break;
+            }
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        if (!failed && current) return current;
+    }
+    return nullptr;
+}
+
+template <class Hook>
+void Scene::RunHook(std::vector<Component*>& list, uint8_t skipBit, Hook hook) {
+    const size_t count = list.size();
+    bool prune = false;
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (c->_unusedHooks & skipBit) {
+            prune = true;
+            continue;
+        }
+        if (!c->_started || !c->_enabled) continue;
+        const GameObject& owner = *c->_owner;
+        if (owner._destroying || !owner.ActiveInHierarchy()) continue;
+        hook(*c);
+    }
+    // A component whose class does not have the hook leaves its list after the first call.
+    if (prune)
+        list.erase(
+            std::remove_if(list.begin(), list.end(),
+                           [skipBit](const Component* c) { return c->_unusedHooks & skipBit; }),
+            list.end());
+}
+
+void Scene::RunFirstFrames() {
+    const size_t count = _firstFrameList.size();
+    bool prune = false;
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _firstFrameList[i];
+        if (c->_started) {
+            prune = true;
+            continue;
+        }
+        if (!c->_created || !c->_enabled) continue;
+        const GameObject& owner = *c->_owner;
+        if (owner._destroying || !owner.ActiveInHierarchy()) continue;
+        c->_started = true;
+        prune = true;
+        c->FirstFrame();
+    }
+    if (prune)
+        _firstFrameList.erase(std::remove_if(_firstFrameList.begin(), _firstFrameList.end(),
+                                             [](const Component* c) { return c->_started; }),
+                              _firstFrameList.end());
+}
+
+void Scene::RunPhysicsStepHooks() {
+    RunHook(_physicsStepList, Component::NoPhysicsStep, [](Component& c) { c.PhysicsStep(); });
+}
+
+void Scene::RunUpdates() {
+    RunHook(_updateList, Component::NoUpdate, [](Component& c) { c.Update(); });
+}
+
+void Scene::RunLateUpdates() {
+    RunHook(_lateUpdateList, Component::NoLateUpdate, [](Component& c) { c.LateUpdate(); });
+}
+
+}  // namespace platform

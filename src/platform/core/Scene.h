@@ -1,0 +1,127 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Routine.h"
+
+namespace platform {
+
+class PhysicsWorld;
+
+// One loaded scene: its objects (live ones and templates), their routines and their physics.
+class Scene {
+public:
+    explicit Scene(std::string name = "");
+    Scene(const Scene&) = delete;
+    ~Scene();
+
+    const std::string& Name() const { return _name; }
+    GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+    GameObject* CreateTemplate(const std::string& name, GameObject* parent = nullptr);
+    GameObject* Instantiate(const GameObject& source);  // copies the tree with its field values
+    GameObject* Instantiate(const GameObject& source, const Vector3& position,
+                            const Quaternion& rotation);
+    void Destroy(GameObject& object);  // takes effect at the next flush, children included
+    void DestroyComponent(Component& component);  // removes one component at the next flush
+    void FlushDestroys();
+    void FinishConstruction();  // created hooks of everything built so far, in creation order
+    bool IsConstructed() const { return _constructed; }
+
+    GameObject* Find(const std::string& path) const;  // "Root/Child"; live objects, then templates
+    const std::vector<GameObject*>& Roots() const { return _roots; }
+    const std::vector<GameObject*>& TemplateRoots() const { return _templateRoots; }
+    size_t ObjectCount() const { return _objects.size(); }
+    template <class T>
+    std::vector<T*> FindAll() const;  // components of the type on active live objects
+    template <class T>
+    T* FindFirst() const;
+    const std::vector<Component*>& LiveComponents() const { return _components; }
+
+    RoutineScheduler& Routines() { return _routines; }
+    PhysicsWorld& Physics() { return *_physics; }
+
+    void RunFirstFrames();
+    void RunPhysicsStepHooks();
+    void RunUpdates();
+    void RunLateUpdates();
+
+private:
+    friend class GameObject;
+
+    GameObject* NewObject(const std::string& name, GameObject* parent, bool isTemplate);
+    void Attach(Component& component);  // a component joined a live object
+    void Collect(GameObject& object, std::vector<GameObject*>& out) const;
+    GameObject* CloneTree(const GameObject& source, GameObject* parent,
+                          std::vector<std::pair<const Object*, Object*>>& map,
+                          std::vector<std::pair<Component*, Component*>>& components);
+    GameObject* CopyWithFields(const GameObject& source);
+    // Components of one requested type, kept as components join; rebuilt after removals.
+    struct TypeIndex {
+        std::function<bool(Component*)> matches;
+        std::vector<Component*> items;
+        uint64_t removals = 0;
+    };
+    template <class T>
+    const std::vector<Component*>& OfType() const;
+    template <class Hook>
+    void RunHook(std::vector<Component*>& list, uint8_t skipBit, Hook hook);
+
+    std::string _name;
+    std::unique_ptr<PhysicsWorld> _physics;
+    RoutineScheduler _routines;
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<GameObject*> _roots;
+    std::vector<GameObject*> _templateRoots;
+    std::vector<Component*> _components;
+    std::vector<Component*> _firstFrameList;  // not started yet
+    std::vector<Component*> _updateList;      // the hook lists, each in creation order
+    std::vector<Component*> _physicsStepList;
+    std::vector<Component*> _lateUpdateList;
+    std::vector<Component*> _pendingCreated;
+    std::vector<GameObject*> _pendingDestroy;
+    std::vector<Component*> _pendingComponentDestroy;
+    bool _constructed = false;
+    int _batchDepth = 0;
+    uint64_t _removals = 0;
+    mutable std::unordered_map<std::type_index, TypeIndex> _byType;
+};
+
+template <class T>
+const std::vector<Component*>& Scene::OfType() const {
+    TypeIndex& index = _byType[std::type_index(typeid(T))];
+    if (!index.matches) {
+        index.matches = [](Component* c) { return dynamic_cast<T*>(c) != nullptr; };
+        index.removals = ~_removals;
+    }
+    if (index.removals != _removals) {
+        index.items.clear();
+        for (Component* c : _components)
+            if (c && index.matches(c)) index.items.push_back(c);
+        index.removals = _removals;
+    }
+    return index.items;
+}
+
+template <class T>
+std::vector<T*> Scene::FindAll() const {
+    std::vector<T*> out;
+    for (Component* c : OfType<T>()) {
+        if (!c->Owner().IsDestroying() && c->Owner().ActiveInHierarchy())
+            out.push_back(static_cast<T*>(c));
+    }
+    return out;
+}
+
+template <class T>
+T* Scene::FindFirst() const {
+    const std::vector<Component*>& ofType = OfType<T>();
+    return ofType.empty() ? nullptr : static_cast<T*>(ofType.front());
+}
+
+}  // namespace platform

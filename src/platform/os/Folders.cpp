@@ -1,0 +1,50 @@
+#include "platform/os/Folders.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+bool Folders::Make(const std::string& path, std::string& error) {
+    std::error_code code;
+    fs::create_directories(path, code);
+    if (code) {
+        error = path + ": cannot create the folder: " + code.message();
+        return false;
+    }
+    return true;
+}
+
+void Folders::RemoveTree(const std::string& path) {
+    std::error_code code;
+    fs::remove_all(path, code);
+}
+
+bool Folders::Exists(const std::string& path) {
+    std::error_code code;
+    return fs::exists(path, code);
+}
+
+bool Folders::WriteTextFile(const std::string& path, const std::string& text, std::string& error) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            error = path + ": cannot write the file";
+            return false;
+        }
+    }
+    std::error_code code;
+    fs::rename(temporary, path, code);
+    if (code) {
+        error = path + ": cannot write the file: " + code.message();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+
+class PhysicsWorld;
+class RigidBody;
+
+// Base of the shapes that take part in physics. A collider follows its object's world position,
+// rotation and scale at every physics step; SetEnabled takes it out of the world and back.
+// Contacts and trigger entries are delivered to the components on its object (and on its body's
+// object when that differs), disabled components included, never to an object being destroyed.
+class Collider : public Component {
+public:
+    ~Collider() override;
+
+    bool IsTrigger() const { return _isTrigger; }  // a trigger reports entries and never pushes
+    void SetTrigger(bool trigger);
+    const Vector3& Center() const { return _center; }  // in its object's own space
+    RigidBody* AttachedBody() const;  // on its object or nearest ancestor; null when static
+
+    void Fields(FieldVisitor& v) override;
+    void Created() override;
+    void Destroyed() override;
+    void EnabledChanged() override;
+
+protected:
+    Collider() = default;  // only its shapes are made
+
+private:
+    friend class PhysicsWorld;
+
+    bool _isTrigger = false;
+    Vector3 _center;
+    PhysicsWorld* _world = nullptr;  // set while the world knows this collider
+};
+
+}  // namespace platform

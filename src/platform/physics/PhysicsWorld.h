@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/physics/RaycastHit.h"
+
+namespace platform {
+
+class Scene;
+class Collider;
+class RigidBody;
+
+// The rigid-body world of one scene. Each step brings the world up to date with the scene
+// (colliders and bodies that appeared, went or changed; moved, turned or rescaled objects),
+// simulates one step and moves the dynamic bodies' objects, then delivers contact-began and
+// trigger-entered hooks. Everything happens in creation order, so every run is repeatable.
+class PhysicsWorld {
+public:
+    static constexpr float Gravity = -9.81f;  // on y
+    static constexpr float RayLength = 1e6f;  // how far an unbounded ray reaches
+
+    explicit PhysicsWorld(Scene& scene);
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    ~PhysicsWorld();
+
+    void Step(float dt);  // simulate, then deliver contact-began and trigger-entered hooks
+    void Sync();          // bring the world up to date with the scene without simulating
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                 float maxDistance, uint32_t layerMask);
+    std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
+                                       float maxDistance, uint32_t layerMask);  // nearest first
+    Vector3 CenterOfMass(const RigidBody& body);
+    size_t CollisionObjectCount() const;  // what the simulation holds, bodies included
+
+private:
+    friend class Collider;
+    friend class RigidBody;
+    struct Impl;
+
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    void Add(RigidBody& body);
+    void Remove(RigidBody& body);
+    void MarkChanged();  // a collider or body was switched; rays sync first
+
+    Scene& _scene;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace platform

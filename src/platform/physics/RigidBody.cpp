@@ -1,0 +1,76 @@
+#include "platform/physics/RigidBody.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace platform {
+
+namespace {
+// A body never weighs nothing: impulses divide by the mass.
+constexpr float MinimumMass = 1e-7f;
+}  // namespace
+
+RigidBody::~RigidBody() {
+    if (_world) _world->Remove(*this);
+}
+
+void RigidBody::AddImpulse(const Vector3& impulse) {
+    if (_kinematic) return;
+    _velocity += impulse / _mass;
+}
+
+void RigidBody::AddForce(const Vector3& force) {
+    _force += force;
+}
+
+void RigidBody::SetMass(float mass) {
+    _mass = std::max(mass, MinimumMass);
+}
+
+void RigidBody::SetFreezePosition(bool x, bool y, bool z) {
+    _freezePositionX = x;
+    _freezePositionY = y;
+    _freezePositionZ = z;
+}
+
+void RigidBody::SetFreezeRotation(bool x, bool y, bool z) {
+    _freezeRotationX = x;
+    _freezeRotationY = y;
+    _freezeRotationZ = z;
+}
+
+Vector3 RigidBody::WorldCenterOfMass() const {
+    return _world ? _world->CenterOfMass(*this) : Owner().Position();
+}
+
+void RigidBody::Fields(FieldVisitor& v) {
+    Field(v, "_mass", _mass);
+    Field(v, "_drag", _drag);
+    Field(v, "_angularDrag", _angularDrag);
+    Field(v, "_kinematic", _kinematic);
+    Field(v, "_useGravity", _useGravity);
+    Field(v, "_freezeRotationX", _freezeRotationX);
+    Field(v, "_freezeRotationY", _freezeRotationY);
+    Field(v, "_freezeRotationZ", _freezeRotationZ);
+    Field(v, "_freezePositionX", _freezePositionX);
+    Field(v, "_freezePositionY", _freezePositionY);
+    Field(v, "_freezePositionZ", _freezePositionZ);
+}
+
+void RigidBody::Created() {
+    _mass = std::max(_mass, MinimumMass);
+    GetScene().Physics().Add(*this);
+}
+
+void RigidBody::Destroyed() {
+    if (_world) _world->Remove(*this);
+}
+
+void RigidBody::EnabledChanged() {
+    if (_world) _world->MarkChanged();
+}
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+#include "platform/storage/Analytics.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "platform/core/Log.h"
+
+namespace platform {
+
+namespace {
+
+// Ordered, so that each line reads in the order the report is written: event first.
+using Json = nlohmann::ordered_json;
+
+// A float widened to double prints as 0.10000000149011612; the shortest decimal that reads back
+// as the same float keeps the report as the game meant it.
+double ShortestDouble(float value) {
+    if (!std::isfinite(value)) return value;
+    char text[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        const double candidate = std::strtod(text, nullptr);
+        if (static_cast<float>(candidate) == value) return candidate;
+    }
+    return value;
+}
+
+Json ValueJson(const AnalyticsValue& value) {
+    if (const float* number = std::get_if<float>(&value)) return ShortestDouble(*number);
+    return std::visit([](const auto& plain) { return Json(plain); }, value);
+}
+
+std::string Line(const Json& report) {
+    return report.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string LevelStartedJson(const std::string& levelId) {
+    Json report;
+    report["event"] = "level_started";
+    report["level"] = levelId;
+    return Line(report);
+}
+
+std::string LevelFinishedJson(bool completed, float score, const std::string& levelId,
+                              const std::optional<AnalyticsProperties>& extra) {
+    Json report;
+    report["event"] = "level_finished";
+    report["completed"] = completed;
+    report["score"] = ShortestDouble(score);
+    report["level"] = levelId;
+    report["extra"] = nullptr;
+    if (extra) {
+        report["extra"] = Json::object();
+        for (const auto& [key, value] : *extra) report["extra"][key] = ValueJson(value);
+    }
+    return Line(report);
+}
+
+FileAnalytics::FileAnalytics(std::string path) : _path(std::move(path)) {}
+
+void FileAnalytics::LevelStarted(const std::string& levelId) {
+    Append(LevelStartedJson(levelId));
+}
+
+void FileAnalytics::LevelFinished(bool completed, float score, const std::string& levelId,
+                                  const std::optional<AnalyticsProperties>& extra) {
+    Append(LevelFinishedJson(completed, score, levelId, extra));
+}
+
+void FileAnalytics::Append(const std::string& line) const {
+    const std::filesystem::path parent = std::filesystem::path(_path).parent_path();
+    std::error_code error;
+    if (!parent.empty()) std::filesystem::create_directories(parent, error);
+
+    std::ofstream file(_path, std::ios::binary | std::ios::app);
+    file << line << '\n';
+    file.close();
+    if (file.fail()) Log("Analytics: cannot append a report to " + _path);
+}
+
+}  // namespace platform

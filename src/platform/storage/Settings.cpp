@@ -1,0 +1,328 @@
+#include "platform/storage/Settings.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/scenefile/JsonText.h"
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+std::string Reason(int error) {
+    return error != 0 ? std::string(": ") + std::strerror(error) : "";
+}
+
+const char* NonEmptyEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+bool PathTaken(const std::string& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+// Empty when every value is an integer that fits an int, otherwise what is wrong with the file.
+std::string ReadValues(const std::string& text, std::map<std::string, int>& values) {
+    Json doc;
+    std::string problem;
+    if (!ParseJsonText(text, doc, problem)) return "is not valid JSON (" + problem + ")";
+    if (!doc.is_object()) return "is not a JSON object";
+    for (const auto& [key, value] : doc.items()) {
+        const bool fits =
+            (value.is_number_unsigned() && value.get<uint64_t>() <= uint64_t{INT_MAX}) ||
+            (value.is_number_integer() && !value.is_number_unsigned() &&
+             value.get<int64_t>() >= INT_MIN && value.get<int64_t>() <= INT_MAX);
+        if (fits) {
+            values[key] = value.get<int>();
+            continue;
+        }
+        // Arrays and objects are named, not printed: they may nest deeply.
+        const std::string shown = value.is_array() ? "an array"
+                                  : value.is_object()
+                                      ? "an object"
+                                      : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+        return "holds " + shown + " for \"" + key + "\", which is not an integer";
+    }
+    return "";
+}
+
+// "settings.json.tmp.<process>.<n>": no two processes, nor two saves of one, share a name.
+std::string TemporaryPath(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    return path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(counter++);
+}
+
+// The number of a set-aside copy: ".corrupt" is 0, ".corrupt.N" is N; -1 for other names.
+long SetAsideNumber(const std::string& name, const std::string& base) {
+    const std::string prefix = base + ".corrupt";
+    if (name.compare(0, prefix.size(), prefix) != 0) return -1;
+    if (name.size() == prefix.size()) return 0;
+    if (name[prefix.size()] != '.' || name.size() == prefix.size() + 1) return -1;
+    long n = 0;
+    for (size_t i = prefix.size() + 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || n > 100000000) return -1;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
+}
+
+bool SyncFile(int fd) {
+    return fsync(fd) == 0;
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+std::string ValuesText(const std::map<std::string, int>& values) {
+    Json doc = Json::object();
+    for (const auto& [key, value] : values) doc[key] = value;
+    return doc.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+Settings::Settings(std::string path) : _path(std::move(path)) {
+    if (!_path.empty()) Load();
+}
+
+Settings::Settings(std::unique_ptr<SettingsStorage> storage) : _storage(std::move(storage)) {
+    if (_storage) LoadStored();
+}
+
+int Settings::StoredInt(const std::string& key, int defaultValue) const {
+    const auto found = _stored.find(key);
+    return found != _stored.end() ? found->second : defaultValue;
+}
+
+int Settings::GetInt(const std::string& key, int defaultValue) const {
+    const auto found = _values.find(key);
+    return found != _values.end() ? found->second : defaultValue;
+}
+
+bool Settings::HasKey(const std::string& key) const {
+    return _values.count(key) != 0;
+}
+
+void Settings::SetInt(const std::string& key, int value) {
+    _values[key] = value;
+}
+
+bool Settings::Flush() {
+    if (_storage) {
+        if (_storage->Write(ValuesText(_values))) {
+            _stored = _values;
+            return true;
+        }
+        Log("Settings: cannot write " + _storage->Name());
+        return false;
+    }
+    if (_path.empty()) return true;  // a store kept in memory only
+    const fs::path parent = fs::path(_path).parent_path();
+    std::error_code error;
+    if (!parent.empty()) fs::create_directories(parent, error);
+
+    const std::string tmpPath = TemporaryPath(_path);
+    if (!WriteTemporary(tmpPath)) {
+        std::remove(tmpPath.c_str());
+        return false;
+    }
+    if (std::rename(tmpPath.c_str(), _path.c_str()) != 0) {
+        const int renameError = errno;
+        Log("Settings: cannot write " + _path + ": replacing it with " + tmpPath + " failed" +
+            Reason(renameError) + "; the file keeps its previous contents");
+        std::remove(tmpPath.c_str());
+        return false;
+    }
+    // The rename itself lives in the folder: without this a power cut may undo it.
+    SyncFolder(parent.string());
+    _stored = _values;
+    return true;
+}
+
+std::string Settings::DefaultDataDir() {
+    std::string dir;
+    if (const char* own = NonEmptyEnv("SNACKSPRINT_DATA_DIR")) {
+        dir = own;
+    } else if (const char* xdg = NonEmptyEnv("XDG_DATA_HOME")) {
+        dir = (fs::path(xdg) / "snacksprint").string();
+    } else if (const char* home = NonEmptyEnv("HOME")) {
+        dir = (fs::path(home) / ".local" / "share" / "snacksprint").string();
+    } else {
+        dir = "snacksprint";
+    }
+    EnsureDir(dir);
+    return dir;
+}
+
+void Settings::EnsureDir(const std::string& dir) {
+    std::error_code error;
+    fs::create_directories(dir, error);
+    if (error) Log("Settings: cannot create the folder " + dir + ": " + error.message());
+}
+
+void Settings::Load() {
+    RemoveStaleTemporaries();
+    std::error_code error;
+    const fs::file_status status = fs::status(_path, error);
+    if (!fs::exists(status)) {
+        if (error && error != std::errc::no_such_file_or_directory) {
+            Log("Settings: cannot look at " + _path + ": " + error.message() +
+                "; starting with empty settings");
+        }
+        return;
+    }
+    if (fs::is_directory(status)) {
+        // Someone's folder: not ours to move. Play on; saving will fail and say so.
+        Log("Settings: " + _path +
+            " is a folder, not a settings file; starting with empty settings, and progress "
+            "cannot be saved until it is moved away");
+        return;
+    }
+
+    std::string text;
+    bool readable = false;
+    try {
+        std::ifstream file(_path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        readable = file.is_open() && !file.bad();
+    } catch (const std::exception&) {
+        readable = false;
+    }
+    if (!readable) {
+        SetAside("cannot be read");
+        return;
+    }
+
+    std::map<std::string, int> values;
+    const std::string problem = ReadValues(text, values);
+    if (!problem.empty()) {
+        SetAside(problem);
+        return;
+    }
+    _values = std::move(values);
+    _stored = _values;
+}
+
+void Settings::RemoveStaleTemporaries() const {
+    const fs::path file(_path);
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string prefix = file.filename().string() + ".tmp.";
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid <= 0 || pid == getpid()) continue;
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            fs::remove(entry.path(), ignored);
+        }
+    }
+}
+
+void Settings::LoadStored() {
+    const std::optional<std::string> text = _storage->Read();
+    if (!text) return;
+    std::map<std::string, int> values;
+    const std::string problem = ReadValues(*text, values);
+    if (problem.empty()) {
+        _values = std::move(values);
+        _stored = _values;
+        return;
+    }
+    const std::string name = _storage->Name();
+    _setAsidePath = _storage->SetAside(*text);
+    if (_setAsidePath.empty()) {
+        Log("Settings: " + name + " " + problem +
+            "; keeping it aside failed; starting with empty settings");
+        return;
+    }
+    Log("Settings: " + name + " " + problem + "; kept it as " + _setAsidePath +
+        " and started with empty settings");
+}
+
+void Settings::SetAside(const std::string& problem) {
+    // The new copy is numbered above every earlier one; the oldest beyond MaxSetAside go.
+    const fs::path file(_path);
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string base = file.filename().string();
+    std::vector<std::pair<long, fs::path>> earlier;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const long n = SetAsideNumber(entry.path().filename().string(), base);
+        if (n >= 0) earlier.push_back({n, entry.path()});
+    }
+    std::sort(earlier.begin(), earlier.end());
+    long next = earlier.empty() ? 0 : earlier.back().first + 1;
+    std::string asidePath =
+        next == 0 ? _path + ".corrupt" : _path + ".corrupt." + std::to_string(next);
+    while (PathTaken(asidePath)) asidePath = _path + ".corrupt." + std::to_string(++next);
+
+    if (std::rename(_path.c_str(), asidePath.c_str()) != 0) {
+        const int renameError = errno;
+        Log("Settings: " + _path + " " + problem + "; moving it to " + asidePath + " failed" +
+            Reason(renameError) + "; starting with empty settings");
+        return;
+    }
+    _setAsidePath = asidePath;
+    Log("Settings: " + _path + " " + problem + "; moved it to " + asidePath +
+        " and started with empty settings");
+    const size_t keep = MaxSetAside - 1;  // and the one just made
+    for (size_t i = 0; i + keep < earlier.size(); ++i) {
+        std::error_code ignored;
+        fs::remove(earlier[i].second, ignored);
+    }
+}
+
+bool Settings::WriteTemporary(const std::string& tmpPath) const {
+    const int fd = open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log("Settings: cannot write " + _path + ": cannot create " + tmpPath + Reason(errno));
+        return false;
+    }
+    const std::string text = ValuesText(_values) + '\n';
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    // On the disk before the rename, or a power cut could leave an empty file in its place.
+    const bool synced = done == text.size() && SyncFile(fd);
+    const int writeError = errno;
+    const bool closed = close(fd) == 0;
+    if (!synced || !closed) {
+        Log("Settings: cannot write " + _path + ": writing " + tmpPath + " failed" +
+            Reason(writeError));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#include "platform/ui/UiTaps.h"
+
+#include "platform/Engine.h"
+#include "platform/ui/Button.h"
+
+namespace platform {
+
+UiTaps::UiTaps(Engine& engine)
+    : _engine(engine), _token(engine.FrameEndedEvent().Subscribe([this] { OnFrameEnded(); })) {}
+
+UiTaps::~UiTaps() {
+    _engine.FrameEndedEvent().Unsubscribe(_token);
+}
+
+void UiTaps::OnFrameEnded() {
+    const PointerState& pointer = _engine.Pointer();
+    const InputSource* source = _engine.GetInputSource();
+    if (!pointer.down || !source || !_engine.ActiveScene()) return;
+    _layout.Build(*_engine.ActiveScene(), source->ScreenWidth(), source->ScreenHeight());
+    if (Button* button = _layout.ButtonAt(pointer.position)) {
+        ++_presses;
+        button->Press();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#ifdef __EMSCRIPTEN__
+
+#include "platform/web/WebAudio.h"
+
+#include <emscripten.h>
+
+namespace platform {
+
+namespace {
+
+// window.snackSprintAudio is the page's audio context, made at the first touch.
+// clang-format off
+EM_JS(void, PlayOnPage, (const float* samples, int count, int rate), {
+    window.snackSprintSounds = (window.snackSprintSounds || 0) + 1;
+    const context = window.snackSprintAudio;
+    if (!context || context.state !== "running" || count <= 0) return;
+    const buffer = context.createBuffer(1, count, rate);
+    buffer.copyToChannel(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), 0);
+    const source = context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(context.destination);
+    source.start();
+    window.snackSprintSoundsHeard = (window.snackSprintSoundsHeard || 0) + 1;
+});
+// clang-format on
+
+}  // namespace
+
+void WebAudio::PlaySound(const std::vector<float>& samples) {
+    PlayOnPage(samples.data(), static_cast<int>(samples.size()), Audio::SampleRate);
+}
+
+}  // namespace platform
+
+#endif
