@@ -6,13 +6,13 @@
 #include <thread>
 
 #include "app/AutoplayInput.h"
+#include "app/GameComponents.h"
 #include "level/FoodController.h"
 #include "platform/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "session/GameComponents.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr int WarmUpFrames = 1300;
 constexpr int MeasuredFrames = 300;
 
 std::unique_ptr<Engine> StartLevel(uint64_t seed) {
-    game::RegisterGameComponents();
+    app::RegisterGameComponents();
     SetLogSink({});
     Random::Seed(seed);
     auto engine = std::make_unique<Engine>();

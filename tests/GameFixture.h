@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Support.h"
+#include "app/GameComponents.h"
 #include "finish/FinishController.h"
 #include "platform/Engine.h"
 #include "platform/core/Layers.h"
@@ -26,7 +27,6 @@
 #include "platform/ui/UIText.h"
 #include "racers/PlayerController.h"
 #include "racers/StarController.h"
-#include "session/GameComponents.h"
 #include "session/GameController.h"
 #include "session/GemlarkAnalyticsHandler.h"
 #include "view/CameraController.h"
@@ -181,7 +181,7 @@ inline void BuildGameScene(platform::Scene& scene, const GameSceneOptions& optio
                            GameScene& out) {
     using namespace platform;
     using game::PlayerControlType;
-    game::RegisterGameComponents();
+    app::RegisterGameComponents();
     out = GameScene();
 
     if (options.ground) scene.CreateObject("Ground")->AddComponent<GroundPlane>();

@@ -8,7 +8,8 @@ OBJ := $(OUT)/obj
 GAME_SOURCES := $(filter-out src/app/main.cpp,$(wildcard src/platform/*.cpp \
   $(foreach f,core physics scenefile presentation ui input storage audio web os,src/platform/$(f)/*.cpp) \
   src/platform/render/*.cpp \
-  src/session/*.cpp src/level/*.cpp src/racers/*.cpp src/finish/*.cpp src/view/*.cpp src/hud/*.cpp \
+  src/common/*.cpp src/session/*.cpp src/level/*.cpp src/racers/*.cpp src/finish/*.cpp \
+  src/view/*.cpp src/hud/*.cpp \
   src/app/*.cpp))
 # The balance sweep runs races in child processes: a desktop tool, not part of the page.
 GAME_SOURCES := $(filter-out src/app/Sweep.cpp src/app/SweepReport.cpp src/app/RaceResult.cpp \

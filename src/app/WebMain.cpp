@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameComponents.h"
 #include "app/HeadlessRunner.h"
 #include "app/RunOptions.h"
 #include "platform/Engine.h"
@@ -28,7 +29,6 @@
 #include "platform/web/WebInput.h"
 #include "platform/web/WebStorage.h"
 #include "racers/PlayerController.h"
-#include "session/GameComponents.h"
 #include "session/GameController.h"
 
 #ifdef SNACK_HAVE_RENDERER
@@ -375,7 +375,7 @@ int main(int argc, char** argv) {
 
     // The engine log is the level generator's diagnostics: the console's plain lines, not errors.
     platform::SetLogSink([](const std::string& line) { std::printf("%s\n", line.c_str()); });
-    game::RegisterGameComponents();
+    app::RegisterGameComponents();
     app::RunnerServices services;
     services.settings =
         std::make_unique<platform::Settings>(std::make_unique<platform::WebStorage>());

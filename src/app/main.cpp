@@ -15,11 +15,11 @@
 #include "app/WindowRunner.h"
 #include "platform/render/GameWindow.h"
 #endif
+#include "app/GameComponents.h"
 #include "platform/Engine.h"
 #include "platform/scenefile/SceneFile.h"
 #include "platform/scenefile/SceneOverrides.h"
 #include "platform/scenefile/TextFile.h"
-#include "session/GameComponents.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "snacksprint: %s\n", missing.c_str());
         return 2;
     }
-    game::RegisterGameComponents();
+    app::RegisterGameComponents();
     try {
         if (!options.checkScenePath.empty())
             return CheckScene(options.checkScenePath, options.sceneSets);

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "common/SingleBehaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
-#include "session/SingleBehaviour.h"
 
 namespace platform {
 class ParticleSystem;

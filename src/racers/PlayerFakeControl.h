@@ -4,10 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "common/ProcessHandler.h"
 #include "platform/core/Math.h"
 #include "racers/PlayerControlBase.h"
 #include "racers/PlayerFakeControlSettings.h"
-#include "session/ProcessHandler.h"
 
 namespace game {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "common/SingleBehaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
-#include "session/SingleBehaviour.h"
 
 namespace platform {
 class CanvasGroup;

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "common/SingleBehaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "session/SingleBehaviour.h"
 
 namespace game {
 

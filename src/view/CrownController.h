@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/SingleBehaviour.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
-#include "session/SingleBehaviour.h"
 
 namespace game {
 

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "app/CarelessInput.h"
+#include "app/GameComponents.h"
 #include "app/HeadlessRunner.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "racers/PlayerController.h"
-#include "session/GameComponents.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ struct CarelessRace {
 };
 
 CarelessRace PlayCareless(uint64_t seed, const std::string& dataDir) {
-    game::RegisterGameComponents();
+    app::RegisterGameComponents();
     platform::SetLogSink({});
     app::RunOptions options;
     options.scenePath = SNACK_ASSETS_DIR "/scenes/level.json";

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/GameComponents.h"
 #include "app/HeadlessRunner.h"
 #include "app/WindowGame.h"
 #include "platform/Engine.h"
@@ -17,7 +18,6 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiLayout.h"
-#include "session/GameComponents.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string ReadAll(const fs::path& path) {
 class RecordReplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::RegisterGameComponents();
+        app::RegisterGameComponents();
         SetLogSink({});
         dir = fs::temp_directory_path() /
               ("snack-record-" +

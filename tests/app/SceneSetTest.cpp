@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/GameComponents.h"
 #include "app/HeadlessRunner.h"
 #include "platform/core/Log.h"
-#include "session/GameComponents.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ const std::string LevelPath = SNACK_ASSETS_DIR "/scenes/level.json";
 
 // The z of the first food record of each level.
 std::vector<float> FirstRowZ(const std::vector<std::string>& sets, const fs::path& dataDir) {
-    game::RegisterGameComponents();
+    app::RegisterGameComponents();
     platform::SetLogSink({});
     app::RunOptions options;
     options.scenePath = LevelPath;

@@ -7,11 +7,11 @@
 #include <set>
 #include <sstream>
 
+#include "app/GameComponents.h"
 #include "app/HeadlessRunner.h"
 #include "app/Sweep.h"
 #include "platform/core/Log.h"
 #include "platform/os/ChildProcess.h"
-#include "session/GameComponents.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ TEST_F(Sweep, AnAutoplayRowIsThePlainHeadlessRaceWithThatSeed) {
     const std::vector<std::string> rows = Lines(ReadAll(dir / "races.csv"));
     ASSERT_EQ(rows.size(), 4u);
 
-    game::RegisterGameComponents();
+    app::RegisterGameComponents();
     platform::SetLogSink({});
     app::RunOptions options;
     options.scenePath = SNACK_ASSETS_DIR "/scenes/level.json";

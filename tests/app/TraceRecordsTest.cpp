@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/GameComponents.h"
 #include "app/HeadlessRunner.h"
 #include "platform/core/Log.h"
-#include "session/GameComponents.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct TracedRace {
 };
 
 TracedRace RunTraced(uint64_t seed, const fs::path& dataDir) {
-    game::RegisterGameComponents();
+    app::RegisterGameComponents();
     platform::SetLogSink({});
     app::RunOptions options;
     options.scenePath = SNACK_ASSETS_DIR "/scenes/level.json";

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "Support.h"
+#include "app/GameComponents.h"
 #include "finish/FinishController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/presentation/ParticleSystem.h"
 #include "platform/scenefile/SceneFile.h"
 #include "racers/PlayerController.h"
-#include "session/GameComponents.h"
 
 using namespace platform;
 using game::FinishController;
@@ -50,7 +50,7 @@ class Finish : public ::testing::Test {
 protected:
     void SetUp() override { Load(); }
     void Load() {
-        game::RegisterGameComponents();
+        app::RegisterGameComponents();
         seen.clear();
         world.reset();  // one engine at a time
         world = std::make_unique<testing_support::TestWorld>(
@@ -154,7 +154,7 @@ TEST_F(Finish, WasPlayerEnteredComparesTheRacerItself) {
 }
 
 TEST(FinishRun, ARacerRunningThroughTheVolumeIsRecordedOnceWhenItReachesIt) {
-    game::RegisterGameComponents();
+    app::RegisterGameComponents();
     // The racer component is off: only the body carries the racer, at a steady 10 units/s.
     testing_support::TestWorld world([](Scene& s) {
         BuildSceneFromText(s, R"({"objects": [
@@ -193,7 +193,7 @@ TEST(FinishSetup, TheSceneCheckWantsATriggerVolume) {
     for (const Case& c : {Case{"", 1}, Case{R"({"type": "BoxCollider"},)", 1},
                           Case{R"({"type": "BoxCollider", "_isTrigger": true},)", 0}}) {
         SCOPED_TRACE(c.collider);
-        game::RegisterGameComponents();
+        app::RegisterGameComponents();
         const std::string text = std::string(R"({"objects": [{"name": "Finish", "components": [)") +
                                  c.collider + R"({"type": "FinishController"}]}]})";
         testing_support::TestWorld world(

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Support.h"
+#include "app/GameComponents.h"
 #include "finish/FinishController.h"
 #include "finish/MultiplierArcController.h"
 #include "platform/physics/BoxCollider.h"
@@ -11,7 +12,6 @@
 #include "platform/presentation/SpriteRenderer.h"
 #include "platform/presentation/TextLabel.h"
 #include "platform/scenefile/SceneFile.h"
-#include "session/GameComponents.h"
 
 using namespace platform;
 using game::FinishController;
@@ -59,7 +59,7 @@ class MultiplierArcs : public ::testing::Test {
 protected:
     MultiplierArcs()
         : world([](Scene& scene) {
-              game::RegisterGameComponents();
+              app::RegisterGameComponents();
               BuildSceneFromText(scene, ArcScene, "arcs.json");
           }) {}
 
@@ -175,7 +175,7 @@ TEST(MultiplierArc, FiresOnceStrictlyPastItAtOrAboveItsThreshold) {
     };
     for (const Case& c : cases) {
         testing_support::TestWorld world([](Scene& scene) {
-            game::RegisterGameComponents();
+            app::RegisterGameComponents();
             BuildSceneFromText(scene, ArcScene, "arcs.json");
         });
         world.Frames(1);

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "app/GameComponents.h"
 #include "platform/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/scenefile/SceneFile.h"
-#include "session/GameComponents.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    game::RegisterGameComponents();
+    app::RegisterGameComponents();
     return 0;
 }
 

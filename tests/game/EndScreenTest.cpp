@@ -7,11 +7,11 @@
 #include <sstream>
 #include <string>
 
+#include "app/GameComponents.h"
 #include "app/HeadlessRunner.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/ui/UIText.h"
-#include "session/GameComponents.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ using namespace platform;
 class EndScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::RegisterGameComponents();
+        app::RegisterGameComponents();
         SetLogSink({});
         dir = fs::temp_directory_path() /
               ("snack-end-" +

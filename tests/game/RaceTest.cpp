@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/GameComponents.h"
 #include "app/HeadlessRunner.h"
 #include "level/FoodController.h"
 #include "platform/core/Log.h"
@@ -15,7 +16,6 @@
 #include "platform/storage/Settings.h"
 #include "platform/ui/CanvasGroup.h"
 #include "racers/PlayerController.h"
-#include "session/GameComponents.h"
 #include "session/GameController.h"
 
 namespace {
@@ -38,7 +38,7 @@ std::string ReadAll(const std::string& path) {
 class Race : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::RegisterGameComponents();
+        app::RegisterGameComponents();
         SetLogSink({});
         dir = fs::temp_directory_path() /
               ("snack-race-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +

@@ -8,6 +8,7 @@
 
 #include "RenderSupport.h"
 #include "app/AutoplayInput.h"
+#include "app/GameComponents.h"
 #include "level/FoodController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -21,7 +22,6 @@
 #include "platform/ui/UIText.h"
 #include "platform/ui/UiTaps.h"
 #include "racers/PlayerController.h"
-#include "session/GameComponents.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
     void SetUp() override {
         OffscreenTest::SetUp();
         if (IsSkipped()) return;
-        game::RegisterGameComponents();
+        app::RegisterGameComponents();
         SetLogSink({});
         dir = fs::temp_directory_path() /
               (std::string("snack-screen-") +

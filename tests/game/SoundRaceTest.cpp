@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/GameComponents.h"
 #include "app/HeadlessRunner.h"
 #include "finish/FinishController.h"
 #include "platform/core/Log.h"
 #include "racers/PlayerController.h"
-#include "session/GameComponents.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ struct Heard {
 class RaceSound : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::RegisterGameComponents();
+        app::RegisterGameComponents();
         SetLogSink({});
         dir = fs::temp_directory_path() / ("snack-sound-race-" + std::to_string(getpid()));
         fs::remove_all(dir);

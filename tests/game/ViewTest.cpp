@@ -15,6 +15,7 @@
 
 #include "RenderSupport.h"
 #include "app/AutoplayInput.h"
+#include "app/GameComponents.h"
 #include "finish/FinishController.h"
 #include "hud/UIProgressController.h"
 #include "level/FoodController.h"
@@ -30,7 +31,6 @@
 #include "platform/storage/Analytics.h"
 #include "platform/storage/Settings.h"
 #include "racers/PlayerController.h"
-#include "session/GameComponents.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ protected:
         if (!context->IsReady())
             GTEST_SKIP() << "no offscreen OpenGL ES 3.0 here: " << context->Error();
         renderer = std::make_unique<Renderer>();
-        game::RegisterGameComponents();
+        app::RegisterGameComponents();
         SetLogSink({});
         dir = fs::temp_directory_path() /
               (std::string("snack-view-") +

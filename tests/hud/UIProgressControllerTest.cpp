@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Support.h"
+#include "app/GameComponents.h"
 #include "finish/FinishController.h"
 #include "hud/UIProgressController.h"
 #include "platform/physics/BoxCollider.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "racers/PlayerController.h"
-#include "session/GameComponents.h"
 
 using namespace platform;
 using game::FinishController;
@@ -67,7 +67,7 @@ class ProgressBar : public ::testing::Test {
 protected:
     ProgressBar()
         : world([](Scene& scene) {
-              game::RegisterGameComponents();
+              app::RegisterGameComponents();
               BuildSceneFromText(scene, BarScene, "bar.json");
           }) {}
 
@@ -237,7 +237,7 @@ TEST_F(ProgressBar, RemovedRacersAreSkipped) {
 
 TEST(ProgressBarSetup, AMissingSliderOrBackgroundIsReported) {
     testing_support::TestWorld world([](Scene& scene) {
-        game::RegisterGameComponents();
+        app::RegisterGameComponents();
         BuildSceneFromText(scene, R"({"objects": [
           {"name": "Bare", "components": [{"type": "UIProgressController"}]},
           {"name": "NoBackground",

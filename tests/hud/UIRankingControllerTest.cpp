@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "Support.h"
+#include "app/GameComponents.h"
 #include "finish/FinishController.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scenefile/SceneFile.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIText.h"
-#include "session/GameComponents.h"
 
 using namespace platform;
 using game::FinishController;
@@ -59,7 +59,7 @@ const char* const BoardScene = R"({
 
 testing_support::TestWorld BoardWorld() {
     return testing_support::TestWorld([](Scene& scene) {
-        game::RegisterGameComponents();
+        app::RegisterGameComponents();
         BuildSceneFromText(scene, BoardScene, "board.json");
     });
 }
@@ -130,7 +130,7 @@ TEST(RankingBoard, FollowsArrivalsAsTheyComeAndLeavesTheRowOfARemovedRacerEmpty)
 
 std::vector<std::string> BoardProblems(const std::string& sceneText) {
     testing_support::TestWorld world([&](Scene& scene) {
-        game::RegisterGameComponents();
+        app::RegisterGameComponents();
         BuildSceneFromText(scene, sceneText, "board.json");
     });
     std::vector<std::string> problems;

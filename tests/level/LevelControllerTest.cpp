@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "Support.h"
+#include "app/GameComponents.h"
 #include "level/FoodController.h"
 #include "level/LevelController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/scenefile/SceneFile.h"
-#include "session/GameComponents.h"
 
 using namespace platform;
 using game::FoodController;
@@ -100,7 +100,7 @@ class Generator {
 public:
     explicit Generator(const Level& level, uint64_t seed = 1, bool diagnostics = true)
         : _world([level](Scene& scene) {
-              game::RegisterGameComponents();
+              app::RegisterGameComponents();
               BuildSceneFromText(scene, LevelScene(level), "level.json");
           }) {
         Random::Seed(seed);

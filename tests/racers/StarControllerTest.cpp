@@ -5,10 +5,10 @@
 #include <string>
 
 #include "Support.h"
+#include "app/GameComponents.h"
 #include "platform/presentation/ParticleSystem.h"
 #include "platform/scenefile/SceneFile.h"
 #include "racers/StarController.h"
-#include "session/GameComponents.h"
 
 using namespace platform;
 using game::StarController;
@@ -37,7 +37,7 @@ std::string RacerWithStar(bool starActive, float rotateSpeed) {
 class Stars : public ::testing::Test {
 protected:
     void Load(bool starActive, float rotateSpeed) {
-        game::RegisterGameComponents();
+        app::RegisterGameComponents();
         const std::string text = RacerWithStar(starActive, rotateSpeed);
         world.reset();  // one engine at a time
         world = std::make_unique<testing_support::TestWorld>(

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameComponents.h"
 #include "finish/FinishController.h"
 #include "platform/Engine.h"
 #include "platform/core/Log.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/UIText.h"
 #include "racers/PlayerControlBase.h"
 #include "racers/PlayerController.h"
-#include "session/GameComponents.h"
 #include "session/GameController.h"
 
 using namespace platform;
@@ -99,7 +99,7 @@ class Session : public ::testing::Test {
 protected:
     // Stored keys are written before the scene is first built, as a previous run left them.
     void Start(const std::map<std::string, int>& stored, const Layout& layout = Layout()) {
-        game::RegisterGameComponents();
+        app::RegisterGameComponents();
         engine.reset();  // one engine at a time
         engine = std::make_unique<Engine>();
         engine->SetAnalytics(std::make_unique<RecordingAnalytics>(reports));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameComponents.h"
 #include "finish/FinishController.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/UIText.h"
 #include "racers/PlayerControlBase.h"
 #include "racers/PlayerController.h"
-#include "session/GameComponents.h"
 #include "session/SoundController.h"
 
 using namespace platform;
@@ -73,7 +73,7 @@ protected:
     }
     // A fresh engine on the same settings file, as the next run of the game.
     void Start() {
-        game::RegisterGameComponents();
+        app::RegisterGameComponents();
         engine.reset();
         engine = std::make_unique<Engine>();
         engine->SetSettings(std::make_unique<Settings>(settingsPath));

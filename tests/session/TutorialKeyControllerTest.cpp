@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Support.h"
+#include "app/GameComponents.h"
 #include "platform/scenefile/SceneFile.h"
 #include "platform/ui/Image.h"
-#include "session/GameComponents.h"
 #include "session/TutorialKeyController.h"
 
 using namespace platform;
@@ -23,7 +23,7 @@ const char* const KeyScene = R"({
        {"name": "Dodge", "components": [{"type": "Image", "_color": [0.5, 0.5, 0.5, 1]}]}]}]})";
 
 TEST(TutorialKey, TheSwatchesShowTheFoodsOwnColoursOpaque) {
-    game::RegisterGameComponents();
+    app::RegisterGameComponents();
     testing_support::TestWorld world(
         [](Scene& s) { BuildSceneFromText(s, KeyScene, "level.json"); });
     world.Frames(1);

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "Support.h"
+#include "app/GameComponents.h"
 #include "finish/FinishController.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scenefile/SceneFile.h"
 #include "racers/PlayerController.h"
-#include "session/GameComponents.h"
 #include "view/CameraController.h"
 
 using namespace platform;
@@ -40,7 +40,7 @@ class FollowCamera : public ::testing::Test {
 protected:
     FollowCamera()
         : world([](Scene& scene) {
-              game::RegisterGameComponents();
+              app::RegisterGameComponents();
               BuildSceneFromText(scene, CameraScene, "camera.json");
           }) {
         world.Frames(1);  // the camera takes its racer and finish line

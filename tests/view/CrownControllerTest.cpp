@@ -4,10 +4,10 @@
 #include <string>
 
 #include "Support.h"
+#include "app/GameComponents.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scenefile/SceneFile.h"
-#include "session/GameComponents.h"
 #include "view/CrownController.h"
 
 using namespace platform;
@@ -62,7 +62,7 @@ class LeaderCrown : public ::testing::Test {
 protected:
     LeaderCrown()
         : world([](Scene& scene) {
-              game::RegisterGameComponents();
+              app::RegisterGameComponents();
               BuildSceneFromText(scene, CrownScene, "crown.json");
           }) {}
 

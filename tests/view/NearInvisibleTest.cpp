@@ -3,10 +3,10 @@
 #include <string>
 
 #include "Support.h"
+#include "app/GameComponents.h"
 #include "platform/presentation/MeshRenderer.h"
 #include "platform/presentation/TextLabel.h"
 #include "platform/scenefile/SceneFile.h"
-#include "session/GameComponents.h"
 
 using namespace platform;
 
@@ -46,7 +46,7 @@ class NearFade : public ::testing::Test {
 protected:
     NearFade()
         : world([](Scene& scene) {
-              game::RegisterGameComponents();
+              app::RegisterGameComponents();
               BuildSceneFromText(scene, FadeScene, "fade.json");
           }) {}
 

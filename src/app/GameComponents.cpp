@@ -1,4 +1,4 @@
-#include "session/GameComponents.h"
+#include "app/GameComponents.h"
 
 #include "finish/FinishController.h"
 #include "finish/MultiplierArcController.h"
@@ -20,9 +20,10 @@
 #include "view/NearInvisibleObjectController.h"
 #include "view/NearInvisibleTextObjectController.h"
 
-namespace game {
+namespace app {
 
 void RegisterGameComponents() {
+    using namespace game;
     platform::ComponentRegistry::Register<UIProgressController>("UIProgressController");
     platform::ComponentRegistry::Register<StarController>("StarController");
     platform::ComponentRegistry::Register<PlayerController>("PlayerController");
@@ -45,4 +46,4 @@ void RegisterGameComponents() {
     platform::ComponentRegistry::Register<SoundController>("SoundController");
 }
 
-}  // namespace game
+}  // namespace app

@@ -1,4 +1,4 @@
-#include "session/ProcessHandler.h"
+#include "common/ProcessHandler.h"
 
 namespace game {
 

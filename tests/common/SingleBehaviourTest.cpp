@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Support.h"
-#include "session/ProcessHandler.h"
-#include "session/SingleBehaviour.h"
+#include "common/ProcessHandler.h"
+#include "common/SingleBehaviour.h"
 
 using namespace platform;
 using game::ProcessHandler;
