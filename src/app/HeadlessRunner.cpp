@@ -56,13 +56,13 @@ std::string LevelSummary::ToJson() const {
 
 void ObservedAnalytics::LevelStarted(const std::string& levelId) {
     if (_sink) _sink->LevelStarted(levelId);
-    _reports.push_back({"started", levelId});
+    _reports.push_back({ReportKind::Started, levelId});
 }
 
 void ObservedAnalytics::LevelFinished(bool completed, float score, const std::string& levelId,
                                       const std::optional<AnalyticsProperties>& extra) {
     if (_sink) _sink->LevelFinished(completed, score, levelId, extra);
-    _reports.push_back({completed ? "complete" : "failed", levelId});
+    _reports.push_back({completed ? ReportKind::Complete : ReportKind::Failed, levelId});
 }
 
 std::vector<ObservedAnalytics::Report> ObservedAnalytics::TakeReports() {
@@ -450,20 +450,20 @@ void HeadlessRunner::TraceArcs() {
 
 void HeadlessRunner::HandleReports() {
     for (const ObservedAnalytics::Report& report : _analytics->TakeReports()) {
-        if (report.kind != "started") {
+        if (report.kind != ReportKind::Started) {
             JsonLine screen;
             screen.Add("t", "screen").Add("f", _engine->FrameCount());
-            screen.Add("screen", report.kind == "complete" ? "win" : "lose");
+            screen.Add("screen", report.kind == ReportKind::Complete ? "win" : "lose");
             const GameController* game = GameController::Instance().Get();
             screen.Add("caption", game ? game->EndCaption() : std::string());
             Trace(screen.Text());
         }
         JsonLine line;
         line.Add("t", "report").Add("f", _engine->FrameCount());
-        line.Add("kind", report.kind).Add("level", report.level);
+        line.Add("kind", ReportKindText(report.kind)).Add("level", report.level);
         Trace(line.Text());
-        if (!_levelOver && report.kind != "started")
-            EndLevel(report.kind == "complete" ? "win" : "lose");
+        if (!_levelOver && report.kind != ReportKind::Started)
+            EndLevel(report.kind == ReportKind::Complete ? "win" : "lose");
     }
 }
 
@@ -474,13 +474,16 @@ void HeadlessRunner::EndLevel(const std::string& outcome) {
     _current.finalSize = _player ? _player->TargetScale().z : *_lastPlayerSize;
     _current.eaten = _eaten ? *_eaten : 0;
     if (LevelController::Instance()) _current.rows = LevelController::Instance()->RowsMade();
-    _current.storedLevel = Store::StoredInt("LevelNum", 1);  // what a failed save left on disk
+    // What a failed save left on disk.
+    _current.storedLevel = Store::StoredInt(GameController::LevelNumKey, 1);
     _summaries.push_back(_current);
 }
 
 bool HeadlessRunner::TapEndScreenButton() {
     // The button a player would tap: next after a win, retry after a loss.
-    const std::string wanted = _summaries.back().outcome == "win" ? "NextLevel" : "ReloadScene";
+    const std::string wanted = _summaries.back().outcome == "win"
+                                   ? GameController::NextLevelAction
+                                   : GameController::ReloadSceneAction;
     for (Button* button : _engine->ActiveScene()->FindAll<Button>())
         if (button->Action() == wanted) {
             button->Press();

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/ReportKind.h"
 #include "app/RunOptions.h"
 #include "platform/Engine.h"
 #include "platform/audio/WavRecorder.h"
@@ -49,7 +50,7 @@ struct LevelSummary {
 class ObservedAnalytics : public platform::Analytics {
 public:
     struct Report {
-        std::string kind;  // "started", "failed" or "complete"
+        ReportKind kind;
         std::string level;
     };
     explicit ObservedAnalytics(std::unique_ptr<platform::Analytics> sink)

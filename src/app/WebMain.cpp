@@ -310,7 +310,7 @@ EMSCRIPTEN_KEEPALIVE void SnackSamplePixels() {
 }
 
 EMSCRIPTEN_KEEPALIVE int SnackStoredLevel() {
-    return platform::Store::StoredInt("LevelNum", 1);
+    return platform::Store::StoredInt(game::GameController::LevelNumKey, 1);
 }
 
 EMSCRIPTEN_KEEPALIVE int SnackLevelsFinished() {

@@ -8,6 +8,8 @@
 
 namespace game {
 
+using namespace platform;
+
 bool FinishController::WasPlayerEntered(const PlayerController* player) const {
     // A racer removed since its arrival leaves an empty entry, which must not
     // match "no racer".

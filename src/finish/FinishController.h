@@ -13,30 +13,28 @@ class ParticleSystem;
 
 namespace game {
 
-using namespace platform;
-
 class PlayerController;
 
 // The finish line: records every arrival in order and tells whether the player's racer has
 // arrived, and whether it arrived first.
 class FinishController : public SingleBehaviour<FinishController> {
 public:
-    const std::vector<Ref<PlayerController>>& FinishEnteredPlayers() const {
+    const std::vector<platform::Ref<PlayerController>>& FinishEnteredPlayers() const {
         return _finishEnteredPlayers;
     }
     bool OtherEntered() const { return _otherEntered; }
     bool Entered() const { return _entered; }
     bool RealPlayerEnteredFinish() const { return _realPlayerEnteredFinish; }
     bool WasPlayerEntered(const PlayerController* player) const;
-    Event RealPlayerEnteredFinishEvent;
+    platform::Event RealPlayerEnteredFinishEvent;
 
-    void Fields(FieldVisitor& v) override;
-    void TriggerEntered(Collider& other) override;
+    void Fields(platform::FieldVisitor& v) override;
+    void TriggerEntered(platform::Collider& other) override;
     void CheckSetup(std::vector<std::string>& problems) const override;
 
 private:
-    std::vector<Ref<ParticleSystem>> _particles;
-    std::vector<Ref<PlayerController>> _finishEnteredPlayers;
+    std::vector<platform::Ref<platform::ParticleSystem>> _particles;
+    std::vector<platform::Ref<PlayerController>> _finishEnteredPlayers;
     bool _otherEntered = false;
     bool _entered = false;
     bool _realPlayerEnteredFinish = false;

@@ -10,6 +10,8 @@
 
 namespace game {
 
+using namespace platform;
+
 void MultiplierArcController::Show() {
     _alphaAnimationRoutine = StartRoutine(ChangeAlpha(1, ChangeSpeed));
     if (!IsRoutineRunning(_alphaAnimationRoutine)) _alphaAnimationRoutine = RoutineHandle();

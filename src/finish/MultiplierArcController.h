@@ -15,13 +15,11 @@ class TextLabel;
 
 namespace game {
 
-using namespace platform;
-
 class PlayerController;
 
 // One score multiplier arc beyond the finish: hidden during the race, revealed when the player
 // wins, and lit up once if the player's racer passes it big enough.
-class MultiplierArcController : public Component {
+class MultiplierArcController : public platform::Component {
 public:
     static constexpr float ChangeSpeed = 3;      // sprite colour units per second
     static constexpr float TextGrowth = 3;       // the caption grows to this many times its size
@@ -34,24 +32,24 @@ public:
     float PlayerScale() const { return _playerScale; }
     std::string Caption() const;  // the caption's text ("x3")
 
-    void Fields(FieldVisitor& v) override;
+    void Fields(platform::FieldVisitor& v) override;
     void FirstFrame() override;
     void Update() override;
     void CheckSetup(std::vector<std::string>& problems) const override;
 
 private:
     void Use();
-    Routine ChangeAlpha(float targetAlpha, float textChangeSpeed);
-    Routine ScaleText();
-    Routine MoveTextUp();
+    platform::Routine ChangeAlpha(float targetAlpha, float textChangeSpeed);
+    platform::Routine ScaleText();
+    platform::Routine MoveTextUp();
 
     float _playerScale = 1;
-    Ref<ParticleSystem> _effect;
-    Ref<SpriteRenderer> _arcSprite;
-    Ref<TextLabel> _text;
+    platform::Ref<platform::ParticleSystem> _effect;
+    platform::Ref<platform::SpriteRenderer> _arcSprite;
+    platform::Ref<platform::TextLabel> _text;
     bool _used = false;
-    Ref<PlayerController> _realPlayer;
-    RoutineHandle _alphaAnimationRoutine;
+    platform::Ref<PlayerController> _realPlayer;
+    platform::RoutineHandle _alphaAnimationRoutine;
 };
 
 }  // namespace game

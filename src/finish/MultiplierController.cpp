@@ -6,6 +6,8 @@
 
 namespace game {
 
+using namespace platform;
+
 void MultiplierController::Fields(FieldVisitor& v) {
     Field(v, "_arcs", _arcs);
 }

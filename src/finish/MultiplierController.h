@@ -8,27 +8,25 @@
 
 namespace game {
 
-using namespace platform;
-
 class MultiplierArcController;
 
 // The row of multiplier arcs beyond the finish; reveals them one after another when the player
 // arrives first.
-class MultiplierController : public Component {
+class MultiplierController : public platform::Component {
 public:
     static constexpr float ShowArcDelay = 0.1f;  // seconds between two arcs appearing
 
-    const std::vector<Ref<MultiplierArcController>>& Arcs() const { return _arcs; }
+    const std::vector<platform::Ref<MultiplierArcController>>& Arcs() const { return _arcs; }
     const MultiplierArcController* BestUsedArc() const;  // the lit arc of the highest threshold
 
-    void Fields(FieldVisitor& v) override;
+    void Fields(platform::FieldVisitor& v) override;
     void FirstFrame() override;
 
 private:
     void OnRealPlayerEnteredFinish();
-    Routine ShowArcs();
+    platform::Routine ShowArcs();
 
-    std::vector<Ref<MultiplierArcController>> _arcs;
+    std::vector<platform::Ref<MultiplierArcController>> _arcs;
 };
 
 }  // namespace game

@@ -10,6 +10,8 @@
 
 namespace game {
 
+using namespace platform;
+
 void UIProgressController::Fields(FieldVisitor& v) {
     Field(v, "_startPoint", _startPoint);
     Field(v, "_youUI", _youUI);

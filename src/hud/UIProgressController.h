@@ -15,8 +15,6 @@ class Image;
 
 namespace game {
 
-using namespace platform;
-
 class PlayerController;
 class FinishController;
 
@@ -25,7 +23,7 @@ class UIProgressController : public SingleBehaviour<UIProgressController> {
 public:
     PlayerController* Leader() const { return _leader.Get(); }
 
-    void Fields(FieldVisitor& v) override;
+    void Fields(platform::FieldVisitor& v) override;
     void FirstFrame() override;
     void Update() override;
     void CheckSetup(std::vector<std::string>& problems) const override;
@@ -37,21 +35,21 @@ private:
     void UpdateLeaderProgress();
     float BarWidth() const;  // the background's width: the length of the bar
 
-    Ref<GameObject> _startPoint;
-    Ref<RectTransform> _youUI;
-    Ref<RectTransform> _leaderUI;
-    Ref<RectTransform> _youAreLeaderTextUI;
-    Color _youAreLeaderProgressColor;
-    Color _youAreNotLeaderProgressColor;
-    Ref<Slider> _progressUI;
-    Ref<FinishController> _finish;
-    std::vector<Ref<PlayerController>> _players;
-    Ref<PlayerController> _leader;
+    platform::Ref<platform::GameObject> _startPoint;
+    platform::Ref<platform::RectTransform> _youUI;
+    platform::Ref<platform::RectTransform> _leaderUI;
+    platform::Ref<platform::RectTransform> _youAreLeaderTextUI;
+    platform::Color _youAreLeaderProgressColor;
+    platform::Color _youAreNotLeaderProgressColor;
+    platform::Ref<platform::Slider> _progressUI;
+    platform::Ref<FinishController> _finish;
+    std::vector<platform::Ref<PlayerController>> _players;
+    platform::Ref<PlayerController> _leader;
     float _leaderProgress = -1;
-    Ref<PlayerController> _you;
+    platform::Ref<PlayerController> _you;
     float _yourProgress = 0;
-    Ref<Image> _progressUIBackground;
-    Ref<Image> _progressUIYourFill;
+    platform::Ref<platform::Image> _progressUIBackground;
+    platform::Ref<platform::Image> _progressUIYourFill;
 };
 
 }  // namespace game

@@ -11,6 +11,8 @@
 
 namespace game {
 
+using namespace platform;
+
 namespace {
 
 // The labels of a row and of its descendants whose own flags are active, in hierarchy order.

@@ -13,30 +13,28 @@ class UIText;
 
 namespace game {
 
-using namespace platform;
-
 // The ranking board: the names of the first three racers to finish, and a highlight behind the
 // player's own row.
-class UIRankingController : public Component {
+class UIRankingController : public platform::Component {
 public:
     static constexpr const char* EmptyRowText = "-----";
     static constexpr const char* NameTag = "RankingName";
 
-    void Fields(FieldVisitor& v) override;
+    void Fields(platform::FieldVisitor& v) override;
     void FirstFrame() override;
     void Update() override;
     void CheckSetup(std::vector<std::string>& problems) const override;
 
 private:
-    static UIText* FindNameLabel(const RectTransform* row);
+    static platform::UIText* FindNameLabel(const platform::RectTransform* row);
 
-    Ref<RectTransform> _firstPlace;
-    Ref<UIText> _firstPlaceText;
-    Ref<RectTransform> _secondPlace;
-    Ref<UIText> _secondPlaceText;
-    Ref<RectTransform> _thirdPlace;
-    Ref<UIText> _thirdPlaceText;
-    Ref<RectTransform> _yourBG;
+    platform::Ref<platform::RectTransform> _firstPlace;
+    platform::Ref<platform::UIText> _firstPlaceText;
+    platform::Ref<platform::RectTransform> _secondPlace;
+    platform::Ref<platform::UIText> _secondPlaceText;
+    platform::Ref<platform::RectTransform> _thirdPlace;
+    platform::Ref<platform::UIText> _thirdPlaceText;
+    platform::Ref<platform::RectTransform> _yourBG;
 };
 
 }  // namespace game

@@ -15,6 +15,8 @@
 
 namespace game {
 
+using namespace platform;
+
 PlayerController* FoodController::FirstRacer() {
     for (const Ref<PlayerController>& player : PlayerController::Players())
         if (player) return player.Get();

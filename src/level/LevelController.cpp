@@ -16,6 +16,8 @@
 
 namespace game {
 
+using namespace platform;
+
 namespace {
 
 // A cast that finds no border adds nothing, so the width stays finite on an open side.

@@ -10,47 +10,48 @@
 
 namespace game {
 
-using namespace platform;
-
 class PlayerController;
 
 // Fills the track with food as the race runs: 51 rows between start and finish, each made when
 // the leader comes within reach of it, most items in chains closed by one too large to eat.
 class LevelController : public SingleBehaviour<LevelController> {
 public:
-    static constexpr int RowCount = 51;
-    static constexpr float RowStep = 0.02f;
-    static constexpr int MaxOpenChains = 3;
-    static constexpr int StartTries = 5;
-    static constexpr int LateChainOdds = 6;        // 1 in 6 past the middle of the track
-    static constexpr float LateChainsFrom = 0.5f;  // row parameter where new chains get rarer
-    static constexpr float StartSpacing = 5;       // chain starts stay a fifth of the width apart
-    static constexpr float OvershootFactor = 1.2f;
-    static constexpr float MinYaw = -120;
-    static constexpr float MaxYaw = -60;
+    static constexpr int RowCount = 51;      // rows from the start to the finish, both ends made
+    static constexpr float RowStep = 0.02f;  // of the track's length between two rows
+    static constexpr int MaxOpenChains = 3;  // chains growing at once
+    static constexpr int StartTries = 5;     // draws for a chain start clear of the others
+    static constexpr int LateChainOdds = 6;  // 1 in 6 past the middle of the track
+    static constexpr float LateChainsFrom = 0.5f;   // row parameter where new chains get rarer
+    static constexpr float StartSpacing = 5;        // chain starts stay a fifth of the width apart
+    static constexpr float OvershootFactor = 1.2f;  // a new item pops to this many times its size
+    static constexpr float MinYaw = -120;           // degrees
+    static constexpr float MaxYaw = -60;            // degrees
 
     static float GetGroundWidthFor(float z);  // measured sideways against the "Border" layer
 
-    Routine Generate();
-    void CreateFood(const Vector3& position, float size);
-    Routine AnimateFood(Ref<GameObject> food, Vector3 targetScale);
+    platform::Routine Generate();
+    void CreateFood(const platform::Vector3& position, float size);
+    platform::Routine AnimateFood(platform::Ref<platform::GameObject> food,
+                                  platform::Vector3 targetScale);
     float GetZ(float z01) const;
-    static Quaternion GenerateRandomRotation();
+    static platform::Quaternion GenerateRandomRotation();
     static float GenerateEatableFoodSize(float playerSize);
     static float GenerateNotEatableFoodSize(float playerSize);
     int RowsMade() const { return _rowsMade; }
 
-    void Fields(FieldVisitor& v) override;
+    void Fields(platform::FieldVisitor& v) override;
     void FirstFrame() override;
     void CheckSetup(std::vector<std::string>& problems) const override;
 
 private:
     struct ChainData {
-        std::vector<Vector3> positions;
+        std::vector<platform::Vector3> positions;
         int length = 0;
     };
 
-    Routine ToCurrentTarget(Ref<GameObject> food, Vector3 currentTargetScale, Vector3 targetScale);
+    platform::Routine ToCurrentTarget(platform::Ref<platform::GameObject> food,
+                                      platform::Vector3 currentTargetScale,
+                                      platform::Vector3 targetScale);
     static PlayerController* CurrentLeader();  // none when there is no progress bar
     bool IsInReach(float z) const;
     PlayerController* FirstExistingPlayer() const;
@@ -58,18 +59,18 @@ private:
     void VisitChains(float z, float playerSize, float width);
     bool FindChainStart(float size, float width, float& x) const;
 
-    Ref<GameObject> _start;
-    Ref<GameObject> _finish;
+    platform::Ref<platform::GameObject> _start;
+    platform::Ref<platform::GameObject> _finish;
     float _startOffset = 0;
     float _finishOffset = 0;
-    Ref<GameObject> _foodTemplate;
+    platform::Ref<platform::GameObject> _foodTemplate;
     float _startScale = 0;
     float _scaleSpeed = 1;
     float _generationField = 10;
     int _newChainPassPosiibility = 1;
     int _chainMinLenght = 1;
     int _chainMaxLenght = 1;
-    std::vector<Ref<PlayerController>> _players;
+    std::vector<platform::Ref<PlayerController>> _players;
     std::vector<ChainData> chainsData;
     int _rowsMade = 0;
 };

@@ -199,11 +199,11 @@ Vector2 Input::PointerPosition() {
 }
 int Input::ScreenWidth() {
     const InputSource* source = Engine::Current().GetInputSource();
-    return source ? source->ScreenWidth() : 1080;
+    return source ? source->ScreenWidth() : InputSource::DefaultScreenWidth;
 }
 int Input::ScreenHeight() {
     const InputSource* source = Engine::Current().GetInputSource();
-    return source ? source->ScreenHeight() : 1920;
+    return source ? source->ScreenHeight() : InputSource::DefaultScreenHeight;
 }
 
 }  // namespace platform

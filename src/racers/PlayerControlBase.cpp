@@ -8,6 +8,8 @@
 
 namespace game {
 
+using namespace platform;
+
 PlayerControlBase::PlayerControlBase(PlayerControlSettingsBase& settings,
                                      PlayerController& player) {
     _eatEffectSize = 1;

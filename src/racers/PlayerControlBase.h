@@ -12,15 +12,15 @@ class PlayerController;
 // lateral target toward which the current x is smoothed in proportion to the track's width.
 class PlayerControlBase {
 public:
-    static constexpr float EatEffectMultiplier = 0.75f;
-    static constexpr float EatEffectSeconds = 1;
+    static constexpr float EatEffectMultiplier = 0.75f;  // share of the movement added after an eat
+    static constexpr float EatEffectSeconds = 1;         // how long that boost lasts
 
     virtual ~PlayerControlBase() = default;
 
     float Movement();  // copies the target movement into the current one
     float X();         // advances the smoothed x by one physics step
     bool Controlled() const { return _controlled; }
-    Event MoveFinishedEvent;
+    platform::Event MoveFinishedEvent;
 
     virtual void ResetMovement();
     void Dispose();
@@ -39,17 +39,17 @@ protected:
     float _currentMovement = 0;
     float _targetMovement = 0;
     float _eatEffectSize = 1;
-    RoutineHandle _stopEatEffectRoutine;
+    platform::RoutineHandle _stopEatEffectRoutine;
     float _currentX = 0;
     float _targetX = 0;
     float _lastTargetX = 0;
 
 private:
     void OnPlayerEat();
-    Routine StopEatEffect();
+    platform::Routine StopEatEffect();
 
     bool _controlled = false;
-    Event::Token _updateToken = 0;
+    platform::Event::Token _updateToken = 0;
 };
 
 }  // namespace game

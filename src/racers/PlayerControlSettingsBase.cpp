@@ -4,6 +4,8 @@
 
 namespace game {
 
+using namespace platform;
+
 Vector3 PlayerControlSettingsBase::GetInFinishTargetPosition(const PlayerController& player) const {
     const Vector3 marker = _inFinishTargetPoint ? _inFinishTargetPoint->Position() : Vector3();
     return {marker.x, player.Owner().Position().y, marker.z};

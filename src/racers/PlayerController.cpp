@@ -23,6 +23,8 @@
 
 namespace game {
 
+using namespace platform;
+
 const std::array<const char*, 10> PlayerController::Names = {
     "James",    "Mary",    "Robert", "Patricia", "John",
     "Jennifer", "Michael", "Linda",  "David",    "Susan"};

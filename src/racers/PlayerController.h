@@ -23,58 +23,56 @@ class TextLabel;
 
 namespace game {
 
-using namespace platform;
-
 class PlayerControlBase;
 class StarController;
 
 // The racer body: its size, its reaction to food, its velocity, its name label and the
 // registry of the scene's racers. All racers carry the player's size.
-class PlayerController : public Component {
+class PlayerController : public platform::Component {
 public:
     static constexpr float InFinishRotationSpeed = 500;  // degrees per second
-    static constexpr float SizeReduceStep = 1.25f;
-    static constexpr float MaxSize = 12;
-    static constexpr float MinSize = 1;
-    static constexpr float ScaleSpeed = 3;
-    static constexpr float ReduceScaleSpeed = 0.025f;
-    static constexpr float EatGrowth = 0.5f;  // of the eaten food's size
-    static constexpr float DamagePush = 6;
-    static constexpr float XVelocityGain = 10;
-    static constexpr float PushSeconds = 0.3f;
+    static constexpr float SizeReduceStep = 1.25f;       // a damage divides the size by this
+    static constexpr float MaxSize = 12;                 // size: the scale along z
+    static constexpr float MinSize = 1;                  // size; below it a damage loses the level
+    static constexpr float ScaleSpeed = 3;  // scale units per second, per whole unit still to go
+    static constexpr float ReduceScaleSpeed = 0.025f;  // share per second of the size above MinSize
+    static constexpr float EatGrowth = 0.5f;           // of the eaten food's size
+    static constexpr float DamagePush = 6;             // impulse per unit of the racer's size
+    static constexpr float XVelocityGain = 10;  // 1/s: sideways speed per unit of distance to X
+    static constexpr float PushSeconds = 0.3f;  // velocity control paused after a push
     static constexpr float BumpClearSeconds = 1.5f;
-    static constexpr float FinishYaw = 180;
-    static constexpr int RegistrySlots = 3;
+    static constexpr float FinishYaw = 180;  // degrees: facing back down the track
+    static constexpr int RegistrySlots = 3;  // racers in a scene
     static const std::array<const char*, 10> Names;
 
     PlayerController();
     ~PlayerController() override;
 
-    static const std::vector<Ref<PlayerController>>& Players();  // empty when absent
+    static const std::vector<platform::Ref<PlayerController>>& Players();  // empty when absent
     static bool HasRegistry();
 
     void Eat(float foodSize);
-    void ReceiveDamage(std::optional<Vector3> otherPlayerPosition = std::nullopt);
+    void ReceiveDamage(std::optional<platform::Vector3> otherPlayerPosition = std::nullopt);
 
     std::string Name() const;
-    Vector3 CrownPosition() const;
-    Quaternion CrownRotation() const;
-    const Vector3& TargetScale() const { return _targetScale; }
+    platform::Vector3 CrownPosition() const;
+    platform::Quaternion CrownRotation() const;
+    const platform::Vector3& TargetScale() const { return _targetScale; }
     bool MovementFinished() const { return _movementFinished; }
     PlayerControlType ControlType() const { return _controlType; }
     PlayerControlBase* Control() const { return _control.get(); }
-    RigidBody* Body() const { return _rigidBody.Get(); }
+    platform::RigidBody* Body() const { return _rigidBody.Get(); }
     PlayerRealControlSettings& RealControlSettings() { return _realControlSettings; }
     PlayerFakeControlSettings& FakeControlSettings() { return _fakeControlSettings; }
 
-    Event EverythingVomitedEvent;
-    Event ControlledEvent;
-    Event EatEvent;
-    Event DamageEvent;  // each damage taken, the last one included
-    Event StartEvent;
-    Event UpdateEvent;
+    platform::Event EverythingVomitedEvent;
+    platform::Event ControlledEvent;
+    platform::Event EatEvent;
+    platform::Event DamageEvent;  // each damage taken, the last one included
+    platform::Event StartEvent;
+    platform::Event UpdateEvent;
 
-    void Fields(FieldVisitor& v) override;
+    void Fields(platform::FieldVisitor& v) override;
     void Created() override;
     void FirstFrame() override;
     void Update() override;
@@ -82,7 +80,7 @@ public:
     void CheckSetup(std::vector<std::string>& problems) const override;
 
 private:
-    void SetTargetScale(const Vector3& scale) { _targetScale = scale; }
+    void SetTargetScale(const platform::Vector3& scale) { _targetScale = scale; }
     void UpdateTargetScales();
     void ReduceTargetScale();
     void StepVisibleScale();
@@ -90,34 +88,34 @@ private:
     void ReturnInsideBorders();  // after a push carried the racer through a border
     void OnMovementFinished();
     void OnRealPlayerGoToMuliplier();
-    Routine Restore();
-    Routine Rotate();
-    Routine DestroyMe(float delay);
+    platform::Routine Restore();
+    platform::Routine Rotate();
+    platform::Routine DestroyMe(float delay);
     void PlayDamageEffect();
-    void Push(const std::optional<Vector3>& otherPlayerPosition);
+    void Push(const std::optional<platform::Vector3>& otherPlayerPosition);
     void Register();
     void Unregister();
     std::string ChooseName() const;
     static void SceneUnloaded();
     static bool RegistryIsLive();
 
-    static std::vector<Ref<PlayerController>> _players;
+    static std::vector<platform::Ref<PlayerController>> _players;
     static bool _hasPlayers;
-    static Event::Token _sceneUnloadedToken;
+    static platform::Event::Token _sceneUnloadedToken;
     // Expires with the notification it was subscribed to, so a registry left behind by an
     // engine that went away without unloading its scene counts as absent.
     static std::weak_ptr<bool> _sceneUnloadedSubscription;
 
-    std::vector<Ref<StarController>> _stars;
-    Ref<TextLabel> _nameField;
-    Ref<GameObject> _crownPoint;
-    Ref<GameObject> _receiveDamageEffectTemplate;
+    std::vector<platform::Ref<StarController>> _stars;
+    platform::Ref<platform::TextLabel> _nameField;
+    platform::Ref<platform::GameObject> _crownPoint;
+    platform::Ref<platform::GameObject> _receiveDamageEffectTemplate;
     PlayerControlType _controlType = PlayerControlType::Real;
     PlayerRealControlSettings _realControlSettings;
     PlayerFakeControlSettings _fakeControlSettings;
-    Ref<Animator> _animator;
-    Vector3 _targetScale = Vector3::One();
-    Ref<RigidBody> _rigidBody;
+    platform::Ref<platform::Animator> _animator;
+    platform::Vector3 _targetScale = platform::Vector3::One();
+    platform::Ref<platform::RigidBody> _rigidBody;
     std::unique_ptr<PlayerControlBase> _control;
     std::unique_ptr<PlayerControlBase> _releasedControl;  // kept until the racer is gone
     bool _controlled = false;

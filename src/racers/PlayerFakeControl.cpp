@@ -14,6 +14,8 @@
 
 namespace game {
 
+using namespace platform;
+
 PlayerFakeControl::PlayerFakeControl(PlayerFakeControlSettings& settings, PlayerController& player)
     : PlayerControlBase(settings, player) {}
 

@@ -18,7 +18,7 @@ class FoodController;
 class PlayerFakeControl : public PlayerControlBase {
 public:
     static constexpr int KeepEatingChances = 10;  // 1 in 10 decisions goes for an uneatable item
-    static constexpr int NearestCandidates = 3;
+    static constexpr int NearestCandidates = 3;   // food items a bot chooses among
     static constexpr const char* FoodLayer = "Food";
 
     PlayerFakeControl(PlayerFakeControlSettings& settings, PlayerController& player);
@@ -30,19 +30,20 @@ protected:
     void OnUpdate() override;
 
 private:
-    Routine Control();
-    Routine GoToNextPosition(Vector3 position, std::shared_ptr<ProcessHandler> handler);
-    bool CheckAndChange(bool checkHorizontal, Vector3& targetPosition) const;
+    platform::Routine Control();
+    platform::Routine GoToNextPosition(platform::Vector3 position,
+                                       std::shared_ptr<ProcessHandler> handler);
+    bool CheckAndChange(bool checkHorizontal, platform::Vector3& targetPosition) const;
     std::vector<FoodController*> FoodsAhead() const;
     // The foods with the given edibility, nearest to the racer first.
     std::vector<FoodController*> FindCandidates(const std::vector<FoodController*>& foodsAhead,
                                                 bool goToEat) const;
     static bool DecideGoToEat(std::optional<bool> previousGoToEat);
     PlayerFakeControlSettings& FakeSettings() const;
-    GameObject& Racer() const;
+    platform::GameObject& Racer() const;
 
     bool controlPathUsed = false;
-    Ref<PlayerController> _realPlayer;
+    platform::Ref<PlayerController> _realPlayer;
     float _defaultSpeed = 0;
     std::shared_ptr<ProcessHandler> _currentMoveHandler;
 };

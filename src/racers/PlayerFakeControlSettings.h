@@ -9,7 +9,7 @@ class PlayerFakeControlSettings : public PlayerControlSettingsBase {
 public:
     float RubberBandMultiplier() const { return _rubberBandMultiplier; }
 
-    void Fields(FieldVisitor& v) override;
+    void Fields(platform::FieldVisitor& v) override;
 
 private:
     float _rubberBandMultiplier = 0;

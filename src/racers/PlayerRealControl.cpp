@@ -9,6 +9,8 @@
 
 namespace game {
 
+using namespace platform;
+
 PlayerRealControl::PlayerRealControl(PlayerRealControlSettings& settings, PlayerController& player)
     : PlayerControlBase(settings, player) {}
 

@@ -18,7 +18,7 @@ public:
 
     PlayerRealControl(PlayerRealControlSettings& settings, PlayerController& player);
 
-    Event GoToMultiplierEvent;
+    platform::Event GoToMultiplierEvent;
 
     void ResetMovement() override;  // a push on the finish drive pauses it, never ends it
 
@@ -27,10 +27,11 @@ protected:
     void OnUpdate() override;
 
 private:
-    Routine GoToFinishTargetPoint(Vector3 targetPosition, bool thenToMultiplierPosition);
+    platform::Routine GoToFinishTargetPoint(platform::Vector3 targetPosition,
+                                            bool thenToMultiplierPosition);
     PlayerRealControlSettings& RealSettings() const;
 
-    Vector2 _touchPoint;
+    platform::Vector2 _touchPoint;
     bool _controlDisabled = false;
     bool _finishDriving = false;  // on the way to a finish point, before the stop
     float _finishMovement = 0;    // the forward movement of the finish drive

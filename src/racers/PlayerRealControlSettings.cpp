@@ -5,6 +5,8 @@
 
 namespace game {
 
+using namespace platform;
+
 Vector3 PlayerRealControlSettings::GetInFinishRealPlayerMultiplierPosition() const {
     const Vector3 marker = _inFinishRealPlayerMultiplierPoint
                                ? _inFinishRealPlayerMultiplierPoint->Position()

@@ -7,15 +7,15 @@ namespace game {
 // The player's control tuning: the base record plus the point beyond the multiplier arcs.
 class PlayerRealControlSettings : public PlayerControlSettingsBase {
 public:
-    Vector3 GetInFinishRealPlayerMultiplierPosition() const;
-    GameObject* InFinishRealPlayerMultiplierPoint() const {
+    platform::Vector3 GetInFinishRealPlayerMultiplierPosition() const;
+    platform::GameObject* InFinishRealPlayerMultiplierPoint() const {
         return _inFinishRealPlayerMultiplierPoint.Get();
     }
 
-    void Fields(FieldVisitor& v) override;
+    void Fields(platform::FieldVisitor& v) override;
 
 private:
-    Ref<GameObject> _inFinishRealPlayerMultiplierPoint;
+    platform::Ref<platform::GameObject> _inFinishRealPlayerMultiplierPoint;
 };
 
 }  // namespace game

@@ -6,6 +6,8 @@
 
 namespace game {
 
+using namespace platform;
+
 void StarController::Show() {
     if (_effect) {
         if (_effect->IsPlaying()) _effect->Stop();

@@ -9,24 +9,22 @@ class ParticleSystem;
 
 namespace game {
 
-using namespace platform;
-
 // A spinning star with a particle trail, shown when a push ends; it hides itself again when
 // its effect has run once.
-class StarController : public Component {
+class StarController : public platform::Component {
 public:
     void Show();
 
-    void Fields(FieldVisitor& v) override;
+    void Fields(platform::FieldVisitor& v) override;
     void Update() override;
 
 private:
-    Routine Hide(float delay);
+    platform::Routine Hide(float delay);
 
-    Ref<ParticleSystem> _effect;
-    Ref<GameObject> _starView;
+    platform::Ref<platform::ParticleSystem> _effect;
+    platform::Ref<platform::GameObject> _starView;
     float _rotateSpeed = 0;
-    RoutineHandle _hideRoutine;
+    platform::RoutineHandle _hideRoutine;
 };
 
 }  // namespace game

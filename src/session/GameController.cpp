@@ -16,12 +16,10 @@
 
 namespace game {
 
+using namespace platform;
+
 namespace {
 
-const char* const LevelNumKey = "LevelNum";
-const char* const TutorialPassedKey = "TutorialPassed";
-const char* const NextLevelAction = "NextLevel";
-const char* const ReloadSceneAction = "ReloadScene";
 const char* const BestMultiplierCaption = "best multiplier ";
 
 }  // namespace

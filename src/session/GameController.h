@@ -15,8 +15,6 @@ class UIText;
 
 namespace game {
 
-using namespace platform;
-
 class PlayerController;
 class GemlarkAnalyticsHandler;
 class MultiplierController;
@@ -28,20 +26,25 @@ enum class EndScreen { None, Win, Lose };
 // and lose screens, the reports, and the reload of the scene.
 class GameController : public SingleBehaviour<GameController> {
 public:
-    static constexpr float UIFadeSpeed = 0.75f;  // opacity per second
-    static constexpr float ReloadDelay = 0.1f;
-    static constexpr float HideTutorialDelay = 1;
+    static constexpr float UIFadeSpeed = 0.75f;             // opacity per second
+    static constexpr float ReloadDelay = 0.1f;              // seconds from the tap to the reload
+    static constexpr float HideTutorialDelay = 1;           // seconds from the first steering
+    static constexpr const char* LevelNumKey = "LevelNum";  // stored: the level to play
+    static constexpr const char* TutorialPassedKey = "TutorialPassed";  // stored: only its presence
+    static constexpr const char* NextLevelAction = "NextLevel";         // the win screen's button
+    static constexpr const char* ReloadSceneAction = "ReloadScene";     // the lose screen's button
 
     PlayerController* RealPlayer() const { return _realPlayer.Get(); }
     int LevelNum() const { return _levelNum; }
     EndScreen ShownScreen() const { return _shownScreen; }
     std::string EndCaption() const;  // the shown end screen's title, empty while none shows
     static std::string PlaceCaption(int place);  // 1 gives "1st place"
-    Event EndScreenShownEvent;  // an end screen has begun to fade in; ShownScreen says which
+    platform::Event
+        EndScreenShownEvent;  // an end screen has begun to fade in; ShownScreen says which
     void ReloadScene();
     void NextLevel();
 
-    void Fields(FieldVisitor& v) override;
+    void Fields(platform::FieldVisitor& v) override;
     void Created() override;
     void FirstFrame() override;
     bool InvokeAction(const std::string& action) override;
@@ -52,28 +55,28 @@ private:
     void OnFinishEntered();
     void OnLose();
     void OnPlayerControlled();
-    void ShowUI(CanvasGroup& ui);
+    void ShowUI(platform::CanvasGroup& ui);
     void ShowEndScreen(EndScreen screen);
     void WritePlace();
     int PlayerPlace() const;  // the player's place among the arrivals, 0 before its arrival
-    Routine HideTutorial();
-    Routine WaitPlayer();
-    Routine Fade(Ref<CanvasGroup> ui);
-    Routine ChangeLevel(float delay, int newLevel);
+    platform::Routine HideTutorial();
+    platform::Routine WaitPlayer();
+    platform::Routine Fade(platform::Ref<platform::CanvasGroup> ui);
+    platform::Routine ChangeLevel(float delay, int newLevel);
 
-    Ref<GameObject> _tutorialUI;
-    Ref<CanvasGroup> _winUI;
-    Ref<UIText> _winUILevelNum;
-    Ref<CanvasGroup> _loseUI;
-    Ref<UIText> _loseUILevelNum;
-    Ref<UIText> _levelNumUI;
-    Ref<UIText> _winUITitle;       // names the player's place
-    Ref<UIText> _winUIMultiplier;  // the best multiplier lit, after a 1st place
-    Ref<UIText> _loseUITitle;
-    Ref<MultiplierController> _multipliers;
-    Ref<PlayerController> _realPlayer;
+    platform::Ref<platform::GameObject> _tutorialUI;
+    platform::Ref<platform::CanvasGroup> _winUI;
+    platform::Ref<platform::UIText> _winUILevelNum;
+    platform::Ref<platform::CanvasGroup> _loseUI;
+    platform::Ref<platform::UIText> _loseUILevelNum;
+    platform::Ref<platform::UIText> _levelNumUI;
+    platform::Ref<platform::UIText> _winUITitle;       // names the player's place
+    platform::Ref<platform::UIText> _winUIMultiplier;  // the best multiplier lit, after a 1st place
+    platform::Ref<platform::UIText> _loseUITitle;
+    platform::Ref<MultiplierController> _multipliers;
+    platform::Ref<PlayerController> _realPlayer;
     int _levelNum = 1;
-    Ref<GemlarkAnalyticsHandler> _analyticsHandler;
+    platform::Ref<GemlarkAnalyticsHandler> _analyticsHandler;
     EndScreen _shownScreen = EndScreen::None;
 };
 

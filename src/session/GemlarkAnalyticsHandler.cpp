@@ -7,6 +7,8 @@
 
 namespace game {
 
+using namespace platform;
+
 namespace {
 
 // Reports go nowhere when the platform has no analytics package.

@@ -11,6 +11,8 @@
 
 namespace game {
 
+using namespace platform;
+
 const char* const SoundController::SoundMutedKey = "SoundMuted";
 const char* const SoundController::ToggleMuteAction = "ToggleMute";
 const char* const SoundController::SoundOnText = "Sound on";

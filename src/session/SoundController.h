@@ -12,14 +12,12 @@ class UIText;
 
 namespace game {
 
-using namespace platform;
-
 class MultiplierController;
 
 // The level's sound: a blip for each bite, climbing with quick bites, a thud for each bump, a
 // chime at the finish, a rising note for each arc lit, a jingle or a sigh for the end screens;
 // and the mute toggle, which the store keeps between runs.
-class SoundController : public Component {
+class SoundController : public platform::Component {
 public:
     static constexpr float BiteStreakSeconds = 0.5f;  // bites closer than this climb in pitch
     static const char* const SoundMutedKey;           // stored 1 while muted
@@ -29,7 +27,7 @@ public:
 
     void ToggleMute();
 
-    void Fields(FieldVisitor& v) override;  // "_muteLabel", "_multipliers"
+    void Fields(platform::FieldVisitor& v) override;  // "_muteLabel", "_multipliers"
     void FirstFrame() override;
     void Update() override;
     bool InvokeAction(const std::string& action) override;
@@ -40,8 +38,8 @@ private:
     void OnEndScreenShown();
     void ShowMuteState();
 
-    Ref<UIText> _muteLabel;
-    Ref<MultiplierController> _multipliers;
+    platform::Ref<platform::UIText> _muteLabel;
+    platform::Ref<MultiplierController> _multipliers;
     int _biteStep = -1;
     double _lastBiteTime = 0;
     int _arcsLit = 0;

@@ -6,6 +6,8 @@
 
 namespace game {
 
+using namespace platform;
+
 void TutorialKeyController::Fields(FieldVisitor& v) {
     Field(v, "_foodTemplate", _foodTemplate);
     Field(v, "_eatSwatch", _eatSwatch);

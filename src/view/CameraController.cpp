@@ -10,6 +10,8 @@
 
 namespace game {
 
+using namespace platform;
+
 Vector3 CameraController::CurrentOffset() const {
     const FinishController* finish = _finish.Get();
     const float finishOffset = finish && finish->RealPlayerEnteredFinish() ? _finishZOffset : 0;

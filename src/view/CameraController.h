@@ -8,18 +8,16 @@
 
 namespace game {
 
-using namespace platform;
-
 class FinishController;
 
 // Moves the camera after the player's racer at an offset that grows with its size.
 class CameraController : public SingleBehaviour<CameraController> {
 public:
-    Vector3 CurrentOffset() const;
+    platform::Vector3 CurrentOffset() const;
     float CurrentFollowSpeed();  // also remembers the speed while the racer exists
-    Vector3 TargetPosition() const;
+    platform::Vector3 TargetPosition() const;
 
-    void Fields(FieldVisitor& v) override;
+    void Fields(platform::FieldVisitor& v) override;
     void FirstFrame() override;
     void LateUpdate() override;
 
@@ -27,15 +25,15 @@ private:
     void OnLose();
     float PlayerScale() const;  // the racer's local z scale, 1 once it is gone
 
-    Vector3 _offset;
+    platform::Vector3 _offset;
     float _finishZOffset = 0;
     float _followSpeed = 1;
     float _finishFollowSpeed = 1;
     float _lastFollowSpeed = 0;
-    Ref<GameObject> _playerTransform;
-    Ref<FinishController> _finish;
-    Vector3 _smoothVelocity;
-    std::optional<Vector3> _losePosition;
+    platform::Ref<platform::GameObject> _playerTransform;
+    platform::Ref<FinishController> _finish;
+    platform::Vector3 _smoothVelocity;
+    std::optional<platform::Vector3> _losePosition;
 };
 
 }  // namespace game

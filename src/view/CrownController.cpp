@@ -9,6 +9,8 @@
 
 namespace game {
 
+using namespace platform;
+
 void CrownController::Fields(FieldVisitor& v) {
     Field(v, "_scaleSpeed", _scaleSpeed);
     Field(v, "_moveSpeed", _moveSpeed);

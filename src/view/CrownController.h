@@ -6,8 +6,6 @@
 
 namespace game {
 
-using namespace platform;
-
 class PlayerController;
 
 // The leader's crown: drops onto each new leader and pops to its size, and falls off under
@@ -16,23 +14,23 @@ class CrownController : public SingleBehaviour<CrownController> {
 public:
     static constexpr float PopScale = 1.2f;  // the pop overshoots to this many times the size
 
-    void Fields(FieldVisitor& v) override;
+    void Fields(platform::FieldVisitor& v) override;
     void Update() override;
 
 private:
     void FollowLeader(PlayerController& leader);
     void Throw();
     void Animate();
-    Routine ToTargetPosition();
-    Routine ToTargetScale();
+    platform::Routine ToTargetPosition();
+    platform::Routine ToTargetScale();
 
     float _scaleSpeed = 1;
     float _moveSpeed = 1;
     float _startScale = 1;
     float _startY = 1;
-    Ref<PlayerController> _currentOwner;
-    RoutineHandle _scaleRoutine;
-    RoutineHandle _moveRoutine;
+    platform::Ref<PlayerController> _currentOwner;
+    platform::RoutineHandle _scaleRoutine;
+    platform::RoutineHandle _moveRoutine;
     bool _crownThrown = false;
 };
 

@@ -12,27 +12,25 @@ class MeshRenderer;
 
 namespace game {
 
-using namespace platform;
-
 class CameraController;
 
 // Fades an object's materials out while the camera is near it, and back in as it moves away.
-class NearInvisibleObjectController : public Component {
+class NearInvisibleObjectController : public platform::Component {
 public:
-    void Fields(FieldVisitor& v) override;
+    void Fields(platform::FieldVisitor& v) override;
     void FirstFrame() override;
     void Update() override;
 
 private:
     // One material instance of a renderer, reached through the renderer so that nothing dangles.
     struct MaterialSlot {
-        Ref<MeshRenderer> renderer;
+        platform::Ref<platform::MeshRenderer> renderer;
         size_t index;
     };
 
     float _visibleMinDistance = 225;
     std::vector<MaterialSlot> _materials;
-    Ref<CameraController> _camera;
+    platform::Ref<CameraController> _camera;
 };
 
 }  // namespace game

@@ -7,6 +7,8 @@
 
 namespace game {
 
+using namespace platform;
+
 void NearInvisibleTextObjectController::Fields(FieldVisitor& v) {
     Field(v, "_visibleMinDistance", _visibleMinDistance);
 }

@@ -9,21 +9,19 @@ class TextLabel;
 
 namespace game {
 
-using namespace platform;
-
 class CameraController;
 
 // Fades a 3D text label out while the camera is near it, and back in as it moves away.
-class NearInvisibleTextObjectController : public Component {
+class NearInvisibleTextObjectController : public platform::Component {
 public:
-    void Fields(FieldVisitor& v) override;
+    void Fields(platform::FieldVisitor& v) override;
     void FirstFrame() override;
     void Update() override;
 
 private:
     float _visibleMinDistance = 0;  // at 0 the label never fades
-    Ref<TextLabel> _text;
-    Ref<CameraController> _camera;
+    platform::Ref<platform::TextLabel> _text;
+    platform::Ref<CameraController> _camera;
 };
 
 }  // namespace game

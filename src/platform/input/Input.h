@@ -17,6 +17,10 @@ struct PointerState {
 // Where pointer input comes from: a script, the window, the browser, a test.
 class InputSource {
 public:
+    // Pixels of a phone held upright: the screen of a source not told its own, or of no source.
+    static constexpr int DefaultScreenWidth = 1080;
+    static constexpr int DefaultScreenHeight = 1920;
+
     virtual ~InputSource() = default;
     virtual void Sample(int64_t frame, double time, PointerState& state) = 0;
     virtual int ScreenWidth() const = 0;

@@ -28,8 +28,8 @@ private:
     };
 
     std::vector<Pending> _pending;
-    int _screenWidth = 1080;
-    int _screenHeight = 1920;
+    int _screenWidth = DefaultScreenWidth;
+    int _screenHeight = DefaultScreenHeight;
 };
 
 }  // namespace platform

@@ -57,8 +57,8 @@ private:
 
     std::vector<ScriptEvent> _events;
     size_t _next = 0;
-    int _screenWidth = 1080;
-    int _screenHeight = 1920;
+    int _screenWidth = DefaultScreenWidth;
+    int _screenHeight = DefaultScreenHeight;
     std::optional<uint64_t> _seed;
     std::vector<float> _frameTimes;
     bool _byPerson = false;
