@@ -8,8 +8,6 @@
 
 namespace game {
 
-using namespace platform;
-
 FoodCollisionsController::ContactListener FoodCollisionsController::_listener;
 
 void FoodCollisionsController::SetContactListener(ContactListener listener) {

@@ -7,8 +7,6 @@
 
 namespace game {
 
-using namespace platform;
-
 namespace {
 
 // Reports go nowhere when the platform has no analytics package.
