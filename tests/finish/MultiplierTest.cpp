@@ -215,7 +215,7 @@ TEST_F(MultiplierArcs, AnArcFiredAfterItsFadeInFadesOutFromFullGrowsAndLiftsItsC
     Place(125, 3);  // past the first two arcs, big enough only for the first
     world.Frames(1);
     ASSERT_TRUE(Arc(1).Used());
-    EXPECT_NEAR(SpriteColor(1).a, 1 - MultiplierArcController::ChangeSpeed * Frame, 1e-5f);
+    EXPECT_NEAR(SpriteColor(1).a, 1 - 3 * Frame, 1e-5f);
     EXPECT_NEAR(CaptionColor(1).a, 1 - Frame, 1e-5f);
     EXPECT_EQ(SpriteColor(1).r, 1);
     EXPECT_EQ(CaptionColor(1).g, 1);

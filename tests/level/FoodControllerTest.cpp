@@ -38,7 +38,8 @@ float Distance(const Color& a, const Color& b) {
     return std::sqrt(dr * dr + dg * dg + db * db + da * da);
 }
 
-struct FoodSpec {
+// One food item of a test scene: its name, where it lies and its size.
+struct PlacedFood {
     std::string name;
     Vector3 position;
     float size;
@@ -46,7 +47,7 @@ struct FoodSpec {
 
 // An item as the level's template has it: two materials (green and blue while eatable, red and
 // yellow while too large), a circle (green or red), and a cube collider on its child.
-std::string FoodJson(const FoodSpec& f) {
+std::string FoodJson(const PlacedFood& f) {
     const std::string position = "[" + std::to_string(f.position.x) + ", " +
                                  std::to_string(f.position.y) + ", " +
                                  std::to_string(f.position.z) + "]";
@@ -68,9 +69,9 @@ std::string FoodJson(const FoodSpec& f) {
           {"type": "SpriteRenderer", "_sprite": "Circle", "_color": [1, 1, 1, 1]}]}]})";
 }
 
-std::string FoodsJson(const std::vector<FoodSpec>& foods) {
+std::string FoodsJson(const std::vector<PlacedFood>& foods) {
     std::string objects;
-    for (const FoodSpec& f : foods) objects += (objects.empty() ? "" : ",") + FoodJson(f);
+    for (const PlacedFood& f : foods) objects += (objects.empty() ? "" : ",") + FoodJson(f);
     return R"({"objects": [)" + objects + "]}";
 }
 
@@ -84,7 +85,7 @@ GameSceneOptions StandingRacers() {
 // A racing scene with standing racers and the given food items.
 class FoodScene {
 public:
-    FoodScene(std::vector<FoodSpec> foods, GameSceneOptions options = StandingRacers())
+    FoodScene(std::vector<PlacedFood> foods, GameSceneOptions options = StandingRacers())
         : _options(std::move(options)), _world([this, foods](Scene& scene) {
               testing_support::BuildGameScene(scene, _options, _pieces);
               BuildSceneFromText(scene, FoodsJson(foods), "foods.json");
@@ -206,7 +207,7 @@ TEST(FoodColours, MoveAtSevenUnitsPerSecondTowardsTheEatTestsAnswer) {
     FoodScene scene({{"Small", {-3, 0, -20}, 0.5f}, {"Large", {3, 0, -20}, 0.75f}});
     const float dt = 1.0f / 60;
     scene.Frames(1, dt);
-    const float step = FoodController::ColorChangeSpeed * dt;
+    const float step = 7 * dt;
     EXPECT_NEAR(Distance(scene.MaterialColor("Small", 0), White), step, 1e-5f);
     EXPECT_NEAR(Distance(scene.MaterialColor("Small", 0), Green), Distance(White, Green) - step,
                 1e-5f);
@@ -235,7 +236,7 @@ TEST(FoodColours, SwitchGraduallyAsTheRacerGrows) {
         const Color before = scene.MaterialColor("Food", 0);
         scene.Frames(1);
         const Color after = scene.MaterialColor("Food", 0);
-        EXPECT_LE(Distance(before, after), FoodController::ColorChangeSpeed * Step + 1e-5f);
+        EXPECT_LE(Distance(before, after), 7 * Step + 1e-5f);
         if (!switched && FoodController::CanPlayerEatIt(scene.Food("Food"))) {
             switched = true;
             EXPECT_NE(after, Green) << "the switch is a gradual change, not a jump";
@@ -295,7 +296,7 @@ TEST_P(FoodContact, EatsOrDamagesAndBurstsThenRemovesTheItem) {
         EXPECT_NEAR(scene.Real().TargetScale().z, target + 0.5f * c.foodSize, 2e-3f);
         EXPECT_EQ(others, 0u);
     } else {
-        EXPECT_NEAR(scene.Real().TargetScale().z, target / PlayerController::SizeReduceStep, 2e-3f);
+        EXPECT_NEAR(scene.Real().TargetScale().z, target / 1.25f, 2e-3f);
         EXPECT_GE(others, 3u);
         EXPECT_LE(others, 5u);
     }
@@ -360,7 +361,7 @@ TEST(FoodBurst, PiecesCannotBeTouchedWhileFlying) {
     EXPECT_NEAR(scene.Real().TargetScale().z, target, 0.02f) << "neither eaten nor a damage";
 }
 
-TEST(FoodBurst, PiecesLandAsEatableItemsOfAThirdOfTheTargetSize) {
+TEST(FoodBurst, PiecesLandAsEatableItemsOfPoint35TimesTheTargetSize) {
     FoodScene scene({{"Food", {0, 0, -30}, 3}});
     scene.GrowTo(2);
     const Vector3 target = scene.Real().TargetScale();
@@ -387,7 +388,7 @@ TEST(FoodBurst, PiecesLandAsEatableItemsOfAThirdOfTheTargetSize) {
         const GameObject& owner = piece->Owner();
         EXPECT_EQ(owner.Position().y, 0.0f);
         EXPECT_GT(Distance(owner.Position(), burstAt), 0.0f);
-        EXPECT_EQ(owner.LocalScale(), target * FoodController::EatableRange.x);
+        EXPECT_EQ(owner.LocalScale(), target * 0.35f);
         EXPECT_TRUE(owner.GetComponentInChildren<MeshCollider>()->Enabled());
         EXPECT_TRUE(piece->ShowCircle());
         EXPECT_TRUE(FoodController::CanPlayerEatIt(owner));
@@ -420,7 +421,7 @@ TEST(FoodBurst, ALandedPieceJudgedTooLargeBurstsAgain) {
     scene.PutOnPlayer(piece);
     Ref<GameObject> touched(&piece);
     ASSERT_TRUE(scene.RunUntil([&] { return !touched; }, 10));
-    EXPECT_NEAR(scene.Real().TargetScale().z, target / PlayerController::SizeReduceStep, 2e-3f);
+    EXPECT_NEAR(scene.Real().TargetScale().z, target / 1.25f, 2e-3f);
     const size_t newPieces = scene.Foods().size() - (before - 1);
     EXPECT_GE(newPieces, 3u);
     EXPECT_LE(newPieces, 5u);

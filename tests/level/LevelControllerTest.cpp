@@ -254,7 +254,7 @@ TEST(LevelGenerator, PastTheMiddleANewChainNeedsBothDraws) {
             Generator g(always, seed);
             const std::vector<RowOpening> rows = OpenedPerRow(g.Rows(51));
             for (int r = 0; r < 51; ++r) {
-                if (rows[r].carried >= LevelController::MaxOpenChains) continue;
+                if (rows[r].carried >= 3) continue;  // three chains open: no room for a new one
                 if (r < 25) {
                     EXPECT_EQ(rows[r].opened, 1) << "seed " << seed << ", row " << r;
                 }
@@ -339,7 +339,7 @@ TEST(LevelGenerator, MakesFiftyOneRowsEvenlyUpToTheFinishOffset) {
     Generator g(level);
     g.Racer().SetPosition({0, 0, 500});
     g.World().Frames(3);
-    EXPECT_EQ(g.Controller().RowsMade(), LevelController::RowCount);
+    EXPECT_EQ(g.Controller().RowsMade(), 51);
 
     std::vector<float> depths;
     for (const FoodController* food : g.World().Scene().FindAll<FoodController>()) {

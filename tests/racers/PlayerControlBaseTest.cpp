@@ -196,7 +196,7 @@ TEST(PlayerControlBaseTest, TwoEatsHalfASecondApartBoostUntilOneSecondAfterTheSe
     ControlWorld world;
     // Frames of 1/60 s: 30 frames are 0.5 s, 60 are 1 s.
     world.racer().Eat(0);
-    EXPECT_FLOAT_EQ(world.control->EatEffectSize(), 1 + PlayerControlBase::EatEffectMultiplier);
+    EXPECT_FLOAT_EQ(world.control->EatEffectSize(), 1.75f);
     world.game.Frames(30);
     world.racer().Eat(0);
     world.game.Frames(59);

@@ -218,12 +218,11 @@ TEST(PlayerControllerTest, DamageThatKeepsTheMinimumPushesTheRacerByItsSize) {
         real.ReceiveDamage(c.from ? std::optional<Vector3>(real.Owner().Position() + *c.from)
                                   : std::nullopt);
         const Vector3 change = VelocityOf(real) - before;
-        const Vector3 expected =
-            c.direction * (PlayerController::DamagePush * scale / game.options.racerMass);
+        const Vector3 expected = c.direction * (6 * scale / game.options.racerMass);
         EXPECT_NEAR(change.x, expected.x, 1e-3f);
         EXPECT_NEAR(change.y, expected.y, 1e-3f);
         EXPECT_NEAR(change.z, expected.z, 1e-3f);
-        EXPECT_FLOAT_EQ(real.TargetScale().z, c.size / PlayerController::SizeReduceStep);
+        EXPECT_FLOAT_EQ(real.TargetScale().z, c.size / 1.25f);
         EXPECT_EQ(vomited, 0);
         EXPECT_TRUE(AnimatorOf(real).GetBool("Bump"));
         EXPECT_EQ(DamageEffectCopies(game.Scene()), 1);
@@ -389,7 +388,7 @@ TEST(PlayerControllerTest, TheCommonSizeDecaysTowardTheMinimumOnlyAboveIt) {
         GrowTo(real, c.start);
         const float start = real.TargetScale().z;
         game.Frames(c.frames, Step);
-        const double keep = std::pow(1.0 - PlayerController::ReduceScaleSpeed * Step, c.frames);
+        const double keep = std::pow(1.0 - 0.025f * Step, c.frames);
         const double expected = 1 + (start - 1) * keep;
         EXPECT_NEAR(real.TargetScale().z, expected, 1e-4);
         EXPECT_EQ(real.TargetScale().x, real.TargetScale().z);
@@ -617,8 +616,8 @@ TEST(PlayerControllerTest, TheFinishedRacerJumpsAndTurnsToFaceBack) {
     real.Control()->MoveFinishedEvent.Raise();
     EXPECT_TRUE(real.MovementFinished());
     EXPECT_EQ(AnimatorOf(real).TriggerCount("Jump"), 1);
-    const Quaternion back = Quaternion::Euler(0, PlayerController::FinishYaw, 0);
-    const float perFrame = PlayerController::InFinishRotationSpeed * Step;  // 10 degrees
+    const Quaternion back = Quaternion::Euler(0, 180, 0);
+    const float perFrame = 500 * Step;  // 500 degrees per second: 10 a step
     EXPECT_NEAR(Angle(real.Owner().Rotation(), back), 180 - perFrame, 0.01f);
     game.Frames(8, Step);
     EXPECT_NEAR(Angle(real.Owner().Rotation(), back), 180 - 9 * perFrame, 0.01f);

@@ -97,7 +97,7 @@ TEST(PlayerRealControlTest, ADragMovesTheTargetOnlyBeyondOnePercentOfTheScreenRo
         world.Press(400);
         world.Move(400 + c.dx);
         // Beyond the dead zone the whole displacement counts, dead zone included.
-        const float expected = c.moves ? c.dx / c.screenWidth * PlayerRealControl::DragGain : 0;
+        const float expected = c.moves ? c.dx / c.screenWidth * 6 : 0;
         EXPECT_FLOAT_EQ(world.control->TargetX(), expected);
     }
 }

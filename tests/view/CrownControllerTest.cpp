@@ -102,8 +102,8 @@ TEST_F(LeaderCrown, TheFirstLeaderGetsTheDropAndThePop) {
         largest = std::max(largest, CrownObject().LocalScale().x);
     }
     // The return to the owner's size starts in the frame in which the overshoot peaks.
-    EXPECT_LE(largest, 2 * CrownController::PopScale);
-    EXPECT_GT(largest, 2 * CrownController::PopScale - ScaleSpeed * 2 * Frame);
+    EXPECT_LE(largest, 2 * 1.2f);
+    EXPECT_GT(largest, 2 * 1.2f - ScaleSpeed * 2 * Frame);
     EXPECT_EQ(Routines(), 0u);
     ExpectNear(CrownObject().Position(), CrownPoint("You"), 0);
     ExpectNear(CrownObject().LocalScale(), {2, 2, 2}, 0);
