@@ -102,11 +102,9 @@ private:
     static bool RegistryIsLive();
 
     static std::vector<Ref<PlayerController>> _players;
-    static bool _hasPlayers;
-    static Event::Token _sceneUnloadedToken;
-    // Expires with the notification it was subscribed to, so a registry left behind by an
-    // engine that went away without unloading its scene counts as absent.
-    static std::weak_ptr<bool> _sceneUnloadedSubscription;
+    // The registry lives as long as this does: it ends on the scene-unloaded notification, and
+    // with the engine that raises it, should that go without unloading its scene.
+    static Connection _sceneUnloadedConnection;
 
     std::vector<Ref<StarController>> _stars;
     Ref<TextLabel> _nameField;
@@ -119,7 +117,6 @@ private:
     Vector3 _targetScale = Vector3::One();
     Ref<RigidBody> _rigidBody;
     std::unique_ptr<PlayerControlBase> _control;
-    std::unique_ptr<PlayerControlBase> _releasedControl;  // kept until the racer is gone
     bool _controlled = false;
     bool _bump = false;
     bool _movementFinished = false;

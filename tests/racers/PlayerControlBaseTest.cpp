@@ -27,7 +27,6 @@ public:
     float TargetMovement() const { return _targetMovement; }
     float EatEffectSize() const { return _eatEffectSize; }
     float Clamp(float x) const { return ClampXInsideBorders(x); }
-    bool HasSettings() const { return _settings != nullptr; }
     int starts = 0;
 
 protected:
@@ -217,12 +216,13 @@ TEST(PlayerControlBaseTest, ResetMovementHoldsOnlyUntilTheNextUpdate) {
     EXPECT_FLOAT_EQ(world.control->Movement(), 100);
 }
 
-TEST(PlayerControlBaseTest, DisposeStopsTheUpdatesAndDropsTheSettings) {
+TEST(PlayerControlBaseTest, DisposeStopsTheUpdatesAndMarksTheControlDisposed) {
     ControlWorld world;
     world.control->SetTargetX(2);
     world.Update();
+    EXPECT_FALSE(world.control->Disposed());
     world.control->Dispose();
-    EXPECT_FALSE(world.control->HasSettings());
+    EXPECT_TRUE(world.control->Disposed());
     EXPECT_EQ(world.control->TargetX(), 0);
     EXPECT_EQ(world.control->Movement(), 0);
     world.Update();
