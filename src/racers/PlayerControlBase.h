@@ -36,7 +36,7 @@ protected:
 
     PlayerController& Player() const { return _player; }
     PlayerControlSettingsBase& Settings() const { return _settings; }
-    RoutineHandle StartRoutine(Routine routine);  // on the racer, ended by Dispose
+    platform::RoutineHandle StartRoutine(platform::Routine routine);  // on the racer, till Dispose
     void DoMoveFinishedEvent();
     virtual void OnStart() = 0;
     virtual void OnUpdate();
@@ -59,10 +59,10 @@ private:
     PlayerControlSettingsBase& _settings;  // the racer's record for this kind of control
     bool _controlled = false;
     bool _disposed = false;
-    std::vector<RoutineHandle> _routines;  // started on the racer, still running
-    Connection _startConnection;
-    Connection _updateConnection;
-    Connection _eatConnection;
+    std::vector<platform::RoutineHandle> _routines;  // started on the racer, still running
+    platform::Connection _startConnection;
+    platform::Connection _updateConnection;
+    platform::Connection _eatConnection;
 };
 
 }  // namespace game

@@ -104,7 +104,7 @@ private:
     static std::vector<Ref<PlayerController>> _players;
     // The registry lives as long as this does: it ends on the scene-unloaded notification, and
     // with the engine that raises it, should that go without unloading its scene.
-    static Connection _sceneUnloadedConnection;
+    static platform::Connection _sceneUnloadedConnection;
 
     std::vector<Ref<StarController>> _stars;
     Ref<TextLabel> _nameField;
