@@ -24,9 +24,7 @@ const MultiplierArcController* MultiplierController::BestUsedArc() const {
 void MultiplierController::FirstFrame() {
     FinishController* finish = FinishController::Instance().Get();
     if (!finish) return;
-    finish->RealPlayerEnteredFinishEvent.Subscribe([self = Ref<MultiplierController>(this)] {
-        if (self) self->OnRealPlayerEnteredFinish();
-    });
+    finish->RealPlayerEnteredFinishEvent.Subscribe(*this, [this] { OnRealPlayerEnteredFinish(); });
 }
 
 void MultiplierController::OnRealPlayerEnteredFinish() {

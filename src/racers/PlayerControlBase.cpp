@@ -1,5 +1,7 @@
 #include "racers/PlayerControlBase.h"
 
+#include <algorithm>
+
 #include "finish/FinishController.h"
 #include "level/LevelController.h"
 #include "platform/Engine.h"
@@ -10,14 +12,12 @@ namespace game {
 
 using namespace platform;
 
-PlayerControlBase::PlayerControlBase(PlayerControlSettingsBase& settings,
-                                     PlayerController& player) {
+PlayerControlBase::PlayerControlBase(PlayerControlSettingsBase& settings, PlayerController& player)
+    : _player(player), _settings(settings) {
     _eatEffectSize = 1;
-    player.StartEvent.Subscribe([this] { OnStart(); });
-    _updateToken = player.UpdateEvent.Subscribe([this] { OnUpdate(); });
-    player.EatEvent.Subscribe([this] { OnPlayerEat(); });
-    _player = &player;
-    _settings = &settings;
+    _startConnection = player.StartEvent.Connect([this] { OnStart(); });
+    _updateConnection = player.UpdateEvent.Connect([this] { OnUpdate(); });
+    _eatConnection = player.EatEvent.Connect([this] { OnPlayerEat(); });
 }
 
 float PlayerControlBase::Movement() {
@@ -26,9 +26,9 @@ float PlayerControlBase::Movement() {
 }
 
 float PlayerControlBase::X() {
-    if (!_settings) return _currentX;
-    const float rate = HasEnteredFinish() ? _settings->XFinishSpeed() : _settings->XSpeed();
-    const float width = LevelController::GetGroundWidthFor(_player->Owner().Position().z);
+    if (_disposed) return _currentX;
+    const float rate = HasEnteredFinish() ? _settings.XFinishSpeed() : _settings.XSpeed();
+    const float width = LevelController::GetGroundWidthFor(_player.Owner().Position().z);
     const float t = Clamp01(rate * width * Time::DeltaTime());
     _currentX = _currentX + (_targetX - _currentX) * t;
     return _currentX;
@@ -40,10 +40,25 @@ void PlayerControlBase::ResetMovement() {
 }
 
 void PlayerControlBase::Dispose() {
-    _player->UpdateEvent.Unsubscribe(_updateToken);
+    _updateConnection.Disconnect();
     _targetMovement = 0;
-    _settings = nullptr;
+    _disposed = true;
     _targetX = 0;
+    // The routines work on this control, and the racer lets it go as soon as it is disposed.
+    for (const RoutineHandle routine : _routines) _player.StopRoutine(routine);
+    _routines.clear();
+    _stopEatEffectRoutine = RoutineHandle();
+}
+
+RoutineHandle PlayerControlBase::StartRoutine(Routine routine) {
+    // A bot starts a routine for every way point: forget the ones that have ended.
+    _routines.erase(
+        std::remove_if(_routines.begin(), _routines.end(),
+                       [this](RoutineHandle r) { return !_player.IsRoutineRunning(r); }),
+        _routines.end());
+    const RoutineHandle handle = _player.StartRoutine(std::move(routine));
+    if (_player.IsRoutineRunning(handle)) _routines.push_back(handle);
+    return handle;
 }
 
 void PlayerControlBase::DoMoveFinishedEvent() {
@@ -51,18 +66,18 @@ void PlayerControlBase::DoMoveFinishedEvent() {
 }
 
 void PlayerControlBase::OnUpdate() {
-    const float size = _player->Owner().LocalScale().z;
+    const float size = _player.Owner().LocalScale().z;
     if (!HasEnteredFinish())
-        _targetMovement = size * _eatEffectSize * _settings->MoveSpeed();
+        _targetMovement = size * _eatEffectSize * _settings.MoveSpeed();
     else
         // Past the finish every racer runs alike: the size cancels out.
-        _targetMovement = _eatEffectSize * _settings->MoveFinishSpeed();
+        _targetMovement = _eatEffectSize * _settings.MoveFinishSpeed();
     if (!_controlled && _targetX != _currentX) _controlled = true;
 }
 
 float PlayerControlBase::ClampXInsideBorders(float x) const {
-    const float half = LevelController::GetGroundWidthFor(_player->Owner().Position().z) * 0.5f;
-    const float radius = _player->Owner().LocalScale().x * 0.5f;
+    const float half = LevelController::GetGroundWidthFor(_player.Owner().Position().z) * 0.5f;
+    const float radius = _player.Owner().LocalScale().x * 0.5f;
     const float low = radius - half;
     const float high = half - radius;
     if (x < low) return low;
@@ -72,13 +87,13 @@ float PlayerControlBase::ClampXInsideBorders(float x) const {
 
 bool PlayerControlBase::HasEnteredFinish() const {
     const Ref<FinishController>& finish = FinishController::Instance();
-    return finish && finish->WasPlayerEntered(_player);
+    return finish && finish->WasPlayerEntered(&_player);
 }
 
 void PlayerControlBase::OnPlayerEat() {
     _eatEffectSize = 1 + EatEffectMultiplier;
-    if (_stopEatEffectRoutine) _player->StopRoutine(_stopEatEffectRoutine);
-    _stopEatEffectRoutine = _player->StartRoutine(StopEatEffect());
+    if (_stopEatEffectRoutine) _player.StopRoutine(_stopEatEffectRoutine);
+    _stopEatEffectRoutine = StartRoutine(StopEatEffect());
 }
 
 Routine PlayerControlBase::StopEatEffect() {

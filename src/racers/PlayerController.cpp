@@ -30,9 +30,7 @@ const std::array<const char*, 10> PlayerController::Names = {
     "Jennifer", "Michael", "Linda",  "David",    "Susan"};
 
 std::vector<Ref<PlayerController>> PlayerController::_players;
-bool PlayerController::_hasPlayers = false;
-Event::Token PlayerController::_sceneUnloadedToken = 0;
-std::weak_ptr<bool> PlayerController::_sceneUnloadedSubscription;
+Connection PlayerController::_sceneUnloadedConnection;
 
 PlayerController::PlayerController() = default;
 PlayerController::~PlayerController() = default;
@@ -47,7 +45,7 @@ bool PlayerController::HasRegistry() {
 }
 
 bool PlayerController::RegistryIsLive() {
-    return _hasPlayers && !_sceneUnloadedSubscription.expired();
+    return _sceneUnloadedConnection.Connected();
 }
 
 void PlayerController::Eat(float foodSize) {
@@ -121,9 +119,9 @@ void PlayerController::FirstFrame() {
         _control = std::make_unique<PlayerRealControl>(_realControlSettings, *this);
     StartEvent.Raise();
     _animator = Owner().GetComponentInChildren<Animator>();
-    _control->MoveFinishedEvent.Subscribe([this] { OnMovementFinished(); });
+    _control->MoveFinishedEvent.Subscribe(*this, [this] { OnMovementFinished(); });
     if (auto* realControl = dynamic_cast<PlayerRealControl*>(_control.get()))
-        realControl->GoToMultiplierEvent.Subscribe([this] { OnRealPlayerGoToMuliplier(); });
+        realControl->GoToMultiplierEvent.Subscribe(*this, [this] { OnRealPlayerGoToMuliplier(); });
     if (_nameField) _nameField->SetText(ChooseName());
 }
 
@@ -248,9 +246,7 @@ Routine PlayerController::DestroyMe(float delay) {
     co_await Seconds(delay);
     if (_control) {
         _control->Dispose();
-        // Routines the control started on this racer may still resume in this frame, before
-        // the racer goes; they must find the control alive.
-        _releasedControl = std::move(_control);
+        _control.reset();
     }
     Unregister();
     GetScene().Destroy(Owner());
@@ -277,11 +273,7 @@ void PlayerController::Push(const std::optional<Vector3>& otherPlayerPosition) {
 void PlayerController::Register() {
     if (!RegistryIsLive()) {
         _players.assign(RegistrySlots, Ref<PlayerController>());
-        _hasPlayers = true;
-        auto subscription = std::make_shared<bool>(true);
-        _sceneUnloadedSubscription = subscription;
-        _sceneUnloadedToken =
-            SceneManager::SceneUnloadedEvent().Subscribe([subscription] { SceneUnloaded(); });
+        _sceneUnloadedConnection = SceneManager::SceneUnloadedEvent().Connect(&SceneUnloaded);
     }
     for (Ref<PlayerController>& slot : _players) {
         if (slot) continue;
@@ -305,10 +297,8 @@ std::string PlayerController::ChooseName() const {
 }
 
 void PlayerController::SceneUnloaded() {
-    _hasPlayers = false;
     _players.clear();
-    SceneManager::SceneUnloadedEvent().Unsubscribe(_sceneUnloadedToken);
-    _sceneUnloadedSubscription.reset();
+    _sceneUnloadedConnection.Disconnect();
 }
 
 }  // namespace game

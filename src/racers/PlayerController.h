@@ -100,11 +100,9 @@ private:
     static bool RegistryIsLive();
 
     static std::vector<platform::Ref<PlayerController>> _players;
-    static bool _hasPlayers;
-    static platform::Event::Token _sceneUnloadedToken;
-    // Expires with the notification it was subscribed to, so a registry left behind by an
-    // engine that went away without unloading its scene counts as absent.
-    static std::weak_ptr<bool> _sceneUnloadedSubscription;
+    // The registry lives as long as this does: it ends on the scene-unloaded notification, and
+    // with the engine that raises it, should that go without unloading its scene.
+    static platform::Connection _sceneUnloadedConnection;
 
     std::vector<platform::Ref<StarController>> _stars;
     platform::Ref<platform::TextLabel> _nameField;
@@ -117,7 +115,6 @@ private:
     platform::Vector3 _targetScale = platform::Vector3::One();
     platform::Ref<platform::RigidBody> _rigidBody;
     std::unique_ptr<PlayerControlBase> _control;
-    std::unique_ptr<PlayerControlBase> _releasedControl;  // kept until the racer is gone
     bool _controlled = false;
     bool _bump = false;
     bool _movementFinished = false;

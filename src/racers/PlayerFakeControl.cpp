@@ -20,10 +20,10 @@ PlayerFakeControl::PlayerFakeControl(PlayerFakeControlSettings& settings, Player
     : PlayerControlBase(settings, player) {}
 
 void PlayerFakeControl::OnStart() {
-    _player->StartRoutine(Control());
+    StartRoutine(Control());
     const Ref<GameController>& session = GameController::Instance();
     _realPlayer = session ? session->RealPlayer() : nullptr;
-    _defaultSpeed = _settings->MoveSpeed();
+    _defaultSpeed = Settings().MoveSpeed();
 }
 
 void PlayerFakeControl::OnUpdate() {
@@ -33,7 +33,7 @@ void PlayerFakeControl::OnUpdate() {
     // Positive multiplier: a bot behind the player speeds up, one ahead slows down.
     const float gap = _realPlayer->Owner().Position().z - Racer().Position().z;
     const float speed = _defaultSpeed + _defaultSpeed * gap * FakeSettings().RubberBandMultiplier();
-    _settings->SetMoveSpeed(std::max(0.0f, speed));
+    Settings().SetMoveSpeed(std::max(0.0f, speed));
 }
 
 void PlayerFakeControl::ResetMovement() {
@@ -45,8 +45,6 @@ Routine PlayerFakeControl::Control() {
     co_await NextFrame();
     std::optional<bool> previousGoToEat;
     for (;;) {
-        // The racer releases its control a moment before its object goes.
-        if (!_settings) co_return;
         const std::vector<FoodController*> foodsAhead = FoodsAhead();
         bool goToEat = DecideGoToEat(previousGoToEat);
         std::vector<FoodController*> candidates = FindCandidates(foodsAhead, goToEat);
@@ -67,20 +65,19 @@ Routine PlayerFakeControl::Control() {
         std::shared_ptr<ProcessHandler> handler = ProcessHandler::New();
         _currentMoveHandler = handler;
         const int64_t moveStarted = Time::FrameCount();
-        co_await Finished(_player->StartRoutine(GoToNextPosition(target, handler)));
+        co_await Finished(StartRoutine(GoToNextPosition(target, handler)));
         previousGoToEat = goToEat;
         // A way point the racer had already passed must not spin the decisions within one frame.
         if (Time::FrameCount() == moveStarted) co_await NextFrame();
     }
 
     for (bool changed = true; changed;) {
-        if (!_settings) co_return;
-        Vector3 target = _settings->GetInFinishTargetPosition(*_player);
+        Vector3 target = Settings().GetInFinishTargetPosition(Player());
         target.x = ClampXInsideBorders(target.x);
         changed = CheckAndChange(true, target);
         if (!changed) changed = CheckAndChange(false, target);
         const int64_t legStarted = Time::FrameCount();
-        co_await Finished(_player->StartRoutine(GoToNextPosition(target, nullptr)));
+        co_await Finished(StartRoutine(GoToNextPosition(target, nullptr)));
         if (changed && Time::FrameCount() == legStarted) co_await NextFrame();
     }
 
@@ -173,11 +170,11 @@ bool PlayerFakeControl::DecideGoToEat(std::optional<bool> previousGoToEat) {
 }
 
 PlayerFakeControlSettings& PlayerFakeControl::FakeSettings() const {
-    return static_cast<PlayerFakeControlSettings&>(*_settings);
+    return static_cast<PlayerFakeControlSettings&>(Settings());
 }
 
 GameObject& PlayerFakeControl::Racer() const {
-    return _player->Owner();
+    return Player().Owner();
 }
 
 }  // namespace game

@@ -32,9 +32,9 @@ void PlayerRealControl::OnUpdate() {
         _controlDisabled = true;
         _finishDriving = true;
         _finishMovement = _targetMovement;
-        const Vector3 target = _settings->GetInFinishTargetPosition(*_player);
+        const Vector3 target = Settings().GetInFinishTargetPosition(Player());
         const bool thenToMultiplier = !finish->OtherEntered();
-        _player->StartRoutine(GoToFinishTargetPoint(target, thenToMultiplier));
+        StartRoutine(GoToFinishTargetPoint(target, thenToMultiplier));
         return;
     }
 
@@ -45,7 +45,7 @@ void PlayerRealControl::OnUpdate() {
         const float dx = Input::PointerPosition().x - _touchPoint.x;
         const float deadZone = std::ceil(static_cast<float>(screenWidth) * DeadZoneFraction);
         if (std::fabs(dx) > deadZone) {
-            const float size = _player->Owner().LocalScale().z;
+            const float size = Player().Owner().LocalScale().z;
             _targetX = ClampXInsideBorders(_lastTargetX + (dx / static_cast<float>(screenWidth)) *
                                                               size * DragGain);
         }
@@ -58,9 +58,7 @@ void PlayerRealControl::OnUpdate() {
 Routine PlayerRealControl::GoToFinishTargetPoint(Vector3 targetPosition,
                                                  bool thenToMultiplierPosition) {
     _targetX = targetPosition.x;
-    while (_player->Owner().Position().z < targetPosition.z) co_await NextFrame();
-    // A racer that lost everything on the way has released its control.
-    if (!_settings) co_return;
+    while (Player().Owner().Position().z < targetPosition.z) co_await NextFrame();
 
     if (!thenToMultiplierPosition) {
         _finishDriving = false;
@@ -72,11 +70,11 @@ Routine PlayerRealControl::GoToFinishTargetPoint(Vector3 targetPosition,
 
     GoToMultiplierEvent.Raise();
     const Vector3 multiplierPosition = RealSettings().GetInFinishRealPlayerMultiplierPosition();
-    co_await Finished(_player->StartRoutine(GoToFinishTargetPoint(multiplierPosition, false)));
+    co_await Finished(StartRoutine(GoToFinishTargetPoint(multiplierPosition, false)));
 }
 
 PlayerRealControlSettings& PlayerRealControl::RealSettings() const {
-    return static_cast<PlayerRealControlSettings&>(*_settings);
+    return static_cast<PlayerRealControlSettings&>(Settings());
 }
 
 }  // namespace game

@@ -77,18 +77,10 @@ void GameController::Created() {
 }
 
 void GameController::FirstFrame() {
-    // The racer and the finish line may outlive this component by a frame; a dead
-    // controller must not answer their events.
-    const Ref<GameController> self(this);
-
     if (FinishController* finish = FinishController::Instance().Get())
-        finish->RealPlayerEnteredFinishEvent.Subscribe([self] {
-            if (self) self->OnFinishEntered();
-        });
+        finish->RealPlayerEnteredFinishEvent.Subscribe(*this, [this] { OnFinishEntered(); });
     if (PlayerController* player = _realPlayer.Get())
-        player->EverythingVomitedEvent.Subscribe([self] {
-            if (self) self->OnLose();
-        });
+        player->EverythingVomitedEvent.Subscribe(*this, [this] { OnLose(); });
 
     const std::string digits = std::to_string(_levelNum);
     if (_levelNumUI) _levelNumUI->SetText(digits);
@@ -96,9 +88,7 @@ void GameController::FirstFrame() {
     if (_loseUILevelNum) _loseUILevelNum->SetText("level " + digits);
 
     if (_tutorialUI && _realPlayer)
-        _realPlayer->ControlledEvent.Subscribe([self] {
-            if (self) self->OnPlayerControlled();
-        });
+        _realPlayer->ControlledEvent.Subscribe(*this, [this] { OnPlayerControlled(); });
     if (Store::HasKey(TutorialPassedKey) && _tutorialUI) _tutorialUI->SetActive(false);
 
     if (_analyticsHandler) _analyticsHandler->OnLevelStart(_levelNum);

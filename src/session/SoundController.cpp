@@ -27,24 +27,15 @@ void SoundController::FirstFrame() {
     Sound::SetMuted(Store::GetInt(SoundMutedKey, 0) != 0);
     ShowMuteState();
 
-    const Ref<SoundController> self(this);
     GameController* game = GameController::Instance().Get();
-    if (game)
-        game->EndScreenShownEvent.Subscribe([self] {
-            if (self) self->OnEndScreenShown();
-        });
+    if (game) game->EndScreenShownEvent.Subscribe(*this, [this] { OnEndScreenShown(); });
     if (PlayerController* player = game ? game->RealPlayer() : nullptr) {
-        player->EatEvent.Subscribe([self] {
-            if (self) self->OnBite();
-        });
-        player->DamageEvent.Subscribe([self] {
-            if (self) Sound::Play(SoundCue::Bump);
-        });
+        player->EatEvent.Subscribe(*this, [this] { OnBite(); });
+        player->DamageEvent.Subscribe(*this, [] { Sound::Play(SoundCue::Bump); });
     }
     if (FinishController* finish = FinishController::Instance().Get())
-        finish->RealPlayerEnteredFinishEvent.Subscribe([self] {
-            if (self) Sound::Play(SoundCue::Finish);
-        });
+        finish->RealPlayerEnteredFinishEvent.Subscribe(*this,
+                                                       [] { Sound::Play(SoundCue::Finish); });
 }
 
 void SoundController::Update() {

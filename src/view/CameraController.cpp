@@ -49,10 +49,7 @@ void CameraController::FirstFrame() {
     // The drawing frames and measures the view around the player's racer.
     if (Camera* camera = Owner().GetComponent<Camera>())
         camera->SetFocus(player ? &player->Owner() : nullptr);
-    if (player)
-        player->EverythingVomitedEvent.Subscribe([self = Ref<CameraController>(this)] {
-            if (self) self->OnLose();
-        });
+    if (player) player->EverythingVomitedEvent.Subscribe(*this, [this] { OnLose(); });
 }
 
 void CameraController::LateUpdate() {

@@ -57,7 +57,7 @@ protected:
             [](Scene& s) { BuildSceneFromText(s, FinishScene, "finish.json"); });
         finish = FinishController::Instance().Get();
         ASSERT_NE(finish, nullptr);
-        finish->RealPlayerEnteredFinishEvent.Subscribe([this] {
+        watching = finish->RealPlayerEnteredFinishEvent.Connect([this] {
             seen.push_back({finish->OtherEntered(), finish->RealPlayerEnteredFinish(),
                             finish->FinishEnteredPlayers().size(), AnyParticlesPlaying()});
         });
@@ -85,6 +85,7 @@ protected:
     std::unique_ptr<testing_support::TestWorld> world;
     FinishController* finish = nullptr;
     std::vector<Seen> seen;
+    Connection watching;
 };
 
 TEST_F(Finish, ArrivalsInEveryStateOfTheRace) {
@@ -173,7 +174,8 @@ TEST(FinishRun, ARacerRunningThroughTheVolumeIsRecordedOnceWhenItReachesIt) {
     GameObject* player = world.Scene().Find("Player");
     player->GetComponent<RigidBody>()->SetVelocity({0, 0, 10});
     int raised = 0;
-    finish->RealPlayerEnteredFinishEvent.Subscribe([&raised] { ++raised; });
+    const Connection counting =
+        finish->RealPlayerEnteredFinishEvent.Connect([&raised] { ++raised; });
 
     world.Frames(40, 0.02f);  // 0.8 s: the racer's front is still short of the volume
     EXPECT_FALSE(finish->Entered());

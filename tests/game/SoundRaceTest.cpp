@@ -56,6 +56,7 @@ protected:
         int code = 0;
         EXPECT_TRUE(runner.Start(code));
         auto heard = std::make_shared<Heard>();
+        std::vector<Connection> hearing;
         bool subscribed = false;
         while (runner.Frame(Engine::DefaultFrameTime)) {
             Engine& engine = runner.GetEngine();
@@ -66,8 +67,10 @@ protected:
             for (const Ref<PlayerController>& r : PlayerController::Players())
                 if (r && r->ControlType() == game::PlayerControlType::Real) {
                     Engine* e = &engine;
-                    r->EatEvent.Subscribe([heard, e] { heard->bites.push_back(e->Time()); });
-                    r->DamageEvent.Subscribe([heard, e] { heard->bumps.push_back(e->Time()); });
+                    hearing.push_back(
+                        r->EatEvent.Connect([heard, e] { heard->bites.push_back(e->Time()); }));
+                    hearing.push_back(
+                        r->DamageEvent.Connect([heard, e] { heard->bumps.push_back(e->Time()); }));
                     subscribed = true;
                 }
         }

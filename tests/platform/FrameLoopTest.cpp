@@ -121,7 +121,7 @@ TEST_F(FrameLoop, SceneReloadEndsTheOldSceneAndRaisesUnloaded) {
     engine.LoadScene(0);
     Ref<Recorder> first = engine.ActiveScene()->FindFirst<Recorder>();
     int unloaded = 0;
-    engine.SceneUnloadedEvent().Subscribe([&] { ++unloaded; });
+    const Connection counting = engine.SceneUnloadedEvent().Connect([&] { ++unloaded; });
     engine.RunFrame(0.02f);
     engine.LoadScene(0);  // outside a frame: at once
     EXPECT_EQ(built, 2);

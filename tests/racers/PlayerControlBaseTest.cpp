@@ -27,7 +27,6 @@ public:
     float TargetMovement() const { return _targetMovement; }
     float EatEffectSize() const { return _eatEffectSize; }
     float Clamp(float x) const { return ClampXInsideBorders(x); }
-    bool HasSettings() const { return _settings != nullptr; }
     int starts = 0;
 
 protected:
@@ -217,16 +216,65 @@ TEST(PlayerControlBaseTest, ResetMovementHoldsOnlyUntilTheNextUpdate) {
     EXPECT_FLOAT_EQ(world.control->Movement(), 100);
 }
 
-TEST(PlayerControlBaseTest, DisposeStopsTheUpdatesAndDropsTheSettings) {
+TEST(PlayerControlBaseTest, DisposeStopsTheUpdatesAndMarksTheControlDisposed) {
     ControlWorld world;
     world.control->SetTargetX(2);
     world.Update();
+    EXPECT_FALSE(world.control->Disposed());
     world.control->Dispose();
-    EXPECT_FALSE(world.control->HasSettings());
+    EXPECT_TRUE(world.control->Disposed());
     EXPECT_EQ(world.control->TargetX(), 0);
     EXPECT_EQ(world.control->Movement(), 0);
     world.Update();
     EXPECT_EQ(world.control->Movement(), 0);
+}
+
+// The racer lets its control go as soon as it is disposed, while the racer itself stays for the
+// rest of the frame: nothing the control started may run on after that.
+TEST(PlayerControlBaseTest, DisposeEndsTheRoutinesTheControlStartedOnItsRacer) {
+    ControlWorld world;
+    RoutineScheduler& routines = world.game.Scene().Routines();
+    const size_t before = routines.Count();
+    world.racer().Eat(0);
+    world.racer().Eat(0);  // the second eat's boost replaces the first's
+    ASSERT_EQ(routines.Count(), before + 1);
+    world.control->Dispose();
+    EXPECT_EQ(routines.Count(), before);
+    world.control.reset();
+    world.game.Frames(60, Step);  // past the boost's end, which must find no control
+    EXPECT_EQ(routines.Count(), before);
+}
+
+// Which of the racer's events still reach the control: Dispose ends only the per-frame update,
+// and letting the control go ends the rest.
+TEST(PlayerControlBaseTest, TheControlsSubscriptionsToItsRacerEndWithIt) {
+    struct Case {
+        const char* event;
+        Event PlayerController::*member;
+        bool afterDispose;
+    };
+    const Case cases[] = {
+        {"start", &PlayerController::StartEvent, true},
+        {"update", &PlayerController::UpdateEvent, false},
+        {"eat", &PlayerController::EatEvent, true},
+    };
+    ControlWorld world;
+    PlayerController& racer = world.racer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        EXPECT_TRUE((racer.*c.member).HasSubscribers());
+    }
+    world.control->Dispose();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        EXPECT_EQ((racer.*c.member).HasSubscribers(), c.afterDispose);
+    }
+    world.control.reset();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        EXPECT_FALSE((racer.*c.member).HasSubscribers());
+        (racer.*c.member).Raise();  // reaches no control that has gone
+    }
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(PlayerControllerTest, DamageAtTheMinimumLosesOnceAndRemovesTheRacerAtTheNex
     PlayerController& real = game.Real();
     const Ref<PlayerController> player(&real);
     int vomited = 0;
-    real.EverythingVomitedEvent.Subscribe([&] { ++vomited; });
+    const Connection counting = real.EverythingVomitedEvent.Connect([&] { ++vomited; });
 
     real.ReceiveDamage();
     EXPECT_EQ(vomited, 1);
@@ -142,7 +142,7 @@ TEST(PlayerControllerTest, ARacerThatLosesInAPhysicsStepIsGoneByTheEndOfThatFram
         game.Frames(1, Step);
         const Ref<PlayerController> player(&game.Real());
         int eaten = 0;
-        player->EatEvent.Subscribe([&] { ++eaten; });
+        const Connection counting = player->EatEvent.Connect([&] { ++eaten; });
         game.Scene().CreateObject("Probe")->AddComponent<LossThenFood>()->target = player;
 
         game.Frames(1, c.frameTime);
@@ -211,7 +211,7 @@ TEST(PlayerControllerTest, DamageThatKeepsTheMinimumPushesTheRacerByItsSize) {
         ASSERT_TRUE(game.RunUntil([&] { return ReachedTarget(real); }, 200));
         GrowTo(real, c.size);
         int vomited = 0;
-        real.EverythingVomitedEvent.Subscribe([&] { ++vomited; });
+        const Connection counting = real.EverythingVomitedEvent.Connect([&] { ++vomited; });
 
         const Vector3 before = VelocityOf(real);
         const float scale = real.Owner().LocalScale().z;
@@ -275,7 +275,7 @@ TEST(PlayerControllerTest, EatingGrowsTheCommonSizeByHalfTheFoodUnlessThatPasses
         const float start = real.TargetScale().z;
         ASSERT_NEAR(start, c.start, 1e-5f);
         int eats = 0;
-        real.EatEvent.Subscribe([&] { ++eats; });
+        const Connection counting = real.EatEvent.Connect([&] { ++eats; });
 
         real.Eat(c.food);
         EXPECT_EQ(eats, 1);
@@ -301,14 +301,14 @@ TEST(PlayerControllerTest, ABotsEatingAndDamageLeaveItTheCommonSize) {
     ASSERT_FLOAT_EQ(bot.TargetScale().z, 2);
 
     int botEats = 0;
-    bot.EatEvent.Subscribe([&] { ++botEats; });
+    const Connection countingEats = bot.EatEvent.Connect([&] { ++botEats; });
     bot.Eat(4);
     EXPECT_EQ(botEats, 1);
     EXPECT_FLOAT_EQ(bot.TargetScale().z, 2);
     EXPECT_FLOAT_EQ(real.TargetScale().z, 2);
 
     int botVomited = 0;
-    bot.EverythingVomitedEvent.Subscribe([&] { ++botVomited; });
+    const Connection countingLosses = bot.EverythingVomitedEvent.Connect([&] { ++botVomited; });
     const Vector3 before = VelocityOf(bot);
     bot.ReceiveDamage();
     EXPECT_FLOAT_EQ(bot.TargetScale().z, 2);
@@ -470,7 +470,7 @@ TEST(PlayerControllerTest, ControlledIsRaisedOnceInAPhysicsStepAfterTheFirstStee
     PlayerController& real = game.Real();
     int controlled = 0;
     bool inPhysicsStep = false;
-    real.ControlledEvent.Subscribe([&] {
+    const Connection counting = real.ControlledEvent.Connect([&] {
         ++controlled;
         inPhysicsStep = Engine::Current().InPhysicsStep();
     });
@@ -578,12 +578,12 @@ TEST(PlayerControllerTest, TheRegistryIsAbsentAfterTheSceneUnloadsUntilTheNextSc
     std::vector<bool> presentAtUnload;
     for (int reload = 0; reload < 2; ++reload) {
         // Subscribed after the registry's own handler, so it sees the state that one left.
-        const Event::Token token = SceneManager::SceneUnloadedEvent().Subscribe([&] {
+        Connection watching = SceneManager::SceneUnloadedEvent().Connect([&] {
             presentAtUnload.push_back(PlayerController::HasRegistry());
             EXPECT_TRUE(PlayerController::Players().empty());
         });
         game.world.engine.LoadScene(0);
-        SceneManager::SceneUnloadedEvent().Unsubscribe(token);
+        watching.Disconnect();
         ASSERT_TRUE(PlayerController::HasRegistry());
         ASSERT_EQ(PlayerController::Players().size(), 3u);
         for (size_t i = 0; i < 3; ++i)

@@ -76,7 +76,8 @@ TEST(BotControl, WithNothingAheadItGoesStraightToItsFinishPointAndStops) {
     PlayerController& bot = game.Fake(0);
     int finished = 0;
     game.Frames(1, 0.02f);
-    bot.Control()->MoveFinishedEvent.Subscribe([&finished] { ++finished; });
+    const Connection counting =
+        bot.Control()->MoveFinishedEvent.Connect([&finished] { ++finished; });
 
     EXPECT_NEAR(XWhenReaching(game, bot, 10), 3, 0.05f);
     ASSERT_TRUE(game.RunUntil([&] { return bot.MovementFinished(); }, 1000));

@@ -45,8 +45,8 @@ struct TouchWorld {
         game.pieces.finishTargets[0]->SetLocalPosition(Vector3(1.5f, 0, 8));
         game.Frames(1, Step);
         control = std::make_unique<ProbedRealControl>(racer().RealControlSettings(), racer());
-        control->GoToMultiplierEvent.Subscribe([this] { ++goToMultiplier; });
-        control->MoveFinishedEvent.Subscribe([this] { ++moveFinished; });
+        countingMultipliers = control->GoToMultiplierEvent.Connect([this] { ++goToMultiplier; });
+        countingFinishes = control->MoveFinishedEvent.Connect([this] { ++moveFinished; });
     }
     PlayerController& racer() { return game.Real(); }
     void Frame() {
@@ -76,6 +76,8 @@ struct TouchWorld {
     std::unique_ptr<ProbedRealControl> control;
     int goToMultiplier = 0;
     int moveFinished = 0;
+    Connection countingMultipliers;
+    Connection countingFinishes;
 };
 
 struct DeadZoneCase {
