@@ -112,7 +112,7 @@ const char* ComponentTypeName(const std::type_info& type);  // the registered na
 
 template <class T>
 T* GameObject::AddComponent() {
-    return static_cast<T*>(AddComponent(std::make_unique<T>()));
+    return static_cast<T*>(AddComponent(Component::Make<T>()));
 }
 
 template <class T>

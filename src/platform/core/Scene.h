@@ -70,7 +70,7 @@ private:
     template <class T>
     const std::vector<Component*>& OfType() const;
     template <class Hook>
-    void RunHook(std::vector<Component*>& list, uint8_t skipBit, Hook hook);
+    void RunHook(const std::vector<Component*>& list, Hook hook);
 
     std::string _name;
     std::unique_ptr<PhysicsWorld> _physics;
