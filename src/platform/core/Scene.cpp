@@ -79,7 +79,7 @@ private:
 }  // namespace
 
 Scene::Scene(std::string name)
-    : _name(std::move(name)), _physics(std::make_unique<PhysicsWorld>(*this)) {}
+    : _name(std::move(name)), _physics(std::make_unique<PhysicsWorld>()) {}
 
 Scene::~Scene() {
     _routines.StopAll();
@@ -325,6 +325,7 @@ void Scene::RunHook(const std::vector<Component*>& list, Hook hook) {
 }
 
 void Scene::RunFirstFrames() {
+    _physics->NewFrame();  // the frame's first hooks: last frame's moves show to its rays
     const size_t count = _firstFrameList.size();
     bool prune = false;
     for (size_t i = 0; i < count; ++i) {

@@ -44,7 +44,7 @@ public:
     RoutineScheduler& Routines() { return _routines; }
     PhysicsWorld& Physics() { return *_physics; }
 
-    void RunFirstFrames();
+    void RunFirstFrames();  // the frame's start
     void RunPhysicsStepHooks();
     void RunUpdates();
     void RunLateUpdates();
