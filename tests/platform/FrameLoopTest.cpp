@@ -111,6 +111,50 @@ TEST_F(FrameLoop, DestroyIsDeferredToTheEndOfTheFrameAndTakesTheChildren) {
     EXPECT_EQ(notes, (std::vector<std::string>{"p.destroyed", "c.destroyed"}));
 }
 
+// Overrides that end by calling the base hooks, as a subclass may do out of habit.
+class CallsBase : public Component {
+public:
+    void Update() override {
+        ++updates;
+        Component::Update();
+    }
+    void PhysicsStep() override {
+        ++steps;
+        Component::PhysicsStep();
+    }
+    void LateUpdate() override {
+        ++lates;
+        Component::LateUpdate();
+    }
+    int updates = 0;
+    int steps = 0;
+    int lates = 0;
+};
+
+class InheritsHooks : public CallsBase {};  // overrides nothing itself
+
+TEST_F(FrameLoop, OverridesThatCallTheBaseHookKeepBeingCalledHoweverTheComponentWasMade) {
+    ComponentRegistry::Register<CallsBase>("CallsBase");
+    std::vector<CallsBase*> made;
+    testing_support::TestWorld world([&](Scene& s) {
+        made.push_back(s.CreateObject("added")->AddComponent<CallsBase>());
+        made.push_back(s.CreateObject("inherited")->AddComponent<InheritsHooks>());
+        GameObject* byName = s.CreateObject("byName");
+        made.push_back(
+            static_cast<CallsBase*>(byName->AddComponent(ComponentRegistry::Create("CallsBase"))));
+        GameObject* prototype = s.CreateTemplate("prototype");
+        prototype->AddComponent<CallsBase>();
+        made.push_back(s.Instantiate(*prototype)->GetComponent<CallsBase>());
+    });
+    world.Frames(3, 0.02f);  // one physics step a frame
+    for (const CallsBase* c : made) {
+        SCOPED_TRACE(c->Owner().Name());
+        EXPECT_EQ(c->updates, 3);
+        EXPECT_EQ(c->steps, 3);
+        EXPECT_EQ(c->lates, 3);
+    }
+}
+
 TEST_F(FrameLoop, SceneReloadEndsTheOldSceneAndRaisesUnloaded) {
     Engine engine;
     int built = 0;

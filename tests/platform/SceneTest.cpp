@@ -91,6 +91,29 @@ TEST(Scene, LookupsOnChildrenAncestorsAndTheWholeScene) {
     EXPECT_EQ(w.Scene().Find("root/nope"), nullptr);
 }
 
+TEST(Scene, FindFirstSkipsWhatFindAllSkips) {
+    GameObject *inactive = nullptr, *going = nullptr, *found = nullptr;
+    testing_support::TestWorld w([&](Scene& s) {
+        inactive = s.CreateObject("inactive");
+        inactive->AddComponent<Marker>();
+        inactive->SetActive(false);
+        GameObject* hiddenParent = s.CreateObject("hiddenParent");
+        s.CreateObject("underHidden", hiddenParent)->AddComponent<Marker>();
+        hiddenParent->SetActive(false);
+        going = s.CreateObject("going");
+        going->AddComponent<Marker>();
+        found = s.CreateObject("found");
+        found->AddComponent<Marker>();
+    });
+    w.Scene().Destroy(*going);  // still there until the flush, but no longer findable
+    Marker* first = w.Scene().FindFirst<Marker>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(&first->Owner(), found);
+    EXPECT_EQ(w.Scene().FindAll<Marker>(), std::vector<Marker*>{first});
+    found->SetActive(false);
+    EXPECT_EQ(w.Scene().FindFirst<Marker>(), nullptr);
+}
+
 TEST(Scene, WorldTransformsComposeThroughParents) {
     GameObject *parent = nullptr, *child = nullptr;
     testing_support::TestWorld w([&](Scene& s) {

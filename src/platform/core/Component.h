@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Fields.h"
@@ -26,7 +28,6 @@ public:
     bool Enabled() const { return _enabled; }
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const;
-    bool HasStarted() const { return _started; }
 
     template <class T>
     T* GetComponent() const;
@@ -45,29 +46,58 @@ public:
     virtual void Attached() {}    // at once, when it joins its object: before any created hook
     virtual void Created() {}     // once, after the whole scene or copy is constructed
     virtual void FirstFrame() {}  // before the first update
-    // The base versions only note that the class has no such hook, so that the scene stops
-    // calling it; an override need not call them.
-    virtual void Update() { _unusedHooks |= NoUpdate; }
-    virtual void PhysicsStep() { _unusedHooks |= NoPhysicsStep; }
-    virtual void LateUpdate() { _unusedHooks |= NoLateUpdate; }
+    // The scene calls these only on components whose class overrides them (see Make).
+    virtual void Update() {}
+    virtual void PhysicsStep() {}
+    virtual void LateUpdate() {}
     virtual void ContactBegan(Collider& /*other*/) {}
     virtual void TriggerEntered(Collider& /*other*/) {}
     virtual void Destroyed() {}
     virtual void EnabledChanged() {}  // after SetEnabled changed the flag of a created component
 
+    // A new component that knows which per-frame hooks its class overrides, so that the scene
+    // never calls the others. AddComponent<T>, the registry's factories and copies use it.
+    template <class T>
+    static std::unique_ptr<T> Make();
+
 private:
     friend class GameObject;
     friend class Scene;
 
-    static constexpr uint8_t NoUpdate = 1;
-    static constexpr uint8_t NoPhysicsStep = 2;
-    static constexpr uint8_t NoLateUpdate = 4;
-    uint8_t _unusedHooks = 0;
+    static constexpr uint8_t HasUpdate = 1;
+    static constexpr uint8_t HasPhysicsStep = 2;
+    static constexpr uint8_t HasLateUpdate = 4;
+    static constexpr uint8_t AllHooks = HasUpdate | HasPhysicsStep | HasLateUpdate;
+    template <class T>
+    static constexpr uint8_t HooksOf();
+    // Made without its type known (a bare unique_ptr): every hook is called, the base ones are
+    // empty.
+    uint8_t _hooks = AllHooks;
 
     GameObject* _owner = nullptr;
     bool _enabled = true;
     bool _started = false;
     bool _created = false;
 };
+
+// A class has a hook when &T::Hook is no longer the base's: an override anywhere between
+// Component and T changes its type, whatever the override's body calls.
+template <class T>
+constexpr uint8_t Component::HooksOf() {
+    using Hook = void (Component::*)();
+    uint8_t hooks = 0;
+    if constexpr (!std::is_same_v<decltype(&T::Update), Hook>) hooks |= HasUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::PhysicsStep), Hook>) hooks |= HasPhysicsStep;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Hook>) hooks |= HasLateUpdate;
+    return hooks;
+}
+
+template <class T>
+std::unique_ptr<T> Component::Make() {
+    static_assert(std::is_base_of_v<Component, T>);
+    std::unique_ptr<T> component = std::make_unique<T>();
+    static_cast<Component&>(*component)._hooks = HooksOf<T>();
+    return component;
+}
 
 }  // namespace platform

@@ -47,12 +47,6 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldTransform) {
     Touch();
 }
 
-bool GameObject::IsDescendantOf(const GameObject& ancestor) const {
-    for (const GameObject* o = this; o; o = o->_parent)
-        if (o == &ancestor) return true;
-    return false;
-}
-
 std::string GameObject::Path() const {
     // Walks up once and joins once: a deep tree costs its depth, not its depth squared.
     std::vector<const GameObject*> chain;
@@ -121,10 +115,6 @@ Vector3 GameObject::InverseTransformPoint(const Vector3& world) const {
     auto safeDivide = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
     return {safeDivide(unrotated.x, _localScale.x), safeDivide(unrotated.y, _localScale.y),
             safeDivide(unrotated.z, _localScale.z)};
-}
-
-Vector3 GameObject::TransformDirection(const Vector3& local) const {
-    return Rotation() * local;
 }
 
 void GameObject::RotateLocal(const Vector3& axis, float degrees) {

@@ -39,8 +39,7 @@ public:
     GameObject* Child(size_t index) const { return _children.at(index); }
     size_t ChildCount() const { return _children.size(); }
     void SetParent(GameObject* parent, bool keepWorldTransform = true);
-    bool IsDescendantOf(const GameObject& ancestor) const;  // itself included
-    std::string Path() const;                               // "Root/Child/Grandchild"
+    std::string Path() const;  // "Root/Child/Grandchild"
 
     const Vector3& LocalPosition() const { return _localPosition; }
     void SetLocalPosition(const Vector3& p);
@@ -55,7 +54,6 @@ public:
     Vector3 LossyScale() const;  // world scale, ignoring skew
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
-    Vector3 TransformDirection(const Vector3& local) const;
     Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
     Vector3 Up() const { return Rotation() * Vector3::Up(); }
     Vector3 Right() const { return Rotation() * Vector3::Right(); }
@@ -112,7 +110,7 @@ const char* ComponentTypeName(const std::type_info& type);  // the registered na
 
 template <class T>
 T* GameObject::AddComponent() {
-    return static_cast<T*>(AddComponent(std::make_unique<T>()));
+    return static_cast<T*>(AddComponent(Component::Make<T>()));
 }
 
 template <class T>

@@ -54,9 +54,4 @@ private:
     std::shared_ptr<Life> _life;
 };
 
-template <class T>
-bool Exists(const Ref<T>& r) {
-    return static_cast<bool>(r);
-}
-
 }  // namespace platform

@@ -79,7 +79,7 @@ private:
 }  // namespace
 
 Scene::Scene(std::string name)
-    : _name(std::move(name)), _physics(std::make_unique<PhysicsWorld>(*this)) {}
+    : _name(std::move(name)), _physics(std::make_unique<PhysicsWorld>()) {}
 
 Scene::~Scene() {
     _routines.StopAll();
@@ -111,9 +111,9 @@ GameObject* Scene::CreateTemplate(const std::string& name, GameObject* parent) {
 void Scene::Attach(Component& component) {
     _components.push_back(&component);
     _firstFrameList.push_back(&component);
-    _updateList.push_back(&component);
-    _physicsStepList.push_back(&component);
-    _lateUpdateList.push_back(&component);
+    if (component._hooks & Component::HasUpdate) _updateList.push_back(&component);
+    if (component._hooks & Component::HasPhysicsStep) _physicsStepList.push_back(&component);
+    if (component._hooks & Component::HasLateUpdate) _lateUpdateList.push_back(&component);
     for (auto& [type, index] : _byType)
         if (index.removals == _removals && index.matches(&component))
             index.items.push_back(&component);
@@ -313,29 +313,19 @@ GameObject* Scene::Find(const std::string& path) const {
 }
 
 template <class Hook>
-void Scene::RunHook(std::vector<Component*>& list, uint8_t skipBit, Hook hook) {
-    const size_t count = list.size();
-    bool prune = false;
+void Scene::RunHook(const std::vector<Component*>& list, Hook hook) {
+    const size_t count = list.size();  // components that join during the loop wait a frame
     for (size_t i = 0; i < count; ++i) {
         Component* c = list[i];
-        if (c->_unusedHooks & skipBit) {
-            prune = true;
-            continue;
-        }
         if (!c->_started || !c->_enabled) continue;
         const GameObject& owner = *c->_owner;
         if (owner._destroying || !owner.ActiveInHierarchy()) continue;
         hook(*c);
     }
-    // A component whose class does not have the hook leaves its list after the first call.
-    if (prune)
-        list.erase(
-            std::remove_if(list.begin(), list.end(),
-                           [skipBit](const Component* c) { return c->_unusedHooks & skipBit; }),
-            list.end());
 }
 
 void Scene::RunFirstFrames() {
+    _physics->NewFrame();  // the frame's first hooks: last frame's moves show to its rays
     const size_t count = _firstFrameList.size();
     bool prune = false;
     for (size_t i = 0; i < count; ++i) {
@@ -358,15 +348,15 @@ void Scene::RunFirstFrames() {
 }
 
 void Scene::RunPhysicsStepHooks() {
-    RunHook(_physicsStepList, Component::NoPhysicsStep, [](Component& c) { c.PhysicsStep(); });
+    RunHook(_physicsStepList, [](Component& c) { c.PhysicsStep(); });
 }
 
 void Scene::RunUpdates() {
-    RunHook(_updateList, Component::NoUpdate, [](Component& c) { c.Update(); });
+    RunHook(_updateList, [](Component& c) { c.Update(); });
 }
 
 void Scene::RunLateUpdates() {
-    RunHook(_lateUpdateList, Component::NoLateUpdate, [](Component& c) { c.LateUpdate(); });
+    RunHook(_lateUpdateList, [](Component& c) { c.LateUpdate(); });
 }
 
 }  // namespace platform

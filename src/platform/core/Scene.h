@@ -31,22 +31,20 @@ public:
     void DestroyComponent(Component& component);  // removes one component at the next flush
     void FlushDestroys();
     void FinishConstruction();  // created hooks of everything built so far, in creation order
-    bool IsConstructed() const { return _constructed; }
 
     GameObject* Find(const std::string& path) const;  // "Root/Child"; live objects, then templates
     const std::vector<GameObject*>& Roots() const { return _roots; }
-    const std::vector<GameObject*>& TemplateRoots() const { return _templateRoots; }
     size_t ObjectCount() const { return _objects.size(); }
     template <class T>
     std::vector<T*> FindAll() const;  // components of the type on active live objects
     template <class T>
-    T* FindFirst() const;
+    T* FindFirst() const;  // the first that FindAll would give, or null
     const std::vector<Component*>& LiveComponents() const { return _components; }
 
     RoutineScheduler& Routines() { return _routines; }
     PhysicsWorld& Physics() { return *_physics; }
 
-    void RunFirstFrames();
+    void RunFirstFrames();  // the frame's start
     void RunPhysicsStepHooks();
     void RunUpdates();
     void RunLateUpdates();
@@ -69,8 +67,9 @@ private:
     };
     template <class T>
     const std::vector<Component*>& OfType() const;
+    static bool Findable(const Component& c);  // on an active object that is not going
     template <class Hook>
-    void RunHook(std::vector<Component*>& list, uint8_t skipBit, Hook hook);
+    void RunHook(const std::vector<Component*>& list, Hook hook);
 
     std::string _name;
     std::unique_ptr<PhysicsWorld> _physics;
@@ -111,17 +110,20 @@ const std::vector<Component*>& Scene::OfType() const {
 template <class T>
 std::vector<T*> Scene::FindAll() const {
     std::vector<T*> out;
-    for (Component* c : OfType<T>()) {
-        if (!c->Owner().IsDestroying() && c->Owner().ActiveInHierarchy())
-            out.push_back(static_cast<T*>(c));
-    }
+    for (Component* c : OfType<T>())
+        if (Findable(*c)) out.push_back(static_cast<T*>(c));
     return out;
 }
 
 template <class T>
 T* Scene::FindFirst() const {
-    const std::vector<Component*>& ofType = OfType<T>();
-    return ofType.empty() ? nullptr : static_cast<T*>(ofType.front());
+    for (Component* c : OfType<T>())
+        if (Findable(*c)) return static_cast<T*>(c);
+    return nullptr;
+}
+
+inline bool Scene::Findable(const Component& c) {
+    return !c.Owner().IsDestroying() && c.Owner().ActiveInHierarchy();
 }
 
 }  // namespace platform

@@ -10,7 +10,6 @@
 
 namespace platform {
 
-class Scene;
 class Collider;
 class RigidBody;
 
@@ -23,12 +22,13 @@ public:
     static constexpr float Gravity = -9.81f;  // on y
     static constexpr float RayLength = 1e6f;  // how far an unbounded ray reaches
 
-    explicit PhysicsWorld(Scene& scene);
+    PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     ~PhysicsWorld();
 
     void Step(float dt);  // simulate, then deliver contact-began and trigger-entered hooks
     void Sync();          // bring the world up to date with the scene without simulating
+    void NewFrame();      // moves made in the last frame show to this frame's rays
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                  float maxDistance, uint32_t layerMask);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
@@ -47,7 +47,6 @@ private:
     void Remove(RigidBody& body);
     void MarkChanged();  // a collider or body was switched; rays sync first
 
-    Scene& _scene;
     std::unique_ptr<Impl> _impl;
 };
 

@@ -20,7 +20,6 @@ public:
     void SetAngularVelocity(const Vector3& velocity) { _angularVelocity = velocity; }
     void AddImpulse(const Vector3& impulse);  // instant change of momentum: dv = J / m
     void AddForce(const Vector3& force);      // acts during the next physics step only
-    Vector3 PendingForce() const { return _force; }
 
     float Mass() const { return _mass; }
     void SetMass(float mass);

@@ -7,6 +7,7 @@ namespace platform {
 // A ball around its centre; its radius grows with the largest axis of its object's scale.
 class SphereCollider : public Collider {
 public:
+    SphereCollider() : Collider(ShapeKind::Sphere) {}
     float Radius() const { return _radius; }
     void Fields(FieldVisitor& v) override;
 

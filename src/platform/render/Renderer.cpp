@@ -80,11 +80,11 @@ SpriteShape ShapeOf(const std::string& sprite) {
 }  // namespace
 
 Renderer::Renderer() {
-    _meshProgram = _device.CreateProgram(MeshVertexShader, MeshFragmentShader);
-    _maskProgram = _device.CreateProgram(MeshVertexShader, MaskFragmentShader);
-    _spriteProgram = _device.CreateProgram(SpriteVertexShader, DistanceFragmentShader);
-    _billboardProgram = _device.CreateProgram(BillboardVertexShader, DistanceFragmentShader);
-    _uiProgram = _device.CreateProgram(UiVertexShader, DistanceFragmentShader);
+    _meshProgram = MakeProgram(MeshVertexShader, MeshFragmentShader.c_str());
+    _maskProgram = MakeProgram(MeshVertexShader, MaskFragmentShader);
+    _spriteProgram = MakeProgram(SpriteVertexShader.c_str(), DistanceFragmentShader);
+    _billboardProgram = MakeProgram(BillboardVertexShader.c_str(), DistanceFragmentShader);
+    _uiProgram = MakeProgram(UiVertexShader, DistanceFragmentShader);
     _atlasTexture = _device.CreateAlphaTexture(Atlas::Size, Atlas::Size, _atlas.Pixels().data());
     for (const auto& [name, mesh] : _library.All()) {
         MeshKind kind{&mesh, _device.CreateMeshArrays(mesh, 5), {}, {}, {}, {}};
@@ -648,15 +648,26 @@ void Renderer::CollectUi(const Engine& engine, int width, int height) {
     }
 }
 
-void Renderer::SetSdfUniforms(unsigned program, bool fog) {
-    _device.SetInt(_device.Uniform(program, "uAtlas"), 0);
-    _device.SetVector4(_device.Uniform(program, "uFogColor"), _background.r, _background.g,
-                       _background.b, 1);
-    if (!fog) return;
-    _device.SetMatrix(_device.Uniform(program, "uViewProjection"), _viewProjection);
-    _device.SetVector4(_device.Uniform(program, "uCamera"), _cameraPosition.x, _cameraPosition.y,
-                       _cameraPosition.z, 1);
-    _device.SetVector4(_device.Uniform(program, "uFogRange"), FogStart, FogEnd, 0, 0);
+Renderer::Program Renderer::MakeProgram(const char* vertexSource, const char* fragmentSource) {
+    Program p;
+    p.id = _device.CreateProgram(vertexSource, fragmentSource);
+    p.viewProjection = _device.Uniform(p.id, "uViewProjection");
+    p.camera = _device.Uniform(p.id, "uCamera");
+    p.fogColor = _device.Uniform(p.id, "uFogColor");
+    p.fogRange = _device.Uniform(p.id, "uFogRange");
+    p.atlas = _device.Uniform(p.id, "uAtlas");
+    p.right = _device.Uniform(p.id, "uRight");
+    p.up = _device.Uniform(p.id, "uUp");
+    p.screen = _device.Uniform(p.id, "uScreen");
+    p.maskColor = _device.Uniform(p.id, "uMaskColor");
+    return p;
+}
+
+void Renderer::SetFogUniforms(const Program& p) {
+    _device.SetMatrix(p.viewProjection, _viewProjection);
+    _device.SetVector4(p.camera, _cameraPosition.x, _cameraPosition.y, _cameraPosition.z, 1);
+    _device.SetVector4(p.fogColor, _background.r, _background.g, _background.b, 1);
+    _device.SetVector4(p.fogRange, FogStart, FogEnd, 0, 0);
 }
 
 void Renderer::DrawMeshes(bool translucent) {
@@ -684,117 +695,132 @@ void Renderer::Draw(const Engine& engine, int width, int height) {
     if (!scene) return;
     _alpha = Clamp01(engine.PhysicsAlpha());
     _time = engine.Time();
+    ClearBatches();
+    if (!cameras.empty()) {
+        SetUpView(*cameras.front(), width, height);
+        CollectWorld(*scene, width, height);
+        DrawGroundPass();
+        DrawMeshPass();
+        DrawSpritePass();
+    }
+    CollectUi(engine, width, height);
+    DrawUiPass(width, height);
+    _drawCalls = _device.DrawCalls();
+}
+
+void Renderer::ClearBatches() {
     _worldCache.clear();
     _groundSprites.data.clear();
     _worldSprites.data.clear();
     _billboards.data.clear();
     _topBillboards.data.clear();
     _ui.data.clear();
+}
 
-    if (!cameras.empty()) {
-        const Camera& camera = *cameras.front();
-        const GameObject& eye = camera.Owner();
-        _cameraPosition = eye.Position();
-        const Quaternion rotation = eye.Rotation();
-        _cameraRight = rotation * Vector3::Right();
-        _cameraUp = rotation * Vector3::Up();
-        if (camera.Focus()) _focusScale = camera.Focus()->LocalScale().z;
-        _cameraPosition = _cameraPosition + ShakeOffset(_focusScale);
-        const Matrix4 view = Matrix4::TRS(_cameraPosition, rotation, Vector3::One()).Inverse();
-        const float aspect = static_cast<float>(width) / std::max(height, 1);
-        const GameObject* focus = camera.Focus();
-        const float depth =
-            focus ? Dot(focus->Position() - eye.Position(), rotation * Vector3::Forward()) : 0;
-        _viewProjection = Matrix4::Perspective(camera.FieldOfViewFor(aspect, depth), aspect,
-                                               camera.NearClip(), camera.FarClip()) *
-                          view;
-        UpdateSeeThrough(*scene);
-        _width = std::max(width, 1);
-        _height = std::max(height, 1);
-        _layout.Build(*scene, width, height);
-        CollectMeshes(*scene);
-        CollectShadows(*scene);
-        CollectSprites(*scene);
-        CollectLabels(*scene);
-        CollectParticles(*scene);
-        CollectBites();
+void Renderer::SetUpView(const Camera& camera, int width, int height) {
+    const GameObject& eye = camera.Owner();
+    _cameraPosition = eye.Position();
+    const Quaternion rotation = eye.Rotation();
+    _cameraRight = rotation * Vector3::Right();
+    _cameraUp = rotation * Vector3::Up();
+    if (camera.Focus()) _focusScale = camera.Focus()->LocalScale().z;
+    _cameraPosition = _cameraPosition + ShakeOffset(_focusScale);
+    const Matrix4 view = Matrix4::TRS(_cameraPosition, rotation, Vector3::One()).Inverse();
+    const float aspect = static_cast<float>(width) / std::max(height, 1);
+    const GameObject* focus = camera.Focus();
+    const float depth =
+        focus ? Dot(focus->Position() - eye.Position(), rotation * Vector3::Forward()) : 0;
+    _viewProjection = Matrix4::Perspective(camera.FieldOfViewFor(aspect, depth), aspect,
+                                           camera.NearClip(), camera.FarClip()) *
+                      view;
+}
 
-        // The ground and what lies on it first, without depth: nothing is ever below them.
-        _device.UseProgram(_meshProgram);
-        _device.SetMatrix(_device.Uniform(_meshProgram, "uViewProjection"), _viewProjection);
-        _device.SetVector4(_device.Uniform(_meshProgram, "uCamera"), _cameraPosition.x,
-                           _cameraPosition.y, _cameraPosition.z, 1);
-        _device.SetVector4(_device.Uniform(_meshProgram, "uFogColor"), _background.r, _background.g,
-                           _background.b, 1);
-        _device.SetVector4(_device.Uniform(_meshProgram, "uFogRange"), FogStart, FogEnd, 0, 0);
-        _device.SetDepth(false, false);
-        _device.SetCulling(false);
-        _device.SetBlending(false);
-        for (const char* name : {"Ground", "Track"}) {
-            MeshKind& kind = _kinds.at(name);
-            for (size_t slot = 0; slot < kind.opaque.size(); ++slot) {
-                std::vector<float>& data = kind.opaque[slot];
-                data.insert(data.end(), kind.translucent[slot].begin(),
-                            kind.translucent[slot].end());
-                if (data.empty()) continue;
-                _device.UploadInstances(kind.arrays, data);
-                _device.DrawIndexedInstanced(kind.arrays, kind.mesh->slots[slot].first,
-                                             kind.mesh->slots[slot].second,
-                                             static_cast<int>(data.size() / MeshInstanceFloats));
-            }
-        }
-        _device.SetBlending(true);
-        _device.BindTexture(_atlasTexture);
-        _device.UseProgram(_spriteProgram);
-        SetSdfUniforms(_spriteProgram, true);
-        _device.UploadInstances(_groundSprites.arrays, _groundSprites.data);
-        _device.DrawQuadsInstanced(
-            _groundSprites.arrays,
-            static_cast<int>(_groundSprites.data.size() / SpriteInstanceFloats));
+void Renderer::CollectWorld(const Scene& scene, int width, int height) {
+    UpdateSeeThrough(scene);
+    _width = std::max(width, 1);
+    _height = std::max(height, 1);
+    _layout.Build(scene, width, height);
+    CollectMeshes(scene);
+    CollectShadows(scene);
+    CollectSprites(scene);
+    CollectLabels(scene);
+    CollectParticles(scene);
+    CollectBites();
+}
 
-        _device.UseProgram(_meshProgram);
-        _device.SetDepth(true, true);
-        _device.SetCulling(true);
-        _device.SetBlending(false);
-        DrawMeshes(false);
-        _device.SetBlending(true);
-        _device.SetDepth(true, false);
-        DrawMeshes(true);
-        _device.SetCulling(false);
-
-        _device.UseProgram(_spriteProgram);
-        _device.UploadInstances(_worldSprites.arrays, _worldSprites.data);
-        _device.DrawQuadsInstanced(
-            _worldSprites.arrays,
-            static_cast<int>(_worldSprites.data.size() / SpriteInstanceFloats));
-        _device.UseProgram(_billboardProgram);
-        SetSdfUniforms(_billboardProgram, true);
-        _device.SetVector4(_device.Uniform(_billboardProgram, "uRight"), _cameraRight.x,
-                           _cameraRight.y, _cameraRight.z, 0);
-        _device.SetVector4(_device.Uniform(_billboardProgram, "uUp"), _cameraUp.x, _cameraUp.y,
-                           _cameraUp.z, 0);
-        _device.UploadInstances(_billboards.arrays, _billboards.data);
-        _device.DrawQuadsInstanced(_billboards.arrays, static_cast<int>(_billboards.data.size() /
-                                                                        BillboardInstanceFloats));
-        if (!_topBillboards.data.empty()) {
-            _device.SetDepth(false, false);
-            _device.UploadInstances(_topBillboards.arrays, _topBillboards.data);
-            _device.DrawQuadsInstanced(
-                _topBillboards.arrays,
-                static_cast<int>(_topBillboards.data.size() / BillboardInstanceFloats));
+// The ground and what lies on it first, without depth: nothing is ever below them.
+void Renderer::DrawGroundPass() {
+    _device.UseProgram(_meshProgram.id);
+    SetFogUniforms(_meshProgram);
+    _device.SetDepth(false, false);
+    _device.SetCulling(false);
+    _device.SetBlending(false);
+    for (const char* name : {"Ground", "Track"}) {
+        MeshKind& kind = _kinds.at(name);
+        for (size_t slot = 0; slot < kind.opaque.size(); ++slot) {
+            std::vector<float>& data = kind.opaque[slot];
+            data.insert(data.end(), kind.translucent[slot].begin(), kind.translucent[slot].end());
+            if (data.empty()) continue;
+            _device.UploadInstances(kind.arrays, data);
+            _device.DrawIndexedInstanced(kind.arrays, kind.mesh->slots[slot].first,
+                                         kind.mesh->slots[slot].second,
+                                         static_cast<int>(data.size() / MeshInstanceFloats));
         }
     }
+    _device.SetBlending(true);
+    _device.BindTexture(_atlasTexture);
+    _device.UseProgram(_spriteProgram.id);
+    _device.SetInt(_spriteProgram.atlas, 0);
+    SetFogUniforms(_spriteProgram);
+    _device.UploadInstances(_groundSprites.arrays, _groundSprites.data);
+    _device.DrawQuadsInstanced(_groundSprites.arrays,
+                               static_cast<int>(_groundSprites.data.size() / SpriteInstanceFloats));
+}
 
-    CollectUi(engine, width, height);
+// Opaque meshes with depth, then the see-through ones over them without writing depth.
+void Renderer::DrawMeshPass() {
+    _device.UseProgram(_meshProgram.id);
+    _device.SetDepth(true, true);
+    _device.SetCulling(true);
+    _device.SetBlending(false);
+    DrawMeshes(false);
+    _device.SetBlending(true);
+    _device.SetDepth(true, false);
+    DrawMeshes(true);
+    _device.SetCulling(false);
+}
+
+// Standing sprites, then camera-facing billboards; the labels kept on top last, without depth.
+void Renderer::DrawSpritePass() {
+    _device.UseProgram(_spriteProgram.id);
+    _device.UploadInstances(_worldSprites.arrays, _worldSprites.data);
+    _device.DrawQuadsInstanced(_worldSprites.arrays,
+                               static_cast<int>(_worldSprites.data.size() / SpriteInstanceFloats));
+    _device.UseProgram(_billboardProgram.id);
+    _device.SetInt(_billboardProgram.atlas, 0);
+    SetFogUniforms(_billboardProgram);
+    _device.SetVector4(_billboardProgram.right, _cameraRight.x, _cameraRight.y, _cameraRight.z, 0);
+    _device.SetVector4(_billboardProgram.up, _cameraUp.x, _cameraUp.y, _cameraUp.z, 0);
+    _device.UploadInstances(_billboards.arrays, _billboards.data);
+    _device.DrawQuadsInstanced(_billboards.arrays,
+                               static_cast<int>(_billboards.data.size() / BillboardInstanceFloats));
+    if (_topBillboards.data.empty()) return;
+    _device.SetDepth(false, false);
+    _device.UploadInstances(_topBillboards.arrays, _topBillboards.data);
+    _device.DrawQuadsInstanced(_topBillboards.arrays, static_cast<int>(_topBillboards.data.size() /
+                                                                       BillboardInstanceFloats));
+}
+
+void Renderer::DrawUiPass(int width, int height) {
     _device.SetDepth(false, false);
     _device.BindTexture(_atlasTexture);
-    _device.UseProgram(_uiProgram);
-    SetSdfUniforms(_uiProgram, false);
-    _device.SetVector4(_device.Uniform(_uiProgram, "uScreen"), static_cast<float>(width),
-                       static_cast<float>(height), 0, 0);
+    _device.UseProgram(_uiProgram.id);
+    _device.SetInt(_uiProgram.atlas, 0);
+    _device.SetVector4(_uiProgram.fogColor, _background.r, _background.g, _background.b, 1);
+    _device.SetVector4(_uiProgram.screen, static_cast<float>(width), static_cast<float>(height), 0,
+                       0);
     _device.UploadInstances(_ui.arrays, _ui.data);
     _device.DrawQuadsInstanced(_ui.arrays, static_cast<int>(_ui.data.size() / UiInstanceFloats));
-    _drawCalls = _device.DrawCalls();
 }
 
 void Renderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const {
@@ -803,7 +829,7 @@ void Renderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) con
 
 void Renderer::DrawMask(bool withRivals) {
     _device.Clear(Color(0, 0, 0, 1));
-    const int color = _device.Uniform(_maskProgram, "uMaskColor");
+    const int color = _maskProgram.maskColor;
     for (const bool rivals : {false, true}) {
         if (rivals && !withRivals) break;
         const float shade = rivals ? 0.0f : 1.0f;
@@ -830,8 +856,8 @@ float Renderer::FocusVisibleShare(int width, int height) {
     if (cameras.empty() || !cameras.front()->Focus()) return -1;
     if (!anyFocus) return 0;  // the player's racer is out of the picture altogether
     _device.SetViewport(width, height);
-    _device.UseProgram(_maskProgram);
-    _device.SetMatrix(_device.Uniform(_maskProgram, "uViewProjection"), _viewProjection);
+    _device.UseProgram(_maskProgram.id);
+    _device.SetMatrix(_maskProgram.viewProjection, _viewProjection);
     _device.SetDepth(true, true);
     _device.SetCulling(true);
     _device.SetBlending(false);

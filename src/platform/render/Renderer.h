@@ -16,6 +16,7 @@
 namespace platform {
 
 class Animator;
+class Camera;
 class Engine;
 class GameObject;
 class Scene;
@@ -68,6 +69,25 @@ private:
         GpuArrays arrays;
         std::vector<float> data;
     };
+    // A shader program and where its uniforms are, looked up once; -1 for those it lacks, which
+    // GL then ignores.
+    struct Program {
+        unsigned id = 0;
+        int viewProjection = -1, camera = -1, fogColor = -1, fogRange = -1, atlas = -1;
+        int right = -1, up = -1, screen = -1, maskColor = -1;
+    };
+
+    Program MakeProgram(const char* vertexSource, const char* fragmentSource);
+    void SetFogUniforms(const Program& p);  // the camera, its view and the fog around it
+
+    // One frame: the view, what the world holds, then the passes from the ground up.
+    void ClearBatches();
+    void SetUpView(const Camera& camera, int width, int height);
+    void CollectWorld(const Scene& scene, int width, int height);
+    void DrawGroundPass();  // the ground, the track and the sprites that lie on them
+    void DrawMeshPass();
+    void DrawSpritePass();  // world sprites, billboards and the labels kept on top
+    void DrawUiPass(int width, int height);
 
     const Matrix4& WorldMatrix(const GameObject& object);
     Matrix4 AnimationMatrix(const Animator& animator, const GameObject& body) const;
@@ -92,15 +112,13 @@ private:
     void AddUiQuad(const ScreenRect& rect, const Color& c, const AtlasRegion& region);
     void AddUiText(const std::string& text, const ScreenRect& rect, float pixels, const Color& c);
     void DrawMeshes(bool translucent);
-    void SetSdfUniforms(unsigned program, bool fog);
 
     GpuDevice _device;
     MeshLibrary _library;
     Atlas _atlas;
     BodyInterpolation _interpolation;
     unsigned _atlasTexture = 0;
-    unsigned _maskProgram = 0;
-    unsigned _meshProgram = 0, _spriteProgram = 0, _billboardProgram = 0, _uiProgram = 0;
+    Program _maskProgram, _meshProgram, _spriteProgram, _billboardProgram, _uiProgram;
     std::map<std::string, MeshKind> _kinds;
     Batch _groundSprites, _worldSprites, _billboards, _topBillboards, _ui;
     UiLayout _layout;

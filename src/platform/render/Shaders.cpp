@@ -2,6 +2,27 @@
 
 namespace platform {
 
+namespace {
+
+// How far into the fog a point of the world is: none before uFogRange.x from the camera, whole
+// from uFogRange.y on. Meshes fog per pixel, sprites and billboards per corner.
+constexpr const char* FogTerm = R"(uniform vec4 uCamera;
+uniform vec4 uFogRange;
+float FogAt(vec3 world) {
+    return clamp((length(world - uCamera.xyz) - uFogRange.x) / (uFogRange.y - uFogRange.x),
+                 0.0, 1.0);
+}
+)";
+
+std::string WithFog(const char* head, const char* body) {
+    return std::string(head) + FogTerm + body;
+}
+
+constexpr const char* VertexHead = "#version 300 es\n";
+constexpr const char* FragmentHead = "#version 300 es\nprecision mediump float;\n";
+
+}  // namespace
+
 const char* const MeshVertexShader = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -28,14 +49,10 @@ void main() {
 }
 )";
 
-const char* const MeshFragmentShader = R"(#version 300 es
-precision mediump float;
-in vec3 vNormal;
+const std::string MeshFragmentShader = WithFog(FragmentHead, R"(in vec3 vNormal;
 in vec4 vColor;
 in vec3 vWorld;
-uniform vec4 uCamera;
 uniform vec4 uFogColor;
-uniform vec4 uFogRange;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
@@ -47,11 +64,10 @@ void main() {
     float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0);
     float shine = pow(clamp(dot(reflect(-toLight, n), toEye), 0.0, 1.0), 24.0);
     vec3 c = vColor.rgb * (0.42 + 0.18 * sky + 0.5 * diffuse) + vec3(0.1 * rim + 0.22 * shine);
-    float fog = clamp((length(vWorld - uCamera.xyz) - uFogRange.x) / (uFogRange.y - uFogRange.x),
-                      0.0, 1.0);
+    float fog = FogAt(vWorld);
     fragColor = vec4(mix(c, uFogColor.rgb, fog * fog), vColor.a);
 }
-)";
+)");
 
 const char* const MaskFragmentShader = R"(#version 300 es
 precision mediump float;
@@ -65,8 +81,7 @@ void main() {
 }
 )";
 
-const char* const SpriteVertexShader = R"(#version 300 es
-layout(location = 0) in vec2 aCorner;
+const std::string SpriteVertexShader = WithFog(VertexHead, R"(layout(location = 0) in vec2 aCorner;
 layout(location = 3) in vec4 aModel0;
 layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
@@ -74,8 +89,6 @@ layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aRegion;
 uniform mat4 uViewProjection;
-uniform vec4 uCamera;
-uniform vec4 uFogRange;
 out vec2 vUv;
 out vec4 vColor;
 out float vFog;
@@ -83,21 +96,18 @@ void main() {
     vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aCorner, 0.0, 1.0);
     vUv = mix(aRegion.xy, aRegion.zw, vec2(aCorner.x, 1.0 - aCorner.y));
     vColor = aColor;
-    vFog = clamp((length(world.xyz - uCamera.xyz) - uFogRange.x) / (uFogRange.y - uFogRange.x),
-                 0.0, 1.0);
+    vFog = FogAt(world.xyz);
     gl_Position = uViewProjection * world;
 }
-)";
+)");
 
-const char* const BillboardVertexShader = R"(#version 300 es
-layout(location = 0) in vec2 aCorner;
+const std::string BillboardVertexShader =
+    WithFog(VertexHead, R"(layout(location = 0) in vec2 aCorner;
 layout(location = 3) in vec4 aCenter;
 layout(location = 4) in vec4 aRect;
 layout(location = 5) in vec4 aColor;
 layout(location = 6) in vec4 aRegion;
 uniform mat4 uViewProjection;
-uniform vec4 uCamera;
-uniform vec4 uFogRange;
 uniform vec4 uRight;
 uniform vec4 uUp;
 out vec2 vUv;
@@ -108,11 +118,10 @@ void main() {
                  uUp.xyz * (aRect.y + aCorner.y * aRect.w);
     vUv = mix(aRegion.xy, aRegion.zw, vec2(aCorner.x, 1.0 - aCorner.y));
     vColor = aColor;
-    vFog = clamp((length(world - uCamera.xyz) - uFogRange.x) / (uFogRange.y - uFogRange.x),
-                 0.0, 1.0);
+    vFog = FogAt(world);
     gl_Position = uViewProjection * vec4(world, 1.0);
 }
-)";
+)");
 
 const char* const UiVertexShader = R"(#version 300 es
 layout(location = 0) in vec2 aCorner;

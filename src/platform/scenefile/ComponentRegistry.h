@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace platform {
+#include "platform/core/Component.h"
 
-class Component;
+namespace platform {
 
 // Component types by name: scene files create them by name, copies by type.
 class ComponentRegistry {
@@ -18,7 +18,7 @@ public:
 
     template <class T>
     static void Register(const std::string& name) {
-        Add(name, typeid(T), [] { return std::make_unique<T>(); });
+        Add(name, typeid(T), [] { return Component::Make<T>(); });
     }
     static void Add(const std::string& name, const std::type_info& type, Factory factory);
     static std::unique_ptr<Component> Create(const std::string& name);  // null when unknown

@@ -1,0 +1,179 @@
+#include <algorithm>
+
+#include "platform/physics/PhysicsWorldImpl.h"
+#include "platform/physics/RayMaths.h"
+
+namespace platform {
+
+namespace bullet {
+
+// The primitives are solved exactly, since Bullet's iterative casts stray by millimetres near a
+// long box's edges; hulls go to Bullet.
+bool RayAgainstShape(const btCollisionShape& shape, const btTransform& frame, const btVector3& from,
+                     const btVector3& dir, btScalar reach, btScalar& t, btVector3& normal) {
+    const btVector3 o = frame.invXform(from);
+    const btVector3 d = frame.getBasis().transpose() * dir;
+    bool hit = false;
+    const Vector3 origin = FromBullet(o);
+    const Vector3 along = FromBullet(d);
+    Vector3 found;
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            hit = rays::HitsBox(
+                FromBullet(static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin()),
+                origin, along, t, found);
+            break;
+        case SPHERE_SHAPE_PROXYTYPE:
+            hit = rays::HitsBall(Vector3::Zero(),
+                                 static_cast<const btSphereShape&>(shape).getRadius(), origin,
+                                 along, t, found);
+            break;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+            hit = rays::HitsCapsule(capsule.getRadius(), capsule.getHalfHeight(), origin, along, t,
+                                    found);
+            break;
+        }
+        case STATIC_PLANE_PROXYTYPE:
+            hit = rays::HitsGround(origin, along, t, found);
+            break;
+        default: {
+            btCollisionWorld::ClosestRayResultCallback result(from, from + dir * reach);
+            btCollisionObject probe;
+            probe.setCollisionShape(const_cast<btCollisionShape*>(&shape));
+            probe.setWorldTransform(frame);
+            btCollisionWorld::rayTestSingle(
+                btTransform(btQuaternion::getIdentity(), from),
+                btTransform(btQuaternion::getIdentity(), from + dir * reach), &probe, &shape, frame,
+                result);
+            if (!result.hasHit()) return false;
+            t = result.m_closestHitFraction * reach;
+            normal = result.m_hitNormalWorld;
+            return t <= reach;
+        }
+    }
+    if (!hit || t > reach) return false;
+    normal = frame.getBasis() * ToBullet(found);
+    return true;
+}
+
+namespace {
+
+// Visits every collision object whose bounds the ray crosses.
+template <class Visit>
+class RayVisitor : public btBroadphaseRayCallback {
+public:
+    RayVisitor(const btVector3& direction, btScalar length, Visit& visit) : _visit(visit) {
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] =
+                direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = length;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        _visit(*static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+
+private:
+    Visit& _visit;
+};
+
+}  // namespace
+
+}  // namespace bullet
+
+using namespace bullet;
+
+void PhysicsWorld::Impl::SyncForQueries() {
+    if (dirty) Sync();
+}
+
+// Casts a ray in the world; the hits come back nearest first.
+std::vector<RaycastHit> PhysicsWorld::Impl::CastRay(const Vector3& origin, const Vector3& direction,
+                                                    float maxDistance, uint32_t layerMask,
+                                                    bool all) const {
+    const Vector3 unit = direction.Normalized();
+    if (unit == Vector3::Zero() || !(maxDistance > 0) || layerMask == 0) return {};
+    const btVector3 from = ToBullet(origin);
+    const btVector3 dir = ToBullet(unit);
+    const btScalar length = std::min(maxDistance, PhysicsWorld::RayLength);
+    struct Record {
+        btScalar distance;
+        btVector3 normal;
+        ColliderEntry* entry;
+    };
+    std::vector<Record> records;
+    auto test = [&](ColliderEntry& e, const btTransform& frame) {
+        if (!(Layers::Bit(e.collider->Owner().Layer()) & layerMask)) return;
+        const btScalar reach = all || records.empty() ? length : records.front().distance;
+        btScalar distance;
+        btVector3 normal;
+        if (!RayAgainstShape(*e.shape, frame, from, dir, reach, distance, normal)) return;
+        const Record record{distance, normal, &e};
+        if (all)
+            records.push_back(record);
+        else if (records.empty() || distance < records.front().distance ||
+                 (distance == records.front().distance && e.serial < records.front().entry->serial))
+            records.assign(1, record);
+    };
+    auto visit = [&](btCollisionObject& object) {
+        const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+        if (!(proxy->m_collisionFilterGroup & static_cast<int>(layerMask))) return;
+        if (object.getUserIndex() == ColliderOwner) {
+            test(*static_cast<ColliderEntry*>(object.getUserPointer()), object.getWorldTransform());
+            return;
+        }
+        const BodyEntry& b = *static_cast<const BodyEntry*>(object.getUserPointer());
+        for (ColliderEntry* m : b.members)
+            test(*m, b.compound
+                         ? object.getWorldTransform() * b.compound->getChildTransform(m->childIndex)
+                         : object.getWorldTransform());
+    };
+    RayVisitor<decltype(visit)> visitor(dir, length, visit);
+    broadphase->rayTest(from, from + dir * length, visitor);
+    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+        return a.distance != b.distance ? a.distance < b.distance
+                                        : a.entry->serial < b.entry->serial;
+    });
+    std::vector<RaycastHit> hits;
+    hits.reserve(records.size());
+    for (const Record& r : records) {
+        RaycastHit hit;
+        hit.distance = r.distance;
+        hit.point = origin + unit * r.distance;
+        hit.normal = FromBullet(r.normal).Normalized();
+        hit.collider = r.entry->collider;
+        hits.push_back(hit);
+    }
+    return hits;
+}
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                           float maxDistance, uint32_t layerMask) {
+    _impl->SyncForQueries();
+    const std::vector<RaycastHit> hits =
+        _impl->CastRay(origin, direction, maxDistance, layerMask, false);
+    if (hits.empty()) return false;
+    hit = hits.front();
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                                 float maxDistance, uint32_t layerMask) {
+    _impl->SyncForQueries();
+    return _impl->CastRay(origin, direction, maxDistance, layerMask, true);
+}
+
+Vector3 PhysicsWorld::CenterOfMass(const RigidBody& body) {
+    _impl->SyncForQueries();
+    const BodyEntry* b = _impl->Find(body);
+    if (!b || !b->inWorld || b->members.empty()) return body.Owner().Position();
+    Vector3 sum;
+    for (const ColliderEntry* m : b->members)
+        sum += m->collider->Owner().TransformPoint(m->collider->Center());
+    return sum / static_cast<float>(b->members.size());
+}
+
+}  // namespace platform

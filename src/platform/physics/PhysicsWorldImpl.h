@@ -1,0 +1,198 @@
+#pragma once
+
+// The world's own view of the scene, shared by the parts of the physics world: the sync
+// (PhysicsSync.cpp), contacts (PhysicsContacts.cpp), queries (PhysicsQueries.cpp) and shapes
+// (PhysicsShapes.cpp). Only those include it.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+
+namespace platform {
+
+namespace bullet {
+
+// A collider scaled to nothing keeps a sliver of a shape: Bullet divides by the old scale.
+constexpr float MinimumScale = 1e-4f;
+constexpr int AllGroups = -1;
+// What a collision object's user pointer points at.
+constexpr int ColliderOwner = 1;
+constexpr int BodyOwner = 2;
+
+inline btVector3 ToBullet(const Vector3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline btQuaternion ToBullet(const Quaternion& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Vector3 FromBullet(const btVector3& v) {
+    return Vector3(v.x(), v.y(), v.z());
+}
+inline Quaternion FromBullet(const btQuaternion& q) {
+    return Quaternion(q.x(), q.y(), q.z(), q.w());
+}
+
+inline btTransform Pose(const Quaternion& rotation, const Vector3& position) {
+    return btTransform(ToBullet(rotation), ToBullet(position));
+}
+
+inline bool IsLive(const Component& c) {
+    const GameObject& o = c.Owner();
+    return c.Enabled() && !o.IsDestroying() && o.ActiveInHierarchy();
+}
+
+inline int GroupOf(int layer) {
+    return static_cast<int>(Layers::Bit(layer));
+}
+
+enum class Home { Out, Member, Standalone };
+
+struct BodyEntry;
+
+// The world's view of one collider: its shape, and where it is placed.
+struct ColliderEntry {
+    Collider* collider = nullptr;
+    uint64_t serial = 0;
+    size_t slot = 0;  // its place in the world's list
+    std::unique_ptr<btCollisionShape> shape;
+    bool IsPlane() const { return collider->Kind() == ShapeKind::GroundPlane; }
+    std::unique_ptr<btCollisionObject> object;  // its own, when standalone
+    Home home = Home::Out;
+    BodyEntry* body = nullptr;  // the body it is part of, or moves with as a trigger
+    int childIndex = 0;         // in that body's compound shape
+    bool trigger = false;       // as placed
+    int layer = 0;              // as placed
+    btVector3 scaling{1, 1, 1};
+    uint64_t version = ~0ull;  // its object's transform version when last placed
+    // The body above it, looked up again when its object changes or bodies come and go.
+    BodyEntry* attached = nullptr;
+    uint64_t attachedVersion = ~0ull;
+    uint64_t attachedEpoch = ~0ull;
+};
+
+// The world's view of one rigid body.
+struct BodyEntry {
+    RigidBody* component = nullptr;
+    uint64_t serial = 0;
+    btEmptyShape emptyShape;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rigid;
+    std::vector<ColliderEntry*> members;  // as placed, in creation order
+    std::vector<ColliderEntry*> wanted;   // gathered by the current sync
+    bool live = false;
+    bool inWorld = false;
+    bool kinematic = false;
+    float mass = 0;
+    btVector3 gravity{0, 0, 0};
+    btVector3 angularFactor{1, 1, 1};
+    btVector3 linearFactor{1, 1, 1};
+    int group = 0;
+    btTransform local = btTransform::getIdentity();   // centre-of-mass frame in the object's frame
+    btTransform placed = btTransform::getIdentity();  // world transform as last set or read
+    uint64_t version = ~0ull;
+};
+
+struct Pair {
+    ColliderEntry* a;
+    ColliderEntry* b;
+    bool operator<(const Pair& o) const {
+        return a->serial != o.a->serial ? a->serial < o.a->serial : b->serial < o.b->serial;
+    }
+    bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
+    bool Has(const ColliderEntry* e) const { return a == e || b == e; }
+};
+
+// Pairs of solid objects that never move on their own (food, borders, the ground, kinematic
+// bodies) are never needed; left in, thousands of resting items fill the pair cache, and every
+// removal walks all of it.
+struct MovingPairsOnly : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+            !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
+        const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+        const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+        if (oa->hasContactResponse() && ob->hasContactResponse())  // triggers see everything
+            return !(oa->isStaticOrKinematicObject() && ob->isStaticOrKinematicObject());
+        return true;
+    }
+};
+
+// The collider's shape, unscaled; ApplyScaling gives it its object's scale.
+std::unique_ptr<btCollisionShape> MakeShape(const Collider& c);
+bool ApplyScaling(ColliderEntry& e, const Vector3& lossy);  // true when the scale changed
+btTransform ColliderFrame(const Collider& c);               // its shape's place in the world
+// A ray against one shape placed in the world: dir is a unit vector, t the distance, normal in
+// world space.
+bool RayAgainstShape(const btCollisionShape& shape, const btTransform& frame, const btVector3& from,
+                     const btVector3& dir, btScalar reach, btScalar& t, btVector3& normal);
+
+}  // namespace bullet
+
+struct PhysicsWorld::Impl {
+    Impl();
+    ~Impl();
+
+    void Sync();
+    void Step(float dt);
+    bullet::ColliderEntry* Find(const Collider& c) const;
+    bullet::BodyEntry* Find(const RigidBody& b) const;
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void AddBody(RigidBody& b);
+    void RemoveBody(RigidBody& b);
+
+    void PlaceColliders();
+    void PlaceBodies();
+    void RefreshAttached(bullet::ColliderEntry& e);
+    void Detach(bullet::ColliderEntry& e);
+    void PlaceStandalone(bullet::ColliderEntry& e, bullet::BodyEntry* movingWith);
+    void FollowStandalone(bullet::ColliderEntry& e);
+    void Rebuild(bullet::BodyEntry& b);
+    void ApplySettings(bullet::BodyEntry& b, bool rebuilt);
+    void UpdateGeometry(bullet::BodyEntry& b, bool rebuilt);
+    void UpdateInertia(bullet::BodyEntry& b);
+    bool GeometryChanged(const bullet::BodyEntry& b) const;
+    int GroupOfMembers(const bullet::BodyEntry& b) const;
+    void PushVelocities();
+    void WriteBack(float dt);
+    std::vector<bullet::Pair> TouchingPairs() const;
+    std::vector<bullet::Pair> UpdateTouching();
+    void Deliver(const std::vector<bullet::Pair>& began);
+    bullet::ColliderEntry* Resolve(const btCollisionObject* o, int childIndex) const;
+    void WorldAabb(const bullet::ColliderEntry& e, btVector3& min, btVector3& max) const;
+    bool StillNear(const bullet::ColliderEntry& a, const bullet::ColliderEntry& b) const;
+    bool AcceptsPair(const bullet::ColliderEntry& a, const bullet::ColliderEntry& b) const;
+    std::vector<RaycastHit> CastRay(const Vector3& origin, const Vector3& direction,
+                                    float maxDistance, uint32_t layerMask, bool all) const;
+    void Forget(const bullet::ColliderEntry& e);
+    void SyncForQueries();
+
+    bullet::MovingPairsOnly pairFilter;
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    // Creation order; a removed collider leaves an empty slot until the next sync compacts.
+    std::vector<std::unique_ptr<bullet::ColliderEntry>> colliders;
+    std::unordered_map<const Collider*, bullet::ColliderEntry*> colliderIndex;
+    bool collidersHaveGaps = false;
+    std::vector<std::unique_ptr<bullet::BodyEntry>> bodies;  // creation order
+    std::vector<bullet::Pair> touching;  // pairs in contact, each reported once when it began
+    uint64_t nextSerial = 0;
+    uint64_t bodyEpoch = 0;  // bumps when a body comes or goes
+    // Rays bring the world up to date first when a collider or body came, went or was switched,
+    // when a step has run, or in a new frame; moves within one frame show from the next.
+    bool dirty = true;
+};
+
+}  // namespace platform
