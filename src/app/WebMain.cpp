@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/HeadlessRunner.h"
+#include "app/GameRunner.h"
 #include "app/RunOptions.h"
 #include "platform/Engine.h"
 #include "platform/core/GameObject.h"
@@ -38,7 +38,7 @@
 
 namespace {
 
-using app::HeadlessRunner;
+using app::GameRunner;
 using platform::Engine;
 
 // clang-format off
@@ -112,7 +112,7 @@ private:
 
 struct PageGame {
     PageDrawing drawing;
-    std::unique_ptr<HeadlessRunner> runner;
+    std::unique_ptr<GameRunner> runner;
     bool repeatable = false;  // fixed frame time, as the native runner has
     int speed = 1;
     double lastTime = 0;
@@ -384,7 +384,7 @@ int main(int argc, char** argv) {
     services.record = pageOptions.record;
     if (pageOptions.trace)
         services.traceSink = [](const std::string& line) { AppendTraceLine(line.c_str()); };
-    page.runner = std::make_unique<HeadlessRunner>(options, std::move(services));
+    page.runner = std::make_unique<GameRunner>(options, std::move(services));
     int exitCode = 0;
     if (!page.runner->Start(exitCode)) {
         MarkRunOver();

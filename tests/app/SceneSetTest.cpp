@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/HeadlessRunner.h"
+#include "app/GameRunner.h"
 #include "platform/core/Log.h"
 #include "session/GameComponents.h"
 
@@ -41,7 +41,7 @@ std::vector<float> FirstRowZ(const std::vector<std::string>& sets, const fs::pat
             newLevel = false;
         }
     };
-    app::HeadlessRunner runner(options, std::move(services));
+    app::GameRunner runner(options, std::move(services));
     EXPECT_EQ(runner.Run(), 0);
     platform::ResetLogSink();
     fs::remove_all(dataDir);
