@@ -13,12 +13,9 @@ namespace app {
 
 using namespace platform;
 
-FrameDrawing::FrameDrawing(DrawOptions options) : _options(std::move(options)) {
-    _startedToken = Engine::StartedEvent().Subscribe([this] { OnEngineStarted(); });
-}
+FrameDrawing::FrameDrawing(DrawOptions options) : _options(std::move(options)) {}
 
 FrameDrawing::~FrameDrawing() {
-    Engine::StartedEvent().Unsubscribe(_startedToken);
     if (_options.stats && _stats.Frames() > 0) {
         std::fprintf(stderr, "%s\n", _stats.Report().c_str());
         const std::string visible = _stats.PlayerVisibleReport();
@@ -26,12 +23,6 @@ FrameDrawing::~FrameDrawing() {
     }
     _renderer.reset();
     _context.reset();
-}
-
-void FrameDrawing::OnEngineStarted() {
-    // The engine lives shorter than this object, so its event is left to die with it.
-    Engine* engine = Engine::CurrentOrNull();
-    engine->FrameEndedEvent().Subscribe([this, engine] { OnFrameEnded(*engine); });
 }
 
 bool FrameDrawing::EnsureRenderer() {
@@ -56,7 +47,7 @@ bool FrameDrawing::EnsureRenderer() {
     return true;
 }
 
-void FrameDrawing::OnFrameEnded(Engine& engine) {
+void FrameDrawing::FrameEnded(Engine& engine) {
     if (!EnsureRenderer()) return;
     _context->MakeCurrent();
     _renderer->Observe(engine);

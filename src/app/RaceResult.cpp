@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "app/HeadlessRunner.h"
+#include "app/GameRunner.h"
 #include "finish/FinishController.h"
 #include "platform/core/GameObject.h"
 #include "platform/os/Folders.h"
@@ -138,7 +138,7 @@ bool RaceResult::FromText(const std::string& text, RaceResult& result, std::stri
 }
 
 int RunAndRecordRaces(const RunOptions& options) {
-    HeadlessRunner runner(options);
+    GameRunner runner(options);
     int exitCode = 0;
     if (!runner.Start(exitCode)) return exitCode;
     std::vector<TrackSampler> tracks(1);
@@ -156,7 +156,7 @@ int RunAndRecordRaces(const RunOptions& options) {
         const LevelSummary& summary = runner.Summaries()[i];
         const TrackSampler& track = i < tracks.size() ? tracks[i] : TrackSampler();
         RaceResult result;
-        result.outcome = summary.outcome;
+        result.outcome = OutcomeName(summary.outcome);
         result.place = summary.place;
         result.seconds = summary.seconds;
         result.finalSize = summary.finalSize;
@@ -164,7 +164,7 @@ int RunAndRecordRaces(const RunOptions& options) {
         result.rows = summary.rows;
         result.eaten = summary.eaten;
         result.bursts = summary.bursts;
-        if (summary.outcome == "lose") result.lostZ = track.lastZ;
+        if (summary.outcome == Outcome::Lose) result.lostZ = track.lastZ;
         result.finishZ = track.finishZ;
         result.sizes = track.sizes;
         text += result.ToText();

@@ -33,7 +33,7 @@ struct RaceResult {
 // (the racer's own file, races.csv, a merged folder) reads back to the same number.
 std::string FixedText(double value, int decimals);
 
-// Plays the run headless like HeadlessRunner does and writes a RaceResult per level played to
+// Plays the run headless like GameRunner does and writes a RaceResult per level played to
 // options.raceResultPath; the exit code.
 int RunAndRecordRaces(const RunOptions& options);
 

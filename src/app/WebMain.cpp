@@ -3,9 +3,6 @@
 // The game in a browser page: the same runner as the native program, driven one frame per
 // animation frame, with the page's storage, console, touch and canvas.
 
-#include <emscripten.h>
-#include <emscripten/html5.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -16,7 +13,7 @@
 #include <vector>
 
 #include "app/GameComponents.h"
-#include "app/HeadlessRunner.h"
+#include "app/GameRunner.h"
 #include "app/RunOptions.h"
 #include "platform/Engine.h"
 #include "platform/core/GameObject.h"
@@ -27,39 +24,22 @@
 #include "platform/web/WebAnalytics.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebInput.h"
+#include "platform/web/WebPage.h"
 #include "platform/web/WebStorage.h"
 #include "racers/PlayerController.h"
 #include "session/GameController.h"
 
 #ifdef SNACK_HAVE_RENDERER
 #include "platform/render/Renderer.h"
-#include "platform/ui/UiTaps.h"
 #endif
 
 namespace {
 
-using app::HeadlessRunner;
+using app::GameRunner;
 using platform::Engine;
+using platform::WebPage;
 
-// clang-format off
-EM_JS(void, AppendTraceLine, (const char* line), {
-    (window.snackSprintTrace = window.snackSprintTrace || []).push(UTF8ToString(line));
-});
-
-EM_JS(void, MarkFrameDrawn, (int frame, bool drawn), {
-    if (window.snackSprintFirstFrameTime === undefined)
-        window.snackSprintFirstFrameTime = performance.now();
-    window.snackSprintFrames = frame;
-    window.snackSprintDraws = !!drawn;
-});
-
-EM_JS(void, MarkRunOver, (), { window.snackSprintOver = true; });
-
-// A message over the canvas, for a player who never opens the console.
-EM_JS(void, ShowPageMessage, (const char* text), {
-    if (window.snackSprintShowMessage) window.snackSprintShowMessage(UTF8ToString(text));
-});
-// clang-format on
+const char* const Canvas = "#canvas";
 
 const char* const NoGraphicsMessage =
     "This browser cannot show the game's 3D graphics (it gives the page no WebGL 2). Try "
@@ -85,34 +65,29 @@ struct PageOptions {
     int speed = 1;
 };
 
-// clang-format off
-EM_JS(void, PublishPixels, (int width, int height, int lit, int colours), {
-    window.snackSprintPixels = {width: width, height: height, lit: lit, colours: colours};
-});
-// clang-format on
-
-// Draws the runner's scene on the page's canvas through WebGL2, and lets the shown buttons
-// take taps. Without the renderer the page still plays: the end screen's button takes any tap.
-class PageDrawing {
+// Draws the runner's scene on the page's canvas through WebGL2; the shown buttons take taps
+// where it draws them. Without the renderer the page still plays: the end screen's button
+// takes any tap.
+class PageDrawing : public app::FrameView {
 public:
-    bool Start(Engine& engine);
+    bool Start();
+    void FrameEnded(Engine& engine) override;
     void Draw(const Engine& engine);
     void SamplePixels() { _samplePixels = true; }
-    void StopTaps();
     bool Draws() const;
 
 private:
 #ifdef SNACK_HAVE_RENDERER
-    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE _context = 0;
     std::unique_ptr<platform::Renderer> _renderer;
-    std::unique_ptr<platform::UiTaps> _taps;
 #endif
     bool _samplePixels = false;
 };
 
+// Everything the page's frames use: main is left when the main loop starts.
 struct PageGame {
     PageDrawing drawing;
-    std::unique_ptr<HeadlessRunner> runner;
+    platform::WebAudio speakers;
+    std::unique_ptr<GameRunner> runner;
     bool repeatable = false;  // fixed frame time, as the native runner has
     int speed = 1;
     double lastTime = 0;
@@ -172,38 +147,31 @@ void AnswerTap(Engine& engine) {
 
 #ifdef SNACK_HAVE_RENDERER
 
-bool PageDrawing::Start(Engine& engine) {
-    EmscriptenWebGLContextAttributes attributes;
-    emscripten_webgl_init_context_attributes(&attributes);
-    attributes.majorVersion = 2;
-    attributes.minorVersion = 0;
-    attributes.alpha = EM_FALSE;
-    attributes.antialias = EM_TRUE;
-    _context = emscripten_webgl_create_context("#canvas", &attributes);
-    if (_context <= 0 ||
-        emscripten_webgl_make_context_current(_context) != EMSCRIPTEN_RESULT_SUCCESS) {
+bool PageDrawing::Start() {
+    if (!WebPage::MakeGlContext(Canvas)) {
         std::fprintf(stderr, "snacksprint: this browser gives the page no WebGL2\n");
-        ShowPageMessage(NoGraphicsMessage);
+        WebPage::ShowMessage(NoGraphicsMessage);
         return false;
     }
     try {
         _renderer = std::make_unique<platform::Renderer>();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "snacksprint: cannot draw: %s\n", e.what());
-        ShowPageMessage(NoGraphicsMessage);
+        WebPage::ShowMessage(NoGraphicsMessage);
         return false;
     }
-    platform::Renderer* renderer = _renderer.get();
-    engine.FrameEndedEvent().Subscribe([renderer, &engine] { renderer->Observe(engine); });
-    _taps = std::make_unique<platform::UiTaps>(engine);
     return true;
+}
+
+void PageDrawing::FrameEnded(Engine& engine) {
+    if (_renderer) _renderer->Observe(engine);
 }
 
 void PageDrawing::Draw(const Engine& engine) {
     if (!_renderer) return;
     int width = 0;
     int height = 0;
-    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    WebPage::CanvasSize(Canvas, width, height);
     _renderer->Draw(engine, width, height);
     if (!_samplePixels) return;
     _samplePixels = false;
@@ -221,22 +189,20 @@ void PageDrawing::Draw(const Engine& engine) {
             ++colours;
         }
     }
-    PublishPixels(width, height, lit, colours);
+    WebPage::PublishPixels(width, height, lit, colours);
 }
 
 bool PageDrawing::Draws() const {
     return _renderer != nullptr;
 }
 
-void PageDrawing::StopTaps() {
-    _taps.reset();
-}
-
 #else
 
-bool PageDrawing::Start(Engine&) {
+bool PageDrawing::Start() {
     return false;
 }
+
+void PageDrawing::FrameEnded(Engine&) {}
 
 void PageDrawing::Draw(const Engine&) {}
 
@@ -244,50 +210,39 @@ bool PageDrawing::Draws() const {
     return false;
 }
 
-void PageDrawing::StopTaps() {}
-
 #endif
 
 float FrameTime() {
-    const double now = emscripten_get_now() / 1000.0;
+    const double now = WebPage::Seconds();
     const double measured = page.lastTime > 0 ? now - page.lastTime : Engine::DefaultFrameTime;
     page.lastTime = now;
     return static_cast<float>(std::min<double>(measured, Engine::MaxFrameTime));
 }
 
+// One animation frame: the game's frames (several at a higher test speed), then the drawing.
+// Once the run is over and reported, the last end screen still fades in and is drawn.
 void RunPageFrame() {
     const float dt = page.repeatable ? Engine::DefaultFrameTime : FrameTime();
-    if (page.finished) {
-        // The run's levels are played, but the last end screen still fades in and is drawn;
-        // the game runs on untraced, and its buttons take no more taps.
-        page.drawing.StopTaps();
-        try {
-            page.runner->GetEngine().RunFrame(dt);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
-            emscripten_cancel_main_loop();
-            return;
-        }
-        page.drawing.Draw(page.runner->GetEngine());
-        MarkFrameDrawn(static_cast<int>(page.runner->GetEngine().FrameCount()),
-                       page.drawing.Draws());
-        return;
-    }
-    for (int i = 0; i < page.speed && !page.over; ++i) {
-        try {
+    try {
+        if (page.finished) page.runner->PlayOn(dt);
+        for (int i = 0; i < page.speed && !page.over && !page.finished; ++i) {
             page.over = !page.runner->Frame(dt);
             if (!page.over && page.runner->LevelOver() && !page.drawing.Draws())
                 AnswerTap(page.runner->GetEngine());
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
-            page.over = true;
         }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
+        if (page.finished) {
+            WebPage::StopMainLoop();
+            return;
+        }
+        page.over = true;
     }
     page.drawing.Draw(page.runner->GetEngine());
-    MarkFrameDrawn(static_cast<int>(page.runner->GetEngine().FrameCount()), page.drawing.Draws());
-    if (page.over) {
+    WebPage::MarkFrameDrawn(page.runner->GetEngine().FrameCount(), page.drawing.Draws());
+    if (page.over && !page.finished) {
         page.runner->Finish();
-        MarkRunOver();
+        WebPage::MarkRunOver();
         page.finished = true;
     }
 }
@@ -297,7 +252,7 @@ void RunPageFrame() {
 // Small read-outs for the page's scripts and tests.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE float SnackPlayerX() {
+WEB_PAGE_EXPORT float SnackPlayerX() {
     for (const platform::Ref<game::PlayerController>& racer : game::PlayerController::Players())
         if (racer && racer->ControlType() == game::PlayerControlType::Real)
             return racer->Owner().Position().x;
@@ -305,27 +260,27 @@ EMSCRIPTEN_KEEPALIVE float SnackPlayerX() {
 }
 
 // The next drawn frame publishes a summary of its pixels as window.snackSprintPixels.
-EMSCRIPTEN_KEEPALIVE void SnackSamplePixels() {
+WEB_PAGE_EXPORT void SnackSamplePixels() {
     page.drawing.SamplePixels();
 }
 
-EMSCRIPTEN_KEEPALIVE int SnackStoredLevel() {
+WEB_PAGE_EXPORT int SnackStoredLevel() {
     return platform::Store::StoredInt(game::GameController::LevelNumKey, 1);
 }
 
-EMSCRIPTEN_KEEPALIVE int SnackLevelsFinished() {
+WEB_PAGE_EXPORT int SnackLevelsFinished() {
     return page.runner ? static_cast<int>(page.runner->Summaries().size()) : 0;
 }
 
 // The shown end screen's caption and opacity; an empty caption while none shows.
-EMSCRIPTEN_KEEPALIVE const char* SnackEndCaption() {
+WEB_PAGE_EXPORT const char* SnackEndCaption() {
     static std::string caption;
     const game::GameController* game = game::GameController::Instance().Get();
     caption = game ? game->EndCaption() : std::string();
     return caption.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE float SnackEndScreenAlpha() {
+WEB_PAGE_EXPORT float SnackEndScreenAlpha() {
     const game::GameController* game = game::GameController::Instance().Get();
     const platform::Scene* scene = page.runner ? page.runner->GetEngine().ActiveScene() : nullptr;
     if (!game || !scene || game->ShownScreen() == game::EndScreen::None) return 0;
@@ -338,16 +293,16 @@ EMSCRIPTEN_KEEPALIVE float SnackEndScreenAlpha() {
 }
 
 // The race so far as an input script (with ?record=1), for the native program's --input.
-EMSCRIPTEN_KEEPALIVE const char* SnackReplayScript() {
+WEB_PAGE_EXPORT const char* SnackReplayScript() {
     static std::string script;
     script = page.runner ? page.runner->RecordedScript() : std::string();
     return script.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE const char* SnackLastOutcome() {
+WEB_PAGE_EXPORT const char* SnackLastOutcome() {
     static std::string outcome;
     outcome = page.runner && !page.runner->Summaries().empty()
-                  ? page.runner->Summaries().back().outcome
+                  ? app::OutcomeName(page.runner->Summaries().back().outcome)
                   : std::string();
     return outcome.c_str();
 }
@@ -362,8 +317,8 @@ int main(int argc, char** argv) {
     if (!ParsePageOptions(argc, argv, native, pageOptions, levelsGiven, error) ||
         !app::ParseRunOptions(static_cast<int>(native.size()), native.data(), options, error)) {
         std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
-        ShowPageMessage(LinkProblem(error).c_str());
-        MarkRunOver();
+        WebPage::ShowMessage(LinkProblem(error));
+        WebPage::MarkRunOver();
         return 2;
     }
     // A page plays on from level to level unless it is asked for a number of levels.
@@ -382,18 +337,17 @@ int main(int argc, char** argv) {
     services.analytics = std::make_unique<platform::WebAnalytics>();
     services.personInput = std::make_unique<platform::WebInput>();
     services.record = pageOptions.record;
-    if (pageOptions.trace)
-        services.traceSink = [](const std::string& line) { AppendTraceLine(line.c_str()); };
-    page.runner = std::make_unique<HeadlessRunner>(options, std::move(services));
+    if (pageOptions.trace) services.traceSink = WebPage::AppendTraceLine;
+    services.tapButtons = page.drawing.Start();  // where the buttons are drawn, taps press them
+    services.view = &page.drawing;
+    services.speakers.push_back(&page.speakers);
+    page.runner = std::make_unique<GameRunner>(options, std::move(services));
     int exitCode = 0;
     if (!page.runner->Start(exitCode)) {
-        MarkRunOver();
+        WebPage::MarkRunOver();
         return exitCode;
     }
-    page.drawing.Start(page.runner->GetEngine());
-    static platform::WebAudio speakers;
-    page.runner->GetEngine().GetAudio().AddOutput(&speakers);
-    emscripten_set_main_loop(RunPageFrame, 0, 1);
+    WebPage::RunMainLoop(RunPageFrame);
     return 0;
 }
 

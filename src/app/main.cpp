@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "app/DrawOptions.h"
-#include "app/HeadlessRunner.h"
+#include "app/GameRunner.h"
 #include "app/RaceResult.h"
 #include "app/RunOptions.h"
 #include "app/Sweep.h"
 #ifdef SNACK_HAVE_RENDERER
 #include "app/FrameDrawing.h"
-#include "app/WindowRunner.h"
+#include "app/WindowHost.h"
 #include "platform/render/GameWindow.h"
 #endif
 #include "app/GameComponents.h"
@@ -104,9 +104,8 @@ int main(int argc, char** argv) {
         if (!options.raceResultPath.empty()) return app::RunAndRecordRaces(options);
 #ifdef SNACK_HAVE_RENDERER
         if (!options.headless && platform::GameWindow::DisplayPresent()) {
-            app::WindowRunner window(options, draw);
-            const int result = window.Run();
-            if (result != app::WindowRunner::NoWindow) return result;
+            const int result = app::PlayInWindow(options, draw);
+            if (result != app::NoWindow) return result;
             if (!options.player) {
                 std::fprintf(stderr,
                              "snacksprint: no window, so the built-in finger plays headless\n");
@@ -121,7 +120,11 @@ int main(int argc, char** argv) {
             return 2;
         }
 #endif
-        app::HeadlessRunner runner(options);
+        app::RunnerServices services;
+#ifdef SNACK_HAVE_RENDERER
+        services.view = drawing.get();
+#endif
+        app::GameRunner runner(options, std::move(services));
         const int result = runner.Run();
 #ifdef SNACK_HAVE_RENDERER
         // A picture asked of a frame the run never reached is an error, not a missing file.

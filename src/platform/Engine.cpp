@@ -19,7 +19,6 @@ Engine::Engine() : _settings(std::make_unique<Settings>("")), _previous(current)
     current = this;
     RegisterPresentationComponents();
     RegisterPhysicsComponents();
-    StartedEvent().Raise();
 }
 
 Engine::~Engine() {
@@ -38,11 +37,6 @@ Engine& Engine::Current() {
 
 Engine* Engine::CurrentOrNull() {
     return current;
-}
-
-Event& Engine::StartedEvent() {
-    static Event started;
-    return started;
 }
 
 int Engine::AddScene(std::string name, SceneBuilder build) {

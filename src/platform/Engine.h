@@ -29,7 +29,6 @@ public:
     ~Engine();
     static Engine& Current();
     static Engine* CurrentOrNull();
-    static Event& StartedEvent();  // an engine has just become current: drawing attaches here
 
     int AddScene(std::string name, SceneBuilder build);  // returns its index
     int AddSceneFile(const std::string& path);  // loading it throws SceneError, checks included

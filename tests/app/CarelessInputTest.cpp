@@ -5,7 +5,7 @@
 
 #include "app/CarelessInput.h"
 #include "app/GameComponents.h"
-#include "app/HeadlessRunner.h"
+#include "app/GameRunner.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "racers/PlayerController.h"
@@ -87,7 +87,7 @@ CarelessRace PlayCareless(uint64_t seed, const std::string& dataDir) {
     CarelessRace race;
     app::RunnerServices services;
     services.traceSink = [&race](const std::string& line) { race.trace += line + "\n"; };
-    app::HeadlessRunner runner(options, std::move(services));
+    app::GameRunner runner(options, std::move(services));
     int code = 0;
     EXPECT_TRUE(runner.Start(code));
     testing::internal::CaptureStdout();
@@ -101,7 +101,7 @@ CarelessRace PlayCareless(uint64_t seed, const std::string& dataDir) {
     runner.Finish();
     testing::internal::GetCapturedStdout();
     platform::ResetLogSink();
-    race.outcome = runner.Summaries().at(0).outcome;
+    race.outcome = app::OutcomeName(runner.Summaries().at(0).outcome);
     return race;
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/GameComponents.h"
-#include "app/HeadlessRunner.h"
-#include "app/WindowGame.h"
+#include "app/GameRunner.h"
+#include "app/WindowPlay.h"
 #include "platform/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/ManualInput.h"
@@ -64,7 +64,7 @@ protected:
         o.levels = levels;
         o.frames = 50000;  // a replay that does not end where its recording did fails, not hangs
         o.recordPath.clear();
-        EXPECT_EQ(app::HeadlessRunner(o).Run(), 0);
+        EXPECT_EQ(app::GameRunner(o).Run(), 0);
         return ReadAll(o.tracePath);
     }
 
@@ -93,7 +93,7 @@ TEST_F(RecordReplay, HeadlessRacesReplayToTheSameTrace) {
         o.seed = 6;
         o.autoplay = c.autoplay;
         if (*c.input) o.inputPath = (dir / c.input).string();
-        ASSERT_EQ(app::HeadlessRunner(o).Run(), 0) << c.name;
+        ASSERT_EQ(app::GameRunner(o).Run(), 0) << c.name;
         const std::string trace = ReadAll(o.tracePath);
         ASSERT_NE(trace.find(R"("t":"screen")"), std::string::npos) << c.name << " ends a level";
         EXPECT_EQ(Replay(o.recordPath), trace) << c.name;
@@ -109,7 +109,7 @@ TEST_F(RecordReplay, APersonsSeededRaceEndsWhereThePersonStopped) {
     ManualInput* pointer = finger.get();
     services.personInput = std::move(finger);
     {
-        app::HeadlessRunner runner(o, std::move(services));
+        app::GameRunner runner(o, std::move(services));
         int exitCode = -1;
         ASSERT_TRUE(runner.Start(exitCode));
         pointer->Press(540, 1500);
@@ -125,14 +125,14 @@ TEST_F(RecordReplay, APersonsSeededRaceEndsWhereThePersonStopped) {
 }
 
 // Presses the shown end screen's button where the window would show it.
-bool TapShownButton(app::WindowGame& game, int width, int height) {
+bool TapShownButton(app::GameRunner& game, ManualInput& pointer, int width, int height) {
     UiLayout layout;
     layout.Build(*game.GetEngine().ActiveScene(), width, height);
     for (const UiLayout::Element& e : layout.Elements()) {
         const Vector2 centre(e.rect.x + e.rect.width / 2, e.rect.y + e.rect.height / 2);
         Button* button = e.object->GetComponent<Button>();
         if (!button || layout.ButtonAt(centre) != button) continue;
-        game.Pointer()->Press(centre.x, centre.y);
+        pointer.Press(centre.x, centre.y);
         return true;
     }
     return false;
@@ -143,26 +143,28 @@ bool TapShownButton(app::WindowGame& game, int width, int height) {
 // The window is closed 300 frames after the tap. Returns the frames played, 0 if the first
 // level never ended or its button never showed.
 int PlayInWindow(const app::RunOptions& options, int width, int height) {
-    app::WindowGame game(options, width, height);
+    ManualInput* pointer = nullptr;
+    const auto runner = app::MakeWindowRunner(options, width, height, {}, pointer);
+    app::GameRunner& game = *runner;
     int exitCode = -1;
-    if (!game.Start(exitCode) || !game.Pointer()) return 0;
+    if (!game.Start(exitCode) || !pointer) return 0;
     int sinceOutcome = -1, sinceTap = -1;
     int frame = 1;
     for (; sinceTap < 300; ++frame) {
         if (frame > 20000) return 0;  // a level takes about 4,000 of these frames
-        if (sinceOutcome < 0 && !game.Runner().Summaries().empty()) sinceOutcome = 0;
+        if (sinceOutcome < 0 && !game.Summaries().empty()) sinceOutcome = 0;
         const float x = width * (0.5f + 0.4f * static_cast<float>(((frame / 7) % 40) - 20) / 20);
-        if (sinceOutcome < 0 && frame % 300 == 10) game.Pointer()->Press(x, 700);
-        if (sinceOutcome < 0 && frame % 300 == 250) game.Pointer()->Release();
-        if (frame % 3 == 0) game.Pointer()->Move(x, 700);
+        if (sinceOutcome < 0 && frame % 300 == 10) pointer->Press(x, 700);
+        if (sinceOutcome < 0 && frame % 300 == 250) pointer->Release();
+        if (frame % 3 == 0) pointer->Move(x, 700);
         if (sinceTap >= 0) ++sinceTap;
         // The end screen fades in: the finger lifts, then taps the button once it shows.
-        if (sinceOutcome == 0) game.Pointer()->Release();
+        if (sinceOutcome == 0) pointer->Release();
         if (sinceOutcome >= 0 && sinceTap < 0 && ++sinceOutcome >= 80) {
-            if (TapShownButton(game, width, height)) sinceTap = 0;
+            if (TapShownButton(game, *pointer, width, height)) sinceTap = 0;
             if (sinceOutcome > 600) return 0;
         }
-        // 8 to 45 ms, and now and then a stall that the window clamps to a third of a second.
+        // 8 to 45 ms, and now and then a stall that the runner clamps to a third of a second.
         const double seconds = frame % 500 == 0 ? 0.5 : 0.008 + 0.037 * ((frame * 37) % 19) / 18.0;
         if (!game.Frame(seconds)) return 0;
     }

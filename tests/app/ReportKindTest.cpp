@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/HeadlessRunner.h"
+#include "app/GameRunner.h"
 #include "app/ReportKind.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/GameComponents.h"
-#include "app/HeadlessRunner.h"
+#include "app/GameRunner.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -41,7 +41,7 @@ std::vector<float> FirstRowZ(const std::vector<std::string>& sets, const fs::pat
             newLevel = false;
         }
     };
-    app::HeadlessRunner runner(options, std::move(services));
+    app::GameRunner runner(options, std::move(services));
     EXPECT_EQ(runner.Run(), 0);
     platform::ResetLogSink();
     fs::remove_all(dataDir);

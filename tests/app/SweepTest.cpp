@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "app/GameComponents.h"
-#include "app/HeadlessRunner.h"
+#include "app/GameRunner.h"
 #include "app/Sweep.h"
 #include "platform/core/Log.h"
 #include "platform/os/ChildProcess.h"
@@ -120,17 +120,18 @@ TEST_F(Sweep, AnAutoplayRowIsThePlainHeadlessRaceWithThatSeed) {
     options.headless = options.autoplay = options.quiet = true;
     options.seed = 3;
     options.dataDir = (dir / "plain").string();
-    app::HeadlessRunner runner(options);
+    app::GameRunner runner(options);
     testing::internal::CaptureStdout();
     ASSERT_EQ(runner.Run(), 0);
     testing::internal::GetCapturedStdout();
     platform::ResetLogSink();
     const app::LevelSummary& s = runner.Summaries().at(0);
-    const std::string expected =
-        "3,autoplay," + s.outcome + "," + (s.place ? std::to_string(*s.place) : "") + "," +
-        app::FixedText(s.seconds, 4) + "," + app::FixedText(s.finalSize, 4) + "," +
-        std::to_string(s.arcsFired) + "," + std::to_string(s.rows) + "," + std::to_string(s.eaten) +
-        "," + std::to_string(s.bursts) + ",";
+    const std::string expected = std::string("3,autoplay,") + app::OutcomeName(s.outcome) + "," +
+                                 (s.place ? std::to_string(*s.place) : "") + "," +
+                                 app::FixedText(s.seconds, 4) + "," +
+                                 app::FixedText(s.finalSize, 4) + "," +
+                                 std::to_string(s.arcsFired) + "," + std::to_string(s.rows) + "," +
+                                 std::to_string(s.eaten) + "," + std::to_string(s.bursts) + ",";
     EXPECT_EQ(rows[3].substr(0, expected.size()), expected);
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/GameComponents.h"
-#include "app/HeadlessRunner.h"
+#include "app/GameRunner.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -34,7 +34,7 @@ TracedRace RunTraced(uint64_t seed, const fs::path& dataDir) {
     services.traceSink = [&race](const std::string& line) {
         race.lines.push_back(json::parse(line));
     };
-    app::HeadlessRunner runner(options, std::move(services));
+    app::GameRunner runner(options, std::move(services));
     EXPECT_EQ(runner.Run(), 0);
     platform::ResetLogSink();
     if (!runner.Summaries().empty()) race.summary = runner.Summaries().front();
@@ -53,7 +53,7 @@ protected:
 
 TEST_P(TraceRecords, EveryBiteAndBumpIsRecordedWithTheSizeOfAFoodRecord) {
     const TracedRace race = RunTraced(GetParam(), dir);
-    ASSERT_EQ(race.summary.outcome, "win");
+    ASSERT_EQ(race.summary.outcome, app::Outcome::Win);
 
     int playerBites = 0, botBites = 0, bumps = 0, piecesEaten = 0;
     std::vector<json> foods;

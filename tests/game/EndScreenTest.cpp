@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/GameComponents.h"
-#include "app/HeadlessRunner.h"
+#include "app/GameRunner.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/ui/UIText.h"
@@ -44,7 +44,7 @@ std::string ReadAll(const fs::path& path) {
     return s.str();
 }
 
-std::string Text(app::HeadlessRunner& runner, const std::string& path) {
+std::string Text(app::GameRunner& runner, const std::string& path) {
     const GameObject* object = runner.GetEngine().ActiveScene()->Find(path);
     return object && object->GetComponent<UIText>() ? object->GetComponent<UIText>()->Text()
                                                     : "(no " + path + ")";
@@ -67,9 +67,9 @@ TEST_F(EndScreen, TheWinScreenNamesThePlaceAndAfterA1stPlaceTheBestMultiplier) {
         o.seed = c.seed;
         o.dataDir = (dir / std::to_string(c.seed)).string();
         o.tracePath = (dir / (std::to_string(c.seed) + ".jsonl")).string();
-        app::HeadlessRunner runner(o);
+        app::GameRunner runner(o);
         ASSERT_EQ(runner.Run(), 0);
-        ASSERT_EQ(runner.Summaries().at(0).outcome, "win");
+        ASSERT_EQ(runner.Summaries().at(0).outcome, app::Outcome::Win);
         EXPECT_EQ(runner.Summaries()[0].storedLevel, 2) << "the level advances for any place";
         EXPECT_EQ(Text(runner, "HUD/WinScreen/Title"), c.title);
         EXPECT_EQ(Text(runner, "HUD/WinScreen/Multiplier"), c.multiplier);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/GameComponents.h"
-#include "app/HeadlessRunner.h"
+#include "app/GameRunner.h"
 #include "level/FoodController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -100,12 +100,12 @@ public:
 TEST_F(Race, AGoodRunWinsRollsThroughArcsAndAdvancesTheLevel) {
     app::RunOptions options = Options(1);
     options.tracePath = (dir / "trace.jsonl").string();
-    app::HeadlessRunner runner(options);
+    app::GameRunner runner(options);
     ASSERT_EQ(runner.Run(), 0);
     ASSERT_EQ(runner.Summaries().size(), 1u);
     const app::LevelSummary& s = runner.Summaries()[0];
     EXPECT_EQ(s.level, 1);
-    EXPECT_EQ(s.outcome, "win");
+    EXPECT_EQ(s.outcome, app::Outcome::Win);
     EXPECT_EQ(s.place, 1);
     EXPECT_GE(s.arcsFired, 1);
     EXPECT_EQ(s.rows, 51);
@@ -127,10 +127,10 @@ TEST_F(Race, AGoodRunWinsRollsThroughArcsAndAdvancesTheLevel) {
 TEST_F(Race, ALostLevelsSummaryGivesTheSizeThePlayerLostAt) {
     app::RunOptions options = Options(2);
     options.autoplay = false;  // nobody steers: the first large item ends it
-    app::HeadlessRunner runner(options);
+    app::GameRunner runner(options);
     ASSERT_EQ(runner.Run(), 0);
     ASSERT_EQ(runner.Summaries().size(), 1u);
-    EXPECT_EQ(runner.Summaries()[0].outcome, "lose");
+    EXPECT_EQ(runner.Summaries()[0].outcome, app::Outcome::Lose);
     EXPECT_FLOAT_EQ(runner.Summaries()[0].finalSize, 0.8f);  // 1 / 1.25
 }
 
@@ -199,8 +199,8 @@ TEST_F(Race, TheSameSeedAndInputReplayTheSameTrace) {
     app::RunOptions second = Options(4);
     second.tracePath = (dir / "b.jsonl").string();
     second.dataDir = (dir / "other").string();
-    ASSERT_EQ(app::HeadlessRunner(first).Run(), 0);
-    ASSERT_EQ(app::HeadlessRunner(second).Run(), 0);
+    ASSERT_EQ(app::GameRunner(first).Run(), 0);
+    ASSERT_EQ(app::GameRunner(second).Run(), 0);
     const std::string a = ReadAll(first.tracePath);
     EXPECT_GT(a.size(), 10000u);
     EXPECT_EQ(a, ReadAll(second.tracePath));
@@ -225,7 +225,7 @@ struct RunResult {
 
 RunResult RunCapturingStderr(const app::RunOptions& options) {
     testing::internal::CaptureStderr();
-    app::HeadlessRunner runner(options);
+    app::GameRunner runner(options);
     const int exitCode = runner.Run();
     return {exitCode, testing::internal::GetCapturedStderr(), runner.Summaries()};
 }
@@ -240,14 +240,14 @@ TEST_F(Race, ALevelThatRunsIntoTheTimeLimitIsAFaultButOneCutShortByFramesIsNot) 
               "snacksprint: level 1 did not end within 600 s (level 1 of this run); stopped at "
               "frame 36000\n");
     ASSERT_EQ(stuck.summaries.size(), 1u);
-    EXPECT_EQ(stuck.summaries[0].outcome, "unfinished");
+    EXPECT_EQ(stuck.summaries[0].outcome, app::Outcome::Unfinished);
 
     options.frames = 600;
     const RunResult cut = RunCapturingStderr(options);
     EXPECT_EQ(cut.exitCode, 0);
     EXPECT_EQ(cut.said, "");
     ASSERT_EQ(cut.summaries.size(), 1u);
-    EXPECT_EQ(cut.summaries[0].outcome, "unfinished");
+    EXPECT_EQ(cut.summaries[0].outcome, app::Outcome::Unfinished);
 }
 
 TEST_F(Race, ASceneThatTheCheckRefusesIsNotPlayedAndLeavesTheProgressAlone) {
@@ -259,7 +259,7 @@ TEST_F(Race, ASceneThatTheCheckRefusesIsNotPlayedAndLeavesTheProgressAlone) {
     app::RunOptions options = Options(1);
     options.scenePath = LevelSceneWith(dir, "\"_chainMinLenght\": 3", "\"_chainMinLenght\": -2");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(app::HeadlessRunner(options).Run(), 2);
+    EXPECT_EQ(app::GameRunner(options).Run(), 2);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(
         said.find(options.scenePath + ": object 'Level', component 'LevelController': The "
@@ -401,7 +401,7 @@ TEST_F(Race, TheTraceNamesASeedWithAllSixtyFourBits) {
     app::RunOptions options = Options(18446744073709551615u);
     options.frames = 1;
     options.tracePath = (dir / "trace.jsonl").string();
-    ASSERT_EQ(app::HeadlessRunner(options).Run(), 0);
+    ASSERT_EQ(app::GameRunner(options).Run(), 0);
     const std::string trace = ReadAll(options.tracePath);
     EXPECT_EQ(trace.rfind(R"({"t":"run","seed":18446744073709551615,)", 0), 0u)
         << trace.substr(0, 80);

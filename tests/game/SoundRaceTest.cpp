@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/GameComponents.h"
-#include "app/HeadlessRunner.h"
+#include "app/GameRunner.h"
 #include "finish/FinishController.h"
 #include "platform/core/Log.h"
 #include "racers/PlayerController.h"
@@ -52,7 +52,7 @@ protected:
         o.seed = seed;
         o.dataDir = (dir / data).string();
         o.audioOutPath = wav.string();
-        app::HeadlessRunner runner(o);
+        app::GameRunner runner(o);
         int code = 0;
         EXPECT_TRUE(runner.Start(code));
         auto heard = std::make_shared<Heard>();

@@ -6,11 +6,7 @@
 namespace platform {
 
 UiTaps::UiTaps(Engine& engine)
-    : _engine(engine), _token(engine.FrameEndedEvent().Subscribe([this] { OnFrameEnded(); })) {}
-
-UiTaps::~UiTaps() {
-    _engine.FrameEndedEvent().Unsubscribe(_token);
-}
+    : _engine(engine), _frameEnded(engine.FrameEndedEvent().Connect([this] { OnFrameEnded(); })) {}
 
 void UiTaps::OnFrameEnded() {
     const PointerState& pointer = _engine.Pointer();

@@ -15,7 +15,6 @@ class UiTaps {
 public:
     explicit UiTaps(Engine& engine);
     UiTaps(const UiTaps&) = delete;
-    ~UiTaps();
 
     int64_t Presses() const { return _presses; }
 
@@ -23,7 +22,7 @@ private:
     void OnFrameEnded();
 
     Engine& _engine;
-    Event::Token _token;
+    Connection _frameEnded;  // ends with this object, whichever of it and the engine goes first
     UiLayout _layout;
     int64_t _presses = 0;
 };

@@ -30,10 +30,14 @@ namespace app {
 
 class Recorder;
 
+// How a level ended for the player: a win, a loss, or not at all (the run stopped first).
+enum class Outcome { Win, Lose, Unfinished };
+const char* OutcomeName(Outcome outcome);  // "win", "lose", "unfinished"
+
 // One level as the runner saw it, printed as a JSON line at the end of a run.
 struct LevelSummary {
     int level = 0;
-    std::string outcome = "unfinished";
+    Outcome outcome = Outcome::Unfinished;
     std::optional<int> place;
     double seconds = 0;
     float finalSize = 0;
@@ -65,31 +69,45 @@ private:
     std::vector<Report> _reports;
 };
 
-// What a host (the browser page, a window) supplies in place of the runner's own files and idle
-// finger. A person's finger taps the end screens itself and has all the time it wants.
+// What shows the game's frames: a window, the page's canvas, pictures drawn offscreen. The
+// runner hands it each frame once the frame is traced.
+class FrameView {
+public:
+    virtual ~FrameView() = default;
+    virtual void FrameEnded(platform::Engine& engine) = 0;
+};
+
+// What a host (the browser page, a window, the command line) supplies in place of the runner's
+// own files and idle finger, and what it shows and plays the game on. A person's finger taps
+// the end screens itself and has all the time it wants.
 struct RunnerServices {
     std::unique_ptr<platform::Settings> settings;
     std::unique_ptr<platform::Analytics> analytics;
     std::unique_ptr<platform::InputSource>
         personInput;                                    // when neither a script nor autoplay drives
     std::function<void(const std::string&)> traceSink;  // trace lines, instead of a file
-    bool record = false;  // keep the input as a script (RecordedScript), also without a file
+    bool record = false;        // keep the input as a script (RecordedScript), also without a file
+    bool tapButtons = false;    // the host shows the buttons: a press on one presses it
+    FrameView* view = nullptr;  // outlives the runner
+    std::vector<platform::AudioOutput*> speakers;  // each outlives the runner
 };
 
-// Plays levels without a window: the scene, the input (scripted, built-in finger or none),
-// the end screens' buttons, the trace and the summary.
-class HeadlessRunner {
+// Plays a run of levels for any host: the scene, the input (scripted, built-in finger, a
+// person's or none), the end screens' buttons, the trace and the summary. Each host calls the
+// one Frame, as often as its clock or its loop says.
+class GameRunner {
 public:
     static constexpr int TapDelayFrames = 90;      // a player reads the end screen first
     static constexpr double LevelTimeLimit = 600;  // seconds; a level still running is a fault
 
-    explicit HeadlessRunner(RunOptions options, RunnerServices services = {});
-    ~HeadlessRunner();
-    int Run();                  // Start, frames until the run is over, Finish: the exit code
+    explicit GameRunner(RunOptions options, RunnerServices services = {});
+    ~GameRunner();
+    int Run();                  // the headless host: Start, frames of 1/60 s, Finish; exit code
     bool Start(int& exitCode);  // false when the run cannot start, with the exit code
-    bool Frame(float dt);       // one frame; false once the run is over
+    bool Frame(float dt);       // one frame of dt (at most a third of a second); false once over
     int Finish();  // prints the summaries; the exit code (1: a level ran into the time limit,
                    // or the trace could not be written)
+    void PlayOn(float dt);  // after Finish: the last screen goes on, shown, untraced, untapped
     const std::vector<LevelSummary>& Summaries() const { return _summaries; }
     bool LevelOver() const { return _levelOver; }
     platform::Engine& GetEngine() { return *_engine; }
@@ -106,7 +124,7 @@ private:
     void TraceArrivals();
     void TraceArcs();
     void HandleReports();
-    void EndLevel(const std::string& outcome);
+    void EndLevel(Outcome outcome);
     bool TapEndScreenButton();
     bool Tracing() const;
     void Trace(const std::string& line);
@@ -121,7 +139,7 @@ private:
     std::unique_ptr<platform::Engine> _engine;
     platform::ScriptedInput* _script = nullptr;  // the script that plays, if one does
     Recorder* _recorder = nullptr;
-    std::unique_ptr<platform::UiTaps> _taps;  // a person's recorded taps on the end screens
+    std::unique_ptr<platform::UiTaps> _taps;  // a person's taps, live or recorded, on the buttons
     ObservedAnalytics* _analytics = nullptr;
     std::unique_ptr<platform::LineWriter> _trace;
     std::unique_ptr<platform::WavRecorder> _sound;
@@ -133,9 +151,11 @@ private:
     int64_t _sceneLoadsSeen = 0;
     double _levelStartTime = 0;
     size_t _arrivalsSeen = 0;
-    std::shared_ptr<float> _lastPlayerSize = std::make_shared<float>(1.0f);
+    float _lastPlayerSize = 1.0f;
     platform::Ref<game::PlayerController> _player;
-    std::shared_ptr<int> _eaten;
+    int _eaten = 0;
+    platform::Connection _eatenConnection;    // the player's racer's eats, this level
+    platform::Connection _vomitedConnection;  // and the size it lost at
     std::unordered_map<const game::FoodController*, platform::Ref<game::FoodController>> _foods;
     std::vector<platform::Ref<game::MultiplierArcController>> _arcsFired;
     struct Contact {

@@ -1,4 +1,4 @@
-#include "app/HeadlessRunner.h"
+#include "app/GameRunner.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,9 +37,21 @@ using game::PlayerController;
 using game::PlayerControlType;
 using game::UIProgressController;
 
+const char* OutcomeName(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Win:
+            return "win";
+        case Outcome::Lose:
+            return "lose";
+        case Outcome::Unfinished:
+            break;
+    }
+    return "unfinished";
+}
+
 std::string LevelSummary::ToJson() const {
     JsonLine line;
-    line.Add("level", level).Add("outcome", outcome);
+    line.Add("level", level).Add("outcome", OutcomeName(outcome));
     if (place)
         line.Add("place", *place);
     else
@@ -71,14 +83,12 @@ std::vector<ObservedAnalytics::Report> ObservedAnalytics::TakeReports() {
     return reports;
 }
 
-HeadlessRunner::HeadlessRunner(RunOptions options, RunnerServices services)
+GameRunner::GameRunner(RunOptions options, RunnerServices services)
     : _options(std::move(options)), _services(std::move(services)) {}
 
-HeadlessRunner::~HeadlessRunner() {
-    _taps.reset();  // before the engine it watches
-}
+GameRunner::~GameRunner() = default;
 
-bool HeadlessRunner::SetUp(std::string& error) {
+bool GameRunner::SetUp(std::string& error) {
     if (_options.quiet) SetLogSink({});
     ShowDiagnostics(_options.verbose);
     std::unique_ptr<ScriptedInput> script;
@@ -115,10 +125,7 @@ bool HeadlessRunner::SetUp(std::string& error) {
         _script = script.get();
         input = std::move(script);
         // A person's recorded taps press the end screens' buttons, as they did in the window.
-        if (_script->ByPerson()) {
-            _personPlays = true;
-            _taps = std::make_unique<UiTaps>(*_engine);
-        }
+        if (_script->ByPerson()) _personPlays = true;
     } else if (_options.autoplay) {
         input = std::make_unique<AutoplayInput>();
     } else if (_options.player == PlayerModel::Careless) {
@@ -141,6 +148,8 @@ bool HeadlessRunner::SetUp(std::string& error) {
         input = std::move(recorder);
     }
     _engine->SetInputSource(std::move(input));
+    if (_services.tapButtons || (_script && _script->ByPerson()))
+        _taps = std::make_unique<UiTaps>(*_engine);
 
     std::weak_ptr<std::vector<Contact>> contacts = _contacts;
     FoodCollisionsController::SetContactListener(
@@ -163,6 +172,7 @@ bool HeadlessRunner::SetUp(std::string& error) {
         }
         _engine->GetAudio().AddOutput(_sound.get());
     }
+    for (AudioOutput* speakers : _services.speakers) _engine->GetAudio().AddOutput(speakers);
     if (Tracing()) {
         JsonLine run;
         run.Add("t", "run");
@@ -176,7 +186,7 @@ bool HeadlessRunner::SetUp(std::string& error) {
     return true;
 }
 
-int HeadlessRunner::Run() {
+int GameRunner::Run() {
     int exitCode = 0;
     if (!Start(exitCode)) return exitCode;
     while (Frame(Engine::DefaultFrameTime)) {
@@ -184,7 +194,7 @@ int HeadlessRunner::Run() {
     return Finish();
 }
 
-bool HeadlessRunner::Start(int& exitCode) {
+bool GameRunner::Start(int& exitCode) {
     std::string error;
     try {
         if (!SetUp(error)) {
@@ -205,8 +215,9 @@ bool HeadlessRunner::Start(int& exitCode) {
     return true;
 }
 
-bool HeadlessRunner::Frame(float dt) {
+bool GameRunner::Frame(float dt) {
     if (_options.frames >= 0 && _framesRun >= _options.frames) return false;
+    dt = std::clamp(dt, 0.0f, Engine::MaxFrameTime);  // a stalled host's frame is not a leap
     // A recording with its frame times ends where the recorded run ended.
     if (_script && _script->RecordedFrames() > 0 && _framesRun >= _script->RecordedFrames())
         return false;
@@ -216,6 +227,7 @@ bool HeadlessRunner::Frame(float dt) {
     ++_framesRun;
     if (_engine->ScenesLoaded() != _sceneLoadsSeen) BeginLevel();
     ObserveFrame();
+    if (_services.view) _services.view->FrameEnded(*_engine);
     if (_trace && !_trace->IsOpen()) return false;  // a trace with holes is no trace
     if (_levelOver) {
         if (static_cast<int>(_summaries.size()) >= _options.levels) return false;
@@ -228,8 +240,9 @@ bool HeadlessRunner::Frame(float dt) {
     return _options.frames < 0 || _framesRun < _options.frames;
 }
 
-int HeadlessRunner::Finish() {
-    if (!_levelOver) EndLevel("unfinished");
+int GameRunner::Finish() {
+    _taps.reset();  // the run is over: its last screen's buttons take no more taps
+    if (!_levelOver) EndLevel(Outcome::Unfinished);
     TraceSizedFoods(true);
     const bool traced = !_trace || _trace->Flush();
     int exitCode = 0;
@@ -272,11 +285,16 @@ int HeadlessRunner::Finish() {
     return exitCode;
 }
 
-std::string HeadlessRunner::RecordedScript() const {
+void GameRunner::PlayOn(float dt) {
+    _engine->RunFrame(std::clamp(dt, 0.0f, Engine::MaxFrameTime));
+    if (_services.view) _services.view->FrameEnded(*_engine);
+}
+
+std::string GameRunner::RecordedScript() const {
     return _recorder ? _recorder->ScriptText() : std::string();
 }
 
-void HeadlessRunner::BeginLevel() {
+void GameRunner::BeginLevel() {
     _sceneLoadsSeen = _engine->ScenesLoaded();
     _current = LevelSummary();
     if (GameController::Instance()) _current.level = GameController::Instance()->LevelNum();
@@ -287,33 +305,30 @@ void HeadlessRunner::BeginLevel() {
     _foods.clear();
     _arcsFired.clear();
     _player.Reset();
-    _eaten = std::make_shared<int>(0);
+    _eatenConnection.Disconnect();
+    _vomitedConnection.Disconnect();
+    _eaten = 0;
 }
 
-const PlayerController* HeadlessRunner::Player() const {
+const PlayerController* GameRunner::Player() const {
     return _player.Get();
 }
 
-void HeadlessRunner::ObserveFrame() {
+void GameRunner::ObserveFrame() {
     // The racers subscribe nothing before their first frame, so the runner looks for the
     // player's racer once the level is running.
     if (!_player && !_levelOver) {
         for (const Ref<PlayerController>& racer : PlayerController::Players())
             if (racer && racer->ControlType() == PlayerControlType::Real) {
                 _player = racer;
-                std::weak_ptr<int> eaten = _eaten;
-                racer->EatEvent.Subscribe([eaten] {
-                    if (auto count = eaten.lock()) ++*count;
-                });
+                _eatenConnection = racer->EatEvent.Connect([this] { ++_eaten; });
                 // A racer that loses is gone by the end of that frame: keep the size it lost at.
-                std::weak_ptr<float> size = _lastPlayerSize;
                 const PlayerController* player = racer.Get();
-                racer->EverythingVomitedEvent.Subscribe([size, player] {
-                    if (auto last = size.lock()) *last = player->TargetScale().z;
-                });
+                _vomitedConnection = racer->EverythingVomitedEvent.Connect(
+                    [this, player] { _lastPlayerSize = player->TargetScale().z; });
             }
     }
-    if (_player) *_lastPlayerSize = _player->TargetScale().z;
+    if (_player) _lastPlayerSize = _player->TargetScale().z;
     if (Tracing()) TraceFrame();
     TraceContacts();
     TraceNewFoods();
@@ -322,16 +337,16 @@ void HeadlessRunner::ObserveFrame() {
     HandleReports();
 }
 
-bool HeadlessRunner::Tracing() const {
+bool GameRunner::Tracing() const {
     return _trace || _services.traceSink;
 }
 
-void HeadlessRunner::Trace(const std::string& line) {
+void GameRunner::Trace(const std::string& line) {
     if (_trace) _trace->Write(line);
     if (_services.traceSink) _services.traceSink(line);
 }
 
-void HeadlessRunner::TraceFrame() {
+void GameRunner::TraceFrame() {
     std::string racers = "[";
     for (const Ref<PlayerController>& racer : PlayerController::Players()) {
         if (!racer) continue;
@@ -356,7 +371,7 @@ void HeadlessRunner::TraceFrame() {
     Trace(frame.Text());
 }
 
-void HeadlessRunner::TraceNewFoods() {
+void GameRunner::TraceNewFoods() {
     for (auto it = _foods.begin(); it != _foods.end();)
         it = it->second ? std::next(it) : _foods.erase(it);
     std::vector<Vector3> burstPlaces;
@@ -384,7 +399,7 @@ void HeadlessRunner::TraceNewFoods() {
 // A food record gives the size the eat test will compare: an item's full size, not the start of
 // its grow-in, and a piece's size from its throw, which comes a physics step after its burst. So
 // a piece's record may follow a later frame's, still naming the frame the piece appeared in.
-void HeadlessRunner::TraceSizedFoods(bool all) {
+void GameRunner::TraceSizedFoods(bool all) {
     for (auto it = _unsizedFoods.begin(); it != _unsizedFoods.end();) {
         FoodController* food = it->food.Get();
         if (!all && food && it->piece && food->FullSize() == 0) {
@@ -407,7 +422,7 @@ void HeadlessRunner::TraceSizedFoods(bool all) {
     }
 }
 
-void HeadlessRunner::TraceContacts() {
+void GameRunner::TraceContacts() {
     for (const Contact& contact : *_contacts) {
         JsonLine line;
         line.Add("t", contact.eaten ? "eat" : "bump")
@@ -419,7 +434,7 @@ void HeadlessRunner::TraceContacts() {
     _contacts->clear();
 }
 
-void HeadlessRunner::TraceArrivals() {
+void GameRunner::TraceArrivals() {
     const FinishController* finish = FinishController::Instance().Get();
     if (!finish) return;
     const auto& arrivals = finish->FinishEnteredPlayers();
@@ -434,7 +449,7 @@ void HeadlessRunner::TraceArrivals() {
     }
 }
 
-void HeadlessRunner::TraceArcs() {
+void GameRunner::TraceArcs() {
     for (MultiplierArcController* arc :
          _engine->ActiveScene()->FindAll<MultiplierArcController>()) {
         if (!arc->Used()) continue;
@@ -448,12 +463,13 @@ void HeadlessRunner::TraceArcs() {
     }
 }
 
-void HeadlessRunner::HandleReports() {
+void GameRunner::HandleReports() {
     for (const ObservedAnalytics::Report& report : _analytics->TakeReports()) {
         if (report.kind != ReportKind::Started) {
             JsonLine screen;
             screen.Add("t", "screen").Add("f", _engine->FrameCount());
-            screen.Add("screen", report.kind == ReportKind::Complete ? "win" : "lose");
+            screen.Add("screen", OutcomeName(report.kind == ReportKind::Complete ? Outcome::Win
+                                                                               : Outcome::Lose));
             const GameController* game = GameController::Instance().Get();
             screen.Add("caption", game ? game->EndCaption() : std::string());
             Trace(screen.Text());
@@ -463,25 +479,25 @@ void HeadlessRunner::HandleReports() {
         line.Add("kind", ReportKindText(report.kind)).Add("level", report.level);
         Trace(line.Text());
         if (!_levelOver && report.kind != ReportKind::Started)
-            EndLevel(report.kind == ReportKind::Complete ? "win" : "lose");
+            EndLevel(report.kind == ReportKind::Complete ? Outcome::Win : Outcome::Lose);
     }
 }
 
-void HeadlessRunner::EndLevel(const std::string& outcome) {
+void GameRunner::EndLevel(Outcome outcome) {
     _levelOver = true;
     _current.outcome = outcome;
     _current.seconds = _engine->Time() - _levelStartTime;
-    _current.finalSize = _player ? _player->TargetScale().z : *_lastPlayerSize;
-    _current.eaten = _eaten ? *_eaten : 0;
+    _current.finalSize = _player ? _player->TargetScale().z : _lastPlayerSize;
+    _current.eaten = _eaten;
     if (LevelController::Instance()) _current.rows = LevelController::Instance()->RowsMade();
     // What a failed save left on disk.
     _current.storedLevel = Store::StoredInt(GameController::LevelNumKey, 1);
     _summaries.push_back(_current);
 }
 
-bool HeadlessRunner::TapEndScreenButton() {
+bool GameRunner::TapEndScreenButton() {
     // The button a player would tap: next after a win, retry after a loss.
-    const std::string wanted = _summaries.back().outcome == "win"
+    const std::string wanted = _summaries.back().outcome == Outcome::Win
                                    ? GameController::NextLevelAction
                                    : GameController::ReloadSceneAction;
     for (Button* button : _engine->ActiveScene()->FindAll<Button>())

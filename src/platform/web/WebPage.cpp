@@ -1,0 +1,90 @@
+#ifdef __EMSCRIPTEN__
+
+#include "platform/web/WebPage.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+namespace platform {
+
+namespace {
+
+// clang-format off
+EM_JS(void, JsAppendTraceLine, (const char* line), {
+    (window.snackSprintTrace = window.snackSprintTrace || []).push(UTF8ToString(line));
+});
+
+EM_JS(void, JsMarkFrameDrawn, (int frame, bool drawn), {
+    if (window.snackSprintFirstFrameTime === undefined)
+        window.snackSprintFirstFrameTime = performance.now();
+    window.snackSprintFrames = frame;
+    window.snackSprintDraws = !!drawn;
+});
+
+EM_JS(void, JsMarkRunOver, (), { window.snackSprintOver = true; });
+
+EM_JS(void, JsShowMessage, (const char* text), {
+    if (window.snackSprintShowMessage) window.snackSprintShowMessage(UTF8ToString(text));
+});
+
+EM_JS(void, JsPublishPixels, (int width, int height, int lit, int colours), {
+    window.snackSprintPixels = {width: width, height: height, lit: lit, colours: colours};
+});
+// clang-format on
+
+}  // namespace
+
+bool WebPage::MakeGlContext(const char* canvasSelector) {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = EM_FALSE;
+    attributes.antialias = EM_TRUE;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
+        emscripten_webgl_create_context(canvasSelector, &attributes);
+    return context > 0 &&
+           emscripten_webgl_make_context_current(context) == EMSCRIPTEN_RESULT_SUCCESS;
+}
+
+void WebPage::CanvasSize(const char* canvasSelector, int& width, int& height) {
+    emscripten_get_canvas_element_size(canvasSelector, &width, &height);
+}
+
+double WebPage::Seconds() {
+    return emscripten_get_now() / 1000.0;
+}
+
+void WebPage::RunMainLoop(void (*frame)()) {
+    // The browser calls frame from here on, and main is left without returning: what frame
+    // uses must be static, not on main's stack.
+    emscripten_set_main_loop(frame, 0, 1);
+}
+
+void WebPage::StopMainLoop() {
+    emscripten_cancel_main_loop();
+}
+
+void WebPage::AppendTraceLine(const std::string& line) {
+    JsAppendTraceLine(line.c_str());
+}
+
+void WebPage::MarkFrameDrawn(int64_t frame, bool drawn) {
+    JsMarkFrameDrawn(static_cast<int>(frame), drawn);
+}
+
+void WebPage::MarkRunOver() {
+    JsMarkRunOver();
+}
+
+void WebPage::ShowMessage(const std::string& text) {
+    JsShowMessage(text.c_str());
+}
+
+void WebPage::PublishPixels(int width, int height, int lit, int colours) {
+    JsPublishPixels(width, height, lit, colours);
+}
+
+}  // namespace platform
+
+#endif
