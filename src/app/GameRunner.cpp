@@ -469,7 +469,7 @@ void GameRunner::HandleReports() {
             JsonLine screen;
             screen.Add("t", "screen").Add("f", _engine->FrameCount());
             screen.Add("screen", OutcomeName(report.kind == ReportKind::Complete ? Outcome::Win
-                                                                               : Outcome::Lose));
+                                                                                 : Outcome::Lose));
             const GameController* game = GameController::Instance().Get();
             screen.Add("caption", game ? game->EndCaption() : std::string());
             Trace(screen.Text());
