@@ -47,12 +47,6 @@ void Event::Subscribe(const Object& owner, std::function<void()> callback) {
     _subscribers.push_back({_nextId++, owner.LifeToken(), nullptr, std::move(callback)});
 }
 
-Event::Token Event::Subscribe(std::function<void()> callback) {
-    const uint64_t id = _nextId++;
-    _subscribers.push_back({id, {}, NewLink(id), std::move(callback)});
-    return id;
-}
-
 Connection Event::Connect(std::function<void()> callback) {
     const uint64_t id = _nextId++;
     std::shared_ptr<Connection::Link> link = NewLink(id);

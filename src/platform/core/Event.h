@@ -43,10 +43,6 @@ public:
 
     void Subscribe(const Object& owner, std::function<void()> callback);  // ends with the owner
     [[nodiscard]] Connection Connect(std::function<void()> callback);     // ends with the result
-    // The old, unowned form, on its way out: its token is kept by nothing.
-    using Token = uint64_t;
-    Token Subscribe(std::function<void()> callback);
-    void Unsubscribe(Token token) { Remove(token); }
     void Raise();
     bool HasSubscribers() const;  // any whose owner or connection is still there
 
