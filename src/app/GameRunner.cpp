@@ -173,6 +173,7 @@ bool GameRunner::SetUp(std::string& error) {
         _engine->GetAudio().AddOutput(_sound.get());
     }
     for (AudioOutput* speakers : _services.speakers) _engine->GetAudio().AddOutput(speakers);
+    _engine->GetHaptics().SetOutput(_services.haptics);
     if (Tracing()) {
         JsonLine run;
         run.Add("t", "run");

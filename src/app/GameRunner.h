@@ -90,6 +90,7 @@ struct RunnerServices {
     bool tapButtons = false;    // the host shows the buttons: a press on one presses it
     FrameView* view = nullptr;  // outlives the runner
     std::vector<platform::AudioOutput*> speakers;  // each outlives the runner
+    platform::HapticOutput* haptics = nullptr;     // the phone's vibration; outlives the runner
 };
 
 // Plays a run of levels for any host: the scene, the input (scripted, built-in finger, a

@@ -23,6 +23,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/web/WebAnalytics.h"
 #include "platform/web/WebAudio.h"
+#include "platform/web/WebHaptics.h"
 #include "platform/web/WebInput.h"
 #include "platform/web/WebPage.h"
 #include "platform/web/WebStorage.h"
@@ -87,6 +88,7 @@ private:
 struct PageGame {
     PageDrawing drawing;
     platform::WebAudio speakers;
+    platform::WebHaptics haptics;
     std::unique_ptr<GameRunner> runner;
     bool repeatable = false;  // fixed frame time, as the native runner has
     int speed = 1;
@@ -341,6 +343,7 @@ int main(int argc, char** argv) {
     services.tapButtons = page.drawing.Start();  // where the buttons are drawn, taps press them
     services.view = &page.drawing;
     services.speakers.push_back(&page.speakers);
+    services.haptics = &page.haptics;
     page.runner = std::make_unique<GameRunner>(options, std::move(services));
     int exitCode = 0;
     if (!page.runner->Start(exitCode)) {

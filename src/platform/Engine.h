@@ -9,6 +9,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Event.h"
 #include "platform/core/Scene.h"
+#include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
 #include "platform/storage/Analytics.h"
 #include "platform/storage/Settings.h"
@@ -59,6 +60,7 @@ public:
     void SetInputSource(std::unique_ptr<InputSource> source) { _inputSource = std::move(source); }
     const PointerState& Pointer() const { return _pointer; }
     Audio& GetAudio() const { return *_audio; }  // mixed up to each frame's end
+    Haptics& GetHaptics() const { return *_haptics; }
 
 private:
     void DoLoadScene(int index);
@@ -88,6 +90,7 @@ private:
     std::unique_ptr<Analytics> _analytics;
     std::unique_ptr<InputSource> _inputSource;
     std::unique_ptr<Audio> _audio = std::make_unique<Audio>();
+    std::unique_ptr<Haptics> _haptics = std::make_unique<Haptics>();
     PointerState _pointer;
     Engine* _previous = nullptr;
 };

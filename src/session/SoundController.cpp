@@ -5,6 +5,7 @@
 #include "finish/MultiplierController.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
+#include "platform/input/Haptics.h"
 #include "platform/ui/UIText.h"
 #include "racers/PlayerController.h"
 #include "session/GameController.h"
@@ -31,7 +32,10 @@ void SoundController::FirstFrame() {
     if (game) game->EndScreenShownEvent.Subscribe(*this, [this] { OnEndScreenShown(); });
     if (PlayerController* player = game ? game->RealPlayer() : nullptr) {
         player->EatEvent.Subscribe(*this, [this] { OnBite(); });
-        player->DamageEvent.Subscribe(*this, [] { Sound::Play(SoundCue::Bump); });
+        player->DamageEvent.Subscribe(*this, [] {
+            Sound::Play(SoundCue::Bump);
+            Vibration::Pulse(BumpPulseMilliseconds);
+        });
     }
     if (FinishController* finish = FinishController::Instance().Get())
         finish->RealPlayerEnteredFinishEvent.Subscribe(*this,

@@ -16,10 +16,12 @@ class MultiplierController;
 
 // The level's sound: a blip for each bite, climbing with quick bites, a thud for each bump, a
 // chime at the finish, a rising note for each arc lit, a jingle or a sigh for the end screens;
-// and the mute toggle, which the store keeps between runs.
+// and the mute toggle, which the store keeps between runs. A bump also buzzes the phone in the
+// player's hand, muted or not, where the host can.
 class SoundController : public platform::Component {
 public:
     static constexpr float BiteStreakSeconds = 0.5f;  // bites closer than this climb in pitch
+    static constexpr int BumpPulseMilliseconds = 40;  // felt, yet over before the next bite
     static const char* const SoundMutedKey;           // stored 1 while muted
     static const char* const ToggleMuteAction;
     static const char* const SoundOnText;

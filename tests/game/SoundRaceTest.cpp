@@ -143,4 +143,58 @@ TEST_F(RaceSound,
     EXPECT_TRUE(Bytes(dir / "b.wav") == wav) << "the same seed, the same sound";
 }
 
+// A phone's vibration that remembers the frame of each pulse and its length.
+class FeltHaptics : public HapticOutput {
+public:
+    void Pulse(int milliseconds) override {
+        pulses.push_back({engine ? engine->FrameCount() : -1, milliseconds});
+    }
+    const Engine* engine = nullptr;
+    std::vector<std::pair<int64_t, int>> pulses;
+};
+
+// Seed 1's level: rivals bump six times before the player's one bump, at frame 1479.
+TEST_F(RaceSound, OnlyThePlayersBumpsBuzzTheHandOncePerBumpMutedOrNot) {
+    for (const bool muted : {false, true}) {
+        SCOPED_TRACE(muted ? "muted" : "sound on");
+        app::RunOptions o;
+        o.scenePath = SNACK_ASSETS_DIR "/scenes/level.json";
+        o.headless = o.autoplay = o.quiet = true;
+        o.seed = 1;
+        o.dataDir = (dir / (muted ? "muted" : "on")).string();
+        FeltHaptics hand;
+        app::RunnerServices services;
+        services.haptics = &hand;
+        app::GameRunner runner(o, std::move(services));
+        int code = 0;
+        ASSERT_TRUE(runner.Start(code));
+        hand.engine = &runner.GetEngine();
+        std::vector<int64_t> playerBumps;
+        int rivalBumps = 0;
+        std::vector<Connection> watching;
+        bool subscribed = false;
+        while (runner.Frame(Engine::DefaultFrameTime)) {
+            if (subscribed) continue;
+            Sound::SetMuted(muted);
+            for (const Ref<PlayerController>& r : PlayerController::Players()) {
+                if (!r) continue;
+                subscribed = true;
+                if (r->ControlType() == game::PlayerControlType::Real)
+                    watching.push_back(r->DamageEvent.Connect(
+                        [&] { playerBumps.push_back(runner.GetEngine().FrameCount()); }));
+                else
+                    watching.push_back(r->DamageEvent.Connect([&] { ++rivalBumps; }));
+            }
+        }
+        watching.clear();
+        EXPECT_EQ(runner.Finish(), 0);
+        EXPECT_GE(rivalBumps, 5);
+        ASSERT_EQ(playerBumps.size(), 1u);
+        ASSERT_EQ(hand.pulses.size(), 1u);
+        EXPECT_EQ(hand.pulses[0].second, 40);
+        EXPECT_EQ(hand.pulses[0].first, playerBumps[0]) << "in the frame of the bump";
+        EXPECT_EQ(runner.GetEngine().GetHaptics().PulsesGiven(), 1);
+    }
+}
+
 }  // namespace

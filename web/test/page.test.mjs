@@ -194,6 +194,22 @@ describe("the browser page", () => {
     await context.close();
   });
 
+  test("the player's bump buzzes the phone once, where the browser has vibration", async () => {
+    // Seed 3 with no finger: the player's racer runs into a large item at frame 410.
+    const { context, page, errors } = await openPhone("?seed=3&speed=3", {
+      initScript: () => {
+        window.felt = [];
+        navigator.vibrate = (ms) => (window.felt.push(ms), true);
+      },
+    });
+    await page.waitForFunction(() => window.felt.length > 0, null, { timeout: 60000 });
+    const frames = await page.evaluate(() => window.snackSprintFrames);
+    assert.ok(frames >= 400, `no buzz before the bump (frame ${frames})`);
+    assert.deepEqual(await page.evaluate(() => window.felt), [40]);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test("the mute toggle at the top right takes a tap and the page's storage keeps it", { skip: !drawing && "no renderer" }, async () => {
     const { context, page, errors } = await openPhone("?seed=3");
     await waitForFrames(page, 10);
