@@ -123,7 +123,10 @@ BENCHMARK(BM_LevelPhysicsStep)->Unit(benchmark::kMillisecond)->UseManualTime()->
 // The floor: a plain Bullet world holding what the engine's world holds at frame 1300 (the same
 // shapes, scales, poses, masses and velocities, static, kinematic and dynamic alike), made with
 // the engine's choices of broadphase, pair filter, solver and contact points, stepped in place
-// for as many fixed steps as frames 1301-1600 hold.
+// for as many fixed steps as frames 1301-1600 hold. Before each step its bodies are driven as
+// the game drove them at that step of the level (velocities set, kinematic bodies placed), so
+// the racers run down the same stretch of track; food eaten and rows laid out meanwhile are not
+// followed.
 
 // A collider's shape as the engine makes it, before scaling.
 struct ShapeRecipe {
@@ -160,13 +163,21 @@ struct BodyRecipe {
     btVector3 velocity{0, 0, 0};
     btVector3 angularVelocity{0, 0, 0};
     int group = 0;
+    btTransform local = btTransform::getIdentity();  // its centre of mass in its object's frame
+};
+
+// How the game drove one body at one step.
+struct BodyDrive {
+    btVector3 velocity{0, 0, 0};
+    btVector3 angularVelocity{0, 0, 0};
+    btTransform pose = btTransform::getIdentity();  // a kinematic body's
 };
 
 struct LevelBodies {
     std::vector<StandaloneRecipe> standalone;
     std::vector<BodyRecipe> bodies;
-    size_t engineObjects = 0;  // what the engine's world held
-    int steps = 0;             // in frames 1301-1600
+    size_t engineObjects = 0;                   // what the engine's world held
+    std::vector<std::vector<BodyDrive>> steps;  // frames 1301-1600: each step, each body
 };
 
 btVector3 ToBullet(const Vector3& v) {
@@ -220,11 +231,9 @@ int GroupOf(const GameObject& o) {
 // What the engine's world would hold at the next step, read from the scene's components by the
 // engine's rules: a collider under a live body is part of it (a trigger rides along on its own),
 // one with no body is static, one under a switched-off body is out.
-LevelBodies ReadBodies(const Scene& scene) {
+LevelBodies ReadBodies(const Scene& scene, std::vector<RigidBody*>& live) {
     LevelBodies level;
-    const std::vector<RigidBody*> bodies = scene.FindAll<RigidBody>();
-    std::vector<RigidBody*> live;
-    for (RigidBody* b : bodies)
+    for (RigidBody* b : scene.FindAll<RigidBody>())
         if (Live(*b)) live.push_back(b);
     std::vector<std::vector<const Collider*>> members(live.size());
     for (const Collider* c : scene.FindAll<Collider>()) {
@@ -275,6 +284,7 @@ LevelBodies ReadBodies(const Scene& scene) {
             local.setOrigin(middle);
             for (MemberRecipe& m : b.members) m.frame.setOrigin(m.frame.getOrigin() - middle);
         }
+        b.local = local;
         b.pose = Pose(o.Rotation(), o.Position()) * local;
         b.mass = rb.Mass();
         b.kinematic = rb.IsKinematic();
@@ -292,19 +302,48 @@ LevelBodies ReadBodies(const Scene& scene) {
     return level;
 }
 
-// Plays the level to frame 1300 once, reads its bodies, and counts the steps of frames
-// 1301-1600.
+// Records, as each step starts (the game's step hooks have run), how the game drives the bodies
+// of frame 1300; a body gone since keeps its last drive.
+class DriveRecorder : public PhysicsStepObserver {
+public:
+    DriveRecorder(LevelBodies& level, const std::vector<RigidBody*>& bodies)
+        : _level(level), _bodies(bodies.begin(), bodies.end()) {}
+    void StepStarted() override {
+        std::vector<BodyDrive> drives =
+            _level.steps.empty() ? std::vector<BodyDrive>(_bodies.size()) : _level.steps.back();
+        for (size_t i = 0; i < _bodies.size(); ++i) {
+            const RigidBody* rb = _bodies[i].Get();
+            if (!rb) continue;
+            const BodyRecipe& recipe = _level.bodies[i];
+            const GameObject& o = rb->Owner();
+            drives[i].velocity = ToBullet(rb->Velocity()) * recipe.linearFactor;
+            drives[i].angularVelocity = ToBullet(rb->AngularVelocity()) * recipe.angularFactor;
+            drives[i].pose = Pose(o.Rotation(), o.Position()) * recipe.local;
+        }
+        _level.steps.push_back(std::move(drives));
+    }
+    void StepSimulated() override {}
+
+private:
+    LevelBodies& _level;
+    std::vector<Ref<RigidBody>> _bodies;
+};
+
+// Plays the level to frame 1300 once, reads its bodies, then records how frames 1301-1600
+// drive them.
 const LevelBodies& LevelAtWarmUp() {
     static const LevelBodies level = [] {
         std::unique_ptr<Engine> engine = StartLevel(LevelSeed);
         engine->RunFrames(WarmUpFrames);
         Scene& scene = *engine->ActiveScene();
-        LevelBodies read = ReadBodies(scene);
+        std::vector<RigidBody*> bodies;
+        LevelBodies read = ReadBodies(scene, bodies);
         scene.Physics().Sync();
         read.engineObjects = scene.Physics().CollisionObjectCount();
-        const int64_t stepsBefore = engine->PhysicsStepCount();
+        DriveRecorder recorder(read, bodies);
+        scene.Physics().SetStepObserver(&recorder);
         engine->RunFrames(MeasuredFrames);
-        read.steps = static_cast<int>(engine->PhysicsStepCount() - stepsBefore);
+        scene.Physics().SetStepObserver(nullptr);
         return read;
     }();
     return level;
@@ -330,6 +369,7 @@ public:
     RawWorld(const RawWorld&) = delete;
     ~RawWorld();
     btDiscreteDynamicsWorld& World() { return *_world; }
+    void Drive(const std::vector<BodyDrive>& drives);  // as the game drove the bodies
 
 private:
     btCollisionShape* MakeShape(const ShapeRecipe& s);
@@ -337,6 +377,8 @@ private:
     MovingPairsOnly _filter;
     std::vector<std::unique_ptr<btCollisionShape>> _shapes;
     std::vector<std::unique_ptr<btCollisionObject>> _objects;  // bodies too, in adding order
+    std::vector<btRigidBody*> _bodies;                         // in the level's order
+    std::vector<bool> _kinematic;
     std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
     std::unique_ptr<btCollisionDispatcher> _dispatcher;
     std::unique_ptr<btDbvtBroadphase> _broadphase;
@@ -436,7 +478,20 @@ RawWorld::RawWorld(const LevelBodies& level) {
         rigid->setAngularVelocity(b.angularVelocity);
         _world->addRigidBody(rigid.get(), b.group, b.members.empty() ? 0 : -1);
         rigid->forceActivationState(DISABLE_DEACTIVATION);
+        _bodies.push_back(rigid.get());
+        _kinematic.push_back(b.kinematic);
         _objects.push_back(std::move(rigid));
+    }
+}
+
+void RawWorld::Drive(const std::vector<BodyDrive>& drives) {
+    for (size_t i = 0; i < _bodies.size(); ++i) {
+        if (_kinematic[i]) {
+            _bodies[i]->setWorldTransform(drives[i].pose);
+        } else {
+            _bodies[i]->setLinearVelocity(drives[i].velocity);
+            _bodies[i]->setAngularVelocity(drives[i].angularVelocity);
+        }
     }
 }
 
@@ -452,8 +507,10 @@ void BM_LevelRawBullet(benchmark::State& state) {
         RawWorld raw(level);
         objects = static_cast<size_t>(raw.World().getNumCollisionObjects());
         const Clock::time_point start = Clock::now();
-        for (int i = 0; i < level.steps; ++i)
+        for (const std::vector<BodyDrive>& drives : level.steps) {
+            raw.Drive(drives);
             raw.World().stepSimulation(Engine::PhysicsStepLength, 0);
+        }
         const double elapsed = SecondsSince(start);
         state.SetIterationTime(elapsed);
         seconds += elapsed;
@@ -465,9 +522,10 @@ void BM_LevelRawBullet(benchmark::State& state) {
                                 .c_str());
         return;
     }
-    state.counters["us_per_step"] =
-        seconds * 1e6 / (static_cast<double>(state.iterations()) * std::max(1, level.steps));
-    state.SetLabel(Cores() + ", per iteration " + std::to_string(level.steps) + " steps, " +
+    state.counters["us_per_step"] = seconds * 1e6 /
+                                    (static_cast<double>(state.iterations()) *
+                                     static_cast<double>(std::max<size_t>(1, level.steps.size())));
+    state.SetLabel(Cores() + ", per iteration " + std::to_string(level.steps.size()) + " steps, " +
                    std::to_string(objects) + " collision objects (" +
                    std::to_string(level.bodies.size()) + " bodies)");
 }
