@@ -310,6 +310,58 @@ TEST_F(PhysicsTest, ContactBeganOncePerContactToBothObjects) {
     }
 }
 
+// Notes, as each step starts and as its simulation ends, where the racer stands and how many
+// contacts the wall has been told of.
+class StepLog : public PhysicsStepObserver {
+public:
+    struct Note {
+        float z;
+        size_t contacts;
+    };
+    StepLog(const GameObject& racer, const Journal& wall) : _racer(racer), _wall(wall) {}
+    void StepStarted() override { started.push_back({_racer.Position().z, _wall.contacts.size()}); }
+    void StepSimulated() override {
+        simulated.push_back({_racer.Position().z, _wall.contacts.size()});
+    }
+    std::vector<Note> started;
+    std::vector<Note> simulated;
+
+private:
+    const GameObject& _racer;
+    const Journal& _wall;
+};
+
+TEST_F(PhysicsTest, StepObserverHearsEachStepAfterItsSimulationAndBeforeItsContactHooks) {
+    GameObject* racer = nullptr;
+    Journal* wall = nullptr;
+    TestWorld world([&](Scene& s) {
+        Ground(s);
+        racer = Place(s, "Racer", {0, 1, 0});
+        racer->AddComponent<CapsuleCollider>();
+        Racer(racer, {0, 0, 5});
+        GameObject* box = Place(s, "Wall", {0, 1, 3});
+        Box(box, {4, 2, 1});
+        wall = box->AddComponent<Journal>();
+    });
+    StepLog log(*racer, *wall);
+    world.Scene().Physics().SetStepObserver(&log);
+    Steps(world, 30);  // reaches the wall at about 0.4 s
+    ASSERT_EQ(log.started.size(), 30u);
+    ASSERT_EQ(log.simulated.size(), 30u);
+    EXPECT_NEAR(log.started[0].z, 0, 1e-5f);
+    EXPECT_NEAR(log.simulated[0].z, 0.1f, 1e-5f) << "5 per second for 0.02 s, already moved";
+    size_t began = 0;
+    for (size_t i = 0; i < 30; ++i) {
+        EXPECT_EQ(log.simulated[i].contacts, log.started[i].contacts) << "step " << i;
+        if (i + 1 < 30 && log.started[i + 1].contacts > log.simulated[i].contacts) began = i;
+    }
+    EXPECT_GT(began, 15u) << "the contact hook runs after the step's notice, in that step";
+    EXPECT_EQ(wall->contacts.size(), 1u);
+    world.Scene().Physics().SetStepObserver(nullptr);
+    Steps(world, 5);
+    EXPECT_EQ(log.started.size(), 30u);
+}
+
 TEST_F(PhysicsTest, LeavingTheGroundAndLandingAgainIsANewContact) {
     GameObject* ball = nullptr;
     TestWorld world([&](Scene& s) {

@@ -29,11 +29,13 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 void PhysicsWorld::Impl::Step(float dt) {
+    if (observer) observer->StepStarted();
     Sync();
     PushVelocities();
     world->stepSimulation(dt, 0);
     WriteBack(dt);
     const std::vector<Pair> began = UpdateTouching();
+    if (observer) observer->StepSimulated();
     Deliver(began);
     dirty = true;  // what the hooks and the routines after them change, rays see
 }
@@ -56,6 +58,10 @@ void PhysicsWorld::NewFrame() {
 
 size_t PhysicsWorld::CollisionObjectCount() const {
     return static_cast<size_t>(_impl->world->getNumCollisionObjects());
+}
+
+void PhysicsWorld::SetStepObserver(PhysicsStepObserver* observer) {
+    _impl->observer = observer;
 }
 
 void PhysicsWorld::Add(Collider& collider) {

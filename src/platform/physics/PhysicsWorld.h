@@ -13,6 +13,15 @@ namespace platform {
 class Collider;
 class RigidBody;
 
+// Told when each step starts and when its simulation is done, just before the contact hooks
+// run: benchmarks time the world's own work in place through it.
+class PhysicsStepObserver {
+public:
+    virtual ~PhysicsStepObserver() = default;
+    virtual void StepStarted() = 0;
+    virtual void StepSimulated() = 0;
+};
+
 // The rigid-body world of one scene. Each step brings the world up to date with the scene
 // (colliders and bodies that appeared, went or changed; moved, turned or rescaled objects),
 // simulates one step and moves the dynamic bodies' objects, then delivers contact-began and
@@ -35,6 +44,7 @@ public:
                                        float maxDistance, uint32_t layerMask);  // nearest first
     Vector3 CenterOfMass(const RigidBody& body);
     size_t CollisionObjectCount() const;  // what the simulation holds, bodies included
+    void SetStepObserver(PhysicsStepObserver* observer);  // null for none; not owned
 
 private:
     friend class Collider;

@@ -193,6 +193,7 @@ struct PhysicsWorld::Impl {
     // Rays bring the world up to date first when a collider or body came, went or was switched,
     // when a step has run, or in a new frame; moves within one frame show from the next.
     bool dirty = true;
+    PhysicsStepObserver* observer = nullptr;
 };
 
 }  // namespace platform
