@@ -44,9 +44,7 @@ public:
     platform::Color WarningColor() const;         // and while it is too big
     float FullSize() const { return _fullSize; }  // 0 until known: a piece learns it in flight
     void SetFullSize(float size) { _fullSize = size; }
-    uint64_t Serial() const {
-        return _serial;
-    }  // the order items are made in, from 1, never reused
+    uint64_t Serial() const { return _serial; }  // items count up from 1 as they are made
 
     void Fields(platform::FieldVisitor& v) override;
     void FirstFrame() override;
