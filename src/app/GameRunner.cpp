@@ -303,7 +303,7 @@ void GameRunner::BeginLevel() {
     _framesSinceOutcome = 0;
     _levelStartTime = _engine->Time();
     _arrivalsSeen = 0;
-    _foods.clear();
+    _newestFoodSeen = 0;
     _arcsFired.clear();
     _player.Reset();
     _eatenConnection.Disconnect();
@@ -373,12 +373,12 @@ void GameRunner::TraceFrame() {
 }
 
 void GameRunner::TraceNewFoods() {
-    for (auto it = _foods.begin(); it != _foods.end();)
-        it = it->second ? std::next(it) : _foods.erase(it);
+    // Items are numbered as they are made: those numbered above the newest seen are new.
+    const uint64_t seenBefore = _newestFoodSeen;
     std::vector<Vector3> burstPlaces;
     for (FoodController* food : FoodController::GetAllFoods()) {
-        if (_foods.count(food)) continue;
-        _foods.emplace(food, Ref<FoodController>(food));
+        if (food->Serial() <= seenBefore) continue;
+        _newestFoodSeen = std::max(_newestFoodSeen, food->Serial());
         const bool piece = !food->ShowCircle();
         const Vector3 position = food->Owner().Position();
         if (piece) {

@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "app/ReportKind.h"
@@ -157,7 +156,7 @@ private:
     int _eaten = 0;
     platform::Connection _eatenConnection;    // the player's racer's eats, this level
     platform::Connection _vomitedConnection;  // and the size it lost at
-    std::unordered_map<const game::FoodController*, platform::Ref<game::FoodController>> _foods;
+    uint64_t _newestFoodSeen = 0;  // the serial of the newest item traced; 0 sees them all anew
     std::vector<platform::Ref<game::MultiplierArcController>> _arcsFired;
     struct Contact {
         std::string racer;

@@ -1,6 +1,7 @@
 #include "level/FoodController.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Engine.h"
 #include "platform/core/GameObject.h"
@@ -16,6 +17,14 @@
 namespace game {
 
 using namespace platform;
+
+namespace {
+
+uint64_t lastFoodSerial = 0;
+
+}  // namespace
+
+FoodController::FoodController() : _serial(++lastFoodSerial) {}
 
 PlayerController* FoodController::FirstRacer() {
     for (const Ref<PlayerController>& player : PlayerController::Players())
@@ -79,28 +88,45 @@ void FoodController::FirstFrame() {
     }
 }
 
-void FoodController::Update() {
-    StepColors(_realPlayer && CanPlayerEatIt(Owner()));
+namespace {
+
+// Bit for bit: a colour that only compares equal (a zero of the other sign) still takes one more
+// step, which lands it exactly on the target.
+bool OnTarget(const Color& color, const Color& target) {
+    return std::memcmp(&color, &target, sizeof(Color)) == 0;
 }
 
-void FoodController::StepColors(bool eatable) {
+}  // namespace
+
+void FoodController::Update() {
+    const bool eatable = _realPlayer && CanPlayerEatIt(Owner());
+    if (_colorsAtRest && eatable == _restingEatable) return;
+    _colorsAtRest = StepColors(eatable);
+    _restingEatable = eatable;
+}
+
+bool FoodController::StepColors(bool eatable) {
     const float step = ColorChangeSpeed * Time::DeltaTime();
     const std::vector<Color>& colors = eatable ? _defaultColors : _warningColors;
+    bool atRest = true;
     if (MeshRenderer* renderer = _materials.Get()) {
         // A colour list longer than the mesh's materials has nothing to paint beyond them.
         const size_t count = std::min(colors.size(), renderer->MaterialCount());
         for (size_t i = 0; i < count; ++i) {
             Material& material = renderer->MaterialAt(i);
             material.color = MoveTowards(material.color, colors[i], step);
+            atRest = atRest && OnTarget(material.color, colors[i]);
         }
     }
-    if (!_showCircle) return;
+    if (!_showCircle) return atRest;
     if (SpriteRenderer* circle = _circle.Get()) {
-        circle->SetColor(MoveTowards(circle->GetColor(),
-                                     eatable ? _circleDefaultColor : _circleWarrningColor, step));
+        const Color target = eatable ? _circleDefaultColor : _circleWarrningColor;
+        circle->SetColor(MoveTowards(circle->GetColor(), target, step));
+        atRest = atRest && OnTarget(circle->GetColor(), target);
         if (!_warningCircleSprite.empty())
             circle->SetSprite(eatable ? _circleSprite : _warningCircleSprite);
     }
+    return atRest;
 }
 
 void FoodController::Slice() {
@@ -158,6 +184,7 @@ void FoodController::Land(GameObject& food, RigidBody& rigidbody) {
         collider->SetEnabled(true);
     GetScene().DestroyComponent(rigidbody);
     _showCircle = true;
+    _colorsAtRest = false;  // the circle was left where the burst found it
 }
 
 }  // namespace game

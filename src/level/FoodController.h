@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ namespace game {
 class PlayerController;
 
 // A food item: the eat rules shared by the generator and the bots, the colouring that shows
-// whether it can be eaten, and the burst into pieces.
+// whether it can be eaten, and the burst into pieces. Its materials and circle are its own to
+// paint: once they have reached the colours of the eat test's answer they rest until the
+// answer changes or a landed piece shows its circle again.
 class FoodController : public platform::Component {
 public:
     static constexpr float PartsThrowForce = 30;  // impulse per unit of the piece's size
@@ -34,12 +37,14 @@ public:
     static bool CanPlayerEatIt(const platform::GameObject& food);
     static bool CanPlayerEatItAfterScale(const platform::GameObject& food);
     static std::vector<FoodController*> GetAllFoods();
+    FoodController();
     void Slice();
     bool ShowCircle() const { return _showCircle; }
     platform::Color EatableColor() const;         // the item's main colour while it can be eaten
     platform::Color WarningColor() const;         // and while it is too big
     float FullSize() const { return _fullSize; }  // 0 until known: a piece learns it in flight
     void SetFullSize(float size) { _fullSize = size; }
+    uint64_t Serial() const { return _serial; }  // items count up from 1 as they are made
 
     void Fields(platform::FieldVisitor& v) override;
     void FirstFrame() override;
@@ -52,7 +57,7 @@ private:
                             platform::Ref<platform::RigidBody> rigidbody,
                             platform::Vector3 position);
     void Land(platform::GameObject& food, platform::RigidBody& rigidbody);
-    void StepColors(bool eatable);
+    bool StepColors(bool eatable);  // true once every painted colour is on its target
 
     platform::Ref<platform::SpriteRenderer> _circle;
     platform::Color _circleDefaultColor;
@@ -66,7 +71,10 @@ private:
     std::vector<platform::Color> _warningColors;
     platform::Ref<PlayerController> _realPlayer;
     bool _showCircle = true;
-    float _fullSize = 0;  // what it grows to, or a piece's size once thrown
+    bool _colorsAtRest = false;    // the last step left every colour on the targets of...
+    bool _restingEatable = false;  // ...this answer, so another step would change nothing
+    float _fullSize = 0;           // what it grows to, or a piece's size once thrown
+    uint64_t _serial;
 };
 
 }  // namespace game

@@ -45,9 +45,9 @@ Routine PlayerFakeControl::Control() {
     co_await NextFrame();
     std::optional<bool> previousGoToEat;
     for (;;) {
-        const std::vector<FoodController*> foodsAhead = FoodsAhead();
+        const std::vector<FoodAhead> foodsAhead = FoodsAhead();
         bool goToEat = DecideGoToEat(previousGoToEat);
-        std::vector<FoodController*> candidates = FindCandidates(foodsAhead, goToEat);
+        std::vector<Vector3> candidates = FindCandidates(foodsAhead, goToEat);
         if (candidates.empty()) {
             goToEat = !goToEat;
             if (!goToEat && previousGoToEat == false) break;
@@ -56,7 +56,7 @@ Routine PlayerFakeControl::Control() {
         }
 
         const int n = std::clamp(static_cast<int>(candidates.size()), 1, NearestCandidates);
-        Vector3 target = candidates[Random::Range(0, n)]->Owner().Position();
+        Vector3 target = candidates[Random::Range(0, n)];
         target.x = ClampXInsideBorders(target.x);
         // An item too big to eat is approached in a straight line.
         if (goToEat && !CheckAndChange(true, target)) CheckAndChange(false, target);
@@ -141,27 +141,41 @@ bool PlayerFakeControl::CheckAndChange(bool checkHorizontal, Vector3& targetPosi
     return true;
 }
 
-std::vector<FoodController*> PlayerFakeControl::FoodsAhead() const {
+std::vector<PlayerFakeControl::FoodAhead> PlayerFakeControl::FoodsAhead() const {
     const float racerZ = Racer().Position().z;
-    std::vector<FoodController*> ahead;
-    for (FoodController* food : FoodController::GetAllFoods())
-        if (food->Owner().Position().z > racerZ) ahead.push_back(food);
+    std::vector<FoodAhead> ahead;
+    for (FoodController* food : FoodController::GetAllFoods()) {
+        const Vector3 position = food->Owner().Position();
+        if (position.z > racerZ)
+            ahead.push_back({position, FoodController::CanPlayerEatItAfterScale(food->Owner())});
+    }
     return ahead;
 }
 
-std::vector<FoodController*> PlayerFakeControl::FindCandidates(
-    const std::vector<FoodController*>& foodsAhead, bool goToEat) const {
+std::vector<Vector3> PlayerFakeControl::FindCandidates(const std::vector<FoodAhead>& foodsAhead,
+                                                       bool goToEat) const {
     const Vector3 racerPosition = Racer().Position();
-    std::vector<FoodController*> candidates;
-    for (FoodController* food : foodsAhead)
-        if (FoodController::CanPlayerEatItAfterScale(food->Owner()) == goToEat)
-            candidates.push_back(food);
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [&racerPosition](const FoodController* a, const FoodController* b) {
-                         return Distance(a->Owner().Position(), racerPosition) <
-                                Distance(b->Owner().Position(), racerPosition);
-                     });
-    return candidates;
+    struct Candidate {
+        float distance;
+        size_t order;  // among the foods ahead: equally near items keep the order they came in
+        Vector3 position;
+    };
+    std::vector<Candidate> candidates;
+    for (size_t i = 0; i < foodsAhead.size(); ++i)
+        if (foodsAhead[i].eatable == goToEat)
+            candidates.push_back(
+                {Distance(foodsAhead[i].position, racerPosition), i, foodsAhead[i].position});
+    // Only the nearest few can be chosen: ordering the rest would change nothing.
+    const size_t kept = std::min(candidates.size(), static_cast<size_t>(NearestCandidates));
+    std::partial_sort(candidates.begin(), candidates.begin() + static_cast<ptrdiff_t>(kept),
+                      candidates.end(), [](const Candidate& a, const Candidate& b) {
+                          if (a.distance != b.distance) return a.distance < b.distance;
+                          return a.order < b.order;
+                      });
+    std::vector<Vector3> nearest;
+    nearest.reserve(kept);
+    for (size_t i = 0; i < kept; ++i) nearest.push_back(candidates[i].position);
+    return nearest;
 }
 
 bool PlayerFakeControl::DecideGoToEat(std::optional<bool> previousGoToEat) {

@@ -34,10 +34,16 @@ private:
     platform::Routine GoToNextPosition(platform::Vector3 position,
                                        std::shared_ptr<ProcessHandler> handler);
     bool CheckAndChange(bool checkHorizontal, platform::Vector3& targetPosition) const;
-    std::vector<FoodController*> FoodsAhead() const;
-    // The foods with the given edibility, nearest to the racer first.
-    std::vector<FoodController*> FindCandidates(const std::vector<FoodController*>& foodsAhead,
-                                                bool goToEat) const;
+    // An item ahead of the racer as a decision sees it: no item moves while a bot decides.
+    struct FoodAhead {
+        platform::Vector3 position;
+        bool eatable;  // after the common size has reached its target
+    };
+    std::vector<FoodAhead> FoodsAhead() const;
+    // Where the nearest NearestCandidates foods of the given edibility lie, nearest first; of
+    // items equally near, the one made first.
+    std::vector<platform::Vector3> FindCandidates(const std::vector<FoodAhead>& foodsAhead,
+                                                  bool goToEat) const;
     static bool DecideGoToEat(std::optional<bool> previousGoToEat);
     PlayerFakeControlSettings& FakeSettings() const;
     platform::GameObject& Racer() const;

@@ -248,6 +248,113 @@ TEST(FoodColours, SwitchGraduallyAsTheRacerGrows) {
     EXPECT_EQ(scene.CircleColor("Food"), Green);
 }
 
+// What an item shows: its two materials and its circle.
+struct Paint {
+    Color skin, core, circle;
+};
+
+Paint PaintOf(const GameObject& food) {
+    const MeshRenderer* mesh = food.GetComponentInChildren<MeshRenderer>();
+    return {mesh->MaterialAt(0).color, mesh->MaterialAt(1).color,
+            food.GetComponentInChildren<SpriteRenderer>()->GetColor()};
+}
+
+// The colour rule, one frame of it, from what the item showed before: every colour moves 7 units
+// per second towards the answer's colours, the circle only while it shows.
+Paint OneFrameOfPaint(const Paint& before, bool eatable, bool showCircle) {
+    const float step = 7 * Step;
+    return {MoveTowards(before.skin, eatable ? Green : Red, step),
+            MoveTowards(before.core, eatable ? Blue : Yellow, step),
+            showCircle ? MoveTowards(before.circle, eatable ? Green : Red, step) : before.circle};
+}
+
+// Runs frames one at a time, from an item's second frame on, and checks each against the colour
+// rule, the answer taken from the eat test after the frame, while the player's racer is there.
+void ExpectPaintFollowsTheRule(FoodScene& scene, const Ref<PlayerController>& player,
+                               const GameObject& food, int frames) {
+    const FoodController& item = *food.GetComponent<FoodController>();
+    for (int i = 0; i < frames; ++i) {
+        const Paint before = PaintOf(food);
+        scene.Frames(1);
+        const bool eatable = player && FoodController::CanPlayerEatIt(food);
+        const Paint expected = OneFrameOfPaint(before, eatable, item.ShowCircle());
+        const Paint after = PaintOf(food);
+        ASSERT_EQ(after.skin, expected.skin) << "frame " << i;
+        ASSERT_EQ(after.core, expected.core) << "frame " << i;
+        ASSERT_EQ(after.circle, expected.circle) << "frame " << i;
+    }
+}
+
+struct RestCase {
+    const char* name;
+    float foodSize;
+    bool growFirst;  // the common size is 2 before the item settles, else 1
+    void (*change)(FoodScene& scene);
+    bool eatableAfter;
+};
+
+class FoodColoursAtRest : public ::testing::TestWithParam<RestCase> {};
+
+// An item whose colours have settled takes up the rule again on any change of the answer.
+TEST_P(FoodColoursAtRest, FollowTheAnswerAgainWhenItChanges) {
+    const RestCase c = GetParam();
+    FoodScene scene({{"Food", {0, 0, -20}, c.foodSize}});
+    if (c.growFirst) scene.GrowTo(2);
+    scene.Frames(1);  // the item's first frame hides its circle
+    const Ref<PlayerController> player(&scene.Real());
+    GameObject& food = scene.Food("Food");
+    ExpectPaintFollowsTheRule(scene, player, food, 40);
+    const bool eatableBefore = FoodController::CanPlayerEatIt(food);
+    ASSERT_NE(eatableBefore, c.eatableAfter);
+    EXPECT_EQ(PaintOf(food).skin, eatableBefore ? Green : Red) << "settled before the change";
+
+    c.change(scene);
+    ExpectPaintFollowsTheRule(scene, player, food, 40);
+    const Paint settled = PaintOf(food);
+    EXPECT_EQ(settled.skin, c.eatableAfter ? Green : Red);
+    EXPECT_EQ(settled.core, c.eatableAfter ? Blue : Yellow);
+    EXPECT_EQ(settled.circle, c.eatableAfter ? Green : Red);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FoodColoursAtRest,
+    ::testing::Values(
+        // 1.2 is below 0.75 x 2; a damage brings the size to 1.6, and 1.2 is no longer below 1.2.
+        RestCase{"ThePlayerShrinks", 1.2f, true,
+                 [](FoodScene& scene) { scene.Real().ReceiveDamage(); }, false},
+        RestCase{"ThePlayerGrows", 1, false, [](FoodScene& scene) { scene.Real().Eat(2); }, true},
+        RestCase{"TheItemGrows", 0.5f, false,
+                 [](FoodScene& scene) {
+                     scene.Food("Food").SetLocalScale({1, 1, 1});
+                 },
+                 false},
+        RestCase{"TheItemShrinks", 1, false,
+                 [](FoodScene& scene) {
+                     scene.Food("Food").SetLocalScale({0.5f, 0.5f, 0.5f});
+                 },
+                 true},
+        RestCase{"ThePlayerIsGone", 0.5f, false,
+                 [](FoodScene& scene) { scene.Level().Destroy(scene.Real().Owner()); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A piece flies with its circle left as the burst found it, and paints it again once landed.
+TEST(FoodColoursAtRest, ALandedPiecePaintsItsCircleAgain) {
+    FoodScene scene({{"Food", {0, 0, -30}, 3}});
+    scene.GrowTo(2);
+    scene.Frames(40);
+    ASSERT_EQ(PaintOf(scene.Food("Food")).circle, Red);
+    scene.Item("Food").Slice();
+    scene.Level().Destroy(scene.Food("Food"));
+    scene.Level().FlushDestroys();
+    const GameObject& piece = scene.Foods().at(0)->Owner();
+    scene.Frames(1);  // its first frame hides the circle again
+    const Ref<PlayerController> player(&scene.Real());
+    ASSERT_NO_FATAL_FAILURE(ExpectPaintFollowsTheRule(scene, player, piece, 120));
+    ASSERT_FALSE(piece.GetComponent<RigidBody>()) << "landed";
+    EXPECT_EQ(PaintOf(piece).skin, Green);
+    EXPECT_EQ(PaintOf(piece).circle, Green);
+}
+
 struct AbsentPlayerCase {
     const char* name;
     bool session;

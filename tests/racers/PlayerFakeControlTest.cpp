@@ -133,6 +133,30 @@ TEST(BotControl, PicksOnlyAmongTheThreeNearestCandidatesEachAsLikely) {
     }
 }
 
+TEST(BotControl, OfItemsEquallyNearTheOneMadeFirstIsTheNearer) {
+    struct Case {
+        float firstMadeOfThePair;  // the lane of the first made of two items equally near
+        std::set<float> expected;
+    };
+    // Two items straight ahead, then a pair mirrored across the bot's lane, tied for third.
+    for (const Case& c : {Case{3, {0, 3}}, Case{-3, {0, -3}}}) {
+        std::set<float> seen;
+        for (uint64_t seed = 1; seed <= 24; ++seed) {
+            Random::Seed(seed);
+            GameWorld game(LoneBot());
+            AddFood(game.Scene(), 0, 10, Eatable, Floating);
+            AddFood(game.Scene(), 0, 14, Eatable, Floating);
+            AddFood(game.Scene(), c.firstMadeOfThePair, 18, Eatable, Floating);
+            AddFood(game.Scene(), -c.firstMadeOfThePair, 18, Eatable, Floating);
+            const float x = XWhenReaching(game, game.Fake(0), 9.5f);
+            const float lane = std::fabs(x) < 1.5f ? 0 : (x > 0 ? 3.0f : -3.0f);
+            EXPECT_NEAR(x, lane, 0.1f) << "seed " << seed;
+            seen.insert(lane);
+        }
+        EXPECT_EQ(seen, c.expected) << "first made at x " << c.firstMadeOfThePair;
+    }
+}
+
 TEST(BotControl, AFoodLevelWithTheRacerIsNotAhead) {
     struct Case {
         float foodZ;
