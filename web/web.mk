@@ -15,6 +15,9 @@ GAME_SOURCES := $(filter-out src/app/main.cpp,$(wildcard src/platform/*.cpp \
 GAME_SOURCES := $(filter-out src/app/Sweep.cpp src/app/SweepReport.cpp src/app/RaceResult.cpp \
   src/platform/os/ChildProcess.cpp src/platform/os/Folders.cpp \
   src/platform/audio/SpeakerOutput.cpp,$(GAME_SOURCES))
+# The page links its WebGL and has no shared libraries to open while it runs.
+GAME_SOURCES := $(filter-out src/platform/os/SharedLibrary.cpp src/platform/os/SdlLibrary.cpp \
+  src/platform/render/GlesLibrary.cpp src/platform/render/EglLibrary.cpp,$(GAME_SOURCES))
 # The renderer draws through WebGL2 in the page; its window and offscreen contexts are native only.
 RENDERER := $(wildcard src/platform/render/Renderer.cpp)
 ifneq ($(RENDERER),)
@@ -32,21 +35,28 @@ GAME_OBJECTS := $(patsubst $(OBJ)/$(OUT)/%,$(OBJ)/%,$(patsubst %.cpp,$(OBJ)/%.o,
 BULLET_OBJECTS := $(patsubst %,$(OBJ)/bullet/%.o,$(BULLET_UNITS))
 
 # The same code generation as natively: no fused multiply-add, so physics matches.
-COMMON_FLAGS := -O2 -ffp-contract=off -fexceptions
+COMMON_FLAGS := -Oz -flto -ffp-contract=off -fexceptions
 GAME_FLAGS := -std=c++20 -fcoroutines-ts -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -Isrc -isystem $(OUT)/include -isystem $(BULLET_SRC) $(EXTRA_GAME_FLAGS)
 LINK_FLAGS := -sSINGLE_FILE=1 -sMINIFY_HTML=0 --shell-file $(OUT)/shell.html -sENVIRONMENT=web \
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 \
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=UTF8ToString \
-  --embed-file assets/scenes/level.json@/assets/scenes/level.json $(EXTRA_LINK_FLAGS)
+  --embed-file $(OUT)/generated/level.json@/assets/scenes/level.json $(EXTRA_LINK_FLAGS)
 
-$(OUT)/snacksprint.html: $(GAME_OBJECTS) $(BULLET_OBJECTS) $(OUT)/shell.html assets/scenes/level.json
+$(OUT)/snacksprint.html: $(GAME_OBJECTS) $(BULLET_OBJECTS) $(OUT)/shell.html $(OUT)/generated/level.json
 	$(CXX) $(COMMON_FLAGS) $(GAME_OBJECTS) $(BULLET_OBJECTS) $(LINK_FLAGS) -o $@
 
 # The font's licence travels inside the page, as a comment.
 $(OUT)/shell.html: web/shell.html $(if $(RENDERER),$(FONT_LICENCE))
 	$(PYTHON) -c 'import sys; page = open(sys.argv[1]).read(); licence = open(sys.argv[2]).read().replace("--", "- -") if sys.argv[2] else ""; open(sys.argv[3], "w").write(page.replace("<!-- font licence -->", "<!-- The text is set in DejaVu Sans Bold (a subset):\n" + licence + "-->" if licence else ""))' \
 	  web/shell.html "$(if $(RENDERER),$(FONT_LICENCE))" $@
+
+# The scene goes into the page without the whitespace between its tokens, which is only there
+# for people to read: every token, numbers and strings alike, stays byte for byte as written, so
+# the page plays exactly the scene the native game reads.
+$(OUT)/generated/level.json: assets/scenes/level.json web/compact-json.py
+	@mkdir -p $(dir $@)
+	$(PYTHON) web/compact-json.py $< $@
 
 $(OUT)/generated/DejaVuSans-Bold-Subset.ttf: $(FONT)
 	@mkdir -p $(dir $@)
@@ -65,6 +75,6 @@ $(OBJ)/%.o: %.cpp
 
 $(OBJ)/bullet/%.o: $(BULLET_SRC)/%.cpp
 	@mkdir -p $(dir $@)
-	$(CXX) $(COMMON_FLAGS) -std=c++17 -w -I$(BULLET_SRC) -c $< -o $@
+	$(CXX) $(COMMON_FLAGS) -fno-exceptions -std=c++17 -w -I$(BULLET_SRC) -c $< -o $@
 
 -include $(GAME_OBJECTS:.o=.d)
