@@ -4,9 +4,12 @@
 
 #include <vector>
 
+#include "platform/os/SdlLibrary.h"
+
 namespace platform {
 
 std::unique_ptr<SpeakerOutput> SpeakerOutput::Open(std::string& error) {
+    if (!OpenSdlLibrary(error)) return nullptr;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

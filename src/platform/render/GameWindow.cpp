@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "platform/input/ManualInput.h"
+#include "platform/os/SdlLibrary.h"
+#include "platform/render/GlesLibrary.h"
 
 namespace platform {
 
@@ -16,6 +18,7 @@ bool GameWindow::DisplayPresent() {
 }
 
 GameWindow::GameWindow(const std::string& title, int width, int height) {
+    if (!OpenSdlLibrary(_error) || !OpenGlesLibrary(_error)) return;
     // Touch drives the pointer itself; mouse events copied from touches would double it.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -55,6 +58,7 @@ GameWindow::GameWindow(const std::string& title, int width, int height) {
 }
 
 GameWindow::~GameWindow() {
+    if (!SdlLibraryIsOpen()) return;
     if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
     if (_window) SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
     SDL_Quit();

@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "platform/render/EglLibrary.h"
 #include "platform/render/GlApi.h"
+#include "platform/render/GlesLibrary.h"
 
 namespace platform {
 
@@ -32,6 +34,8 @@ bool OffscreenContext::Fail(const std::string& why) {
 }
 
 bool OffscreenContext::Create() {
+    std::string why;
+    if (!OpenEglLibrary(why) || !OpenGlesLibrary(why)) return Fail(why);
     const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!extensions || !std::strstr(extensions, "EGL_MESA_platform_surfaceless"))
         return Fail("EGL has no surfaceless platform (Mesa's libegl-mesa0 is not installed)");
