@@ -7,7 +7,14 @@ namespace platform {
 using namespace bullet;
 
 PhysicsWorld::Impl::Impl() {
-    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms, and
+    // laying them out takes about 6 ms, a tenth of a whole headless level. A level keeps 9
+    // manifolds at most; past the pools' size Bullet takes more from the heap, so smaller pools
+    // only change where the same objects live.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     // Box-shaped pieces resting on the ground plane need several contact points to settle.
     configuration->setPlaneConvexMultipointIterations(3, 3);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
