@@ -18,8 +18,21 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::RefreshActive() {
+    const bool was = _activeInHierarchy;
     _activeInHierarchy = _active && (!_parent || _parent->_activeInHierarchy);
+    if (was != _activeInHierarchy) Notify();
     for (GameObject* child : _children) child->RefreshActive();
+}
+
+void GameObject::SetLayer(int layer) {
+    if (_layer == layer) return;
+    _layer = layer;
+    Notify();
+}
+
+void GameObject::MarkDestroying() {
+    _destroying = true;
+    Notify();
 }
 
 void GameObject::SetParent(GameObject* parent, bool keepWorldTransform) {
@@ -66,6 +79,8 @@ std::string GameObject::Path() const {
 
 void GameObject::Touch() {
     ++_transformVersion;
+    _worldKnown = 0;
+    Notify();
     for (GameObject* child : _children) child->Touch();
 }
 
@@ -84,8 +99,14 @@ void GameObject::SetLocalScale(const Vector3& s) {
     Touch();
 }
 
+// The world values are derived exactly as they always were, step by step through the parents,
+// and kept: a cached value is bit for bit the one a fresh walk gives.
 Vector3 GameObject::Position() const {
-    return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
+    if (!(_worldKnown & WorldPosition)) {
+        _worldPosition = _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
+        _worldKnown |= WorldPosition;
+    }
+    return _worldPosition;
 }
 
 void GameObject::SetPosition(const Vector3& p) {
@@ -93,7 +114,12 @@ void GameObject::SetPosition(const Vector3& p) {
 }
 
 Quaternion GameObject::Rotation() const {
-    return _parent ? (_parent->Rotation() * _localRotation).Normalized() : _localRotation;
+    if (!(_worldKnown & WorldRotation)) {
+        _worldRotation =
+            _parent ? (_parent->Rotation() * _localRotation).Normalized() : _localRotation;
+        _worldKnown |= WorldRotation;
+    }
+    return _worldRotation;
 }
 
 void GameObject::SetRotation(const Quaternion& q) {
@@ -101,7 +127,11 @@ void GameObject::SetRotation(const Quaternion& q) {
 }
 
 Vector3 GameObject::LossyScale() const {
-    return _parent ? _parent->LossyScale().Scaled(_localScale) : _localScale;
+    if (!(_worldKnown & WorldScale)) {
+        _worldScale = _parent ? _parent->LossyScale().Scaled(_localScale) : _localScale;
+        _worldKnown |= WorldScale;
+    }
+    return _worldScale;
 }
 
 Vector3 GameObject::TransformPoint(const Vector3& local) const {
