@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -725,6 +726,127 @@ TEST_F(PhysicsTest, ComponentsLoadFromSceneFilesAndCopiesCarryThem) {
 }
 
 // The same scene in two fresh worlds gives the same positions, bit for bit.
+struct PlacedChange {
+    const char* name;
+    std::function<void(Scene&, GameObject& holder, GameObject& box)> apply;
+    float hit;  // the forward ray's distance to the box afterwards, -1 for none
+};
+
+// A static box two objects below the one that changes, long after it was placed: every kind of
+// change the world hears of shows to the next sync's rays, and only through the objects above
+// it for most. The world places again only what changed, so a change it missed would leave the
+// box where it was.
+TEST_F(PhysicsTest, EveryChangeToAPlacedColliderShowsAfterTheNextSync) {
+    const std::vector<PlacedChange> changes = {
+        {"nothing", [](Scene&, GameObject&, GameObject&) {}, 4.5f},
+        {"holder moved",
+         [](Scene&, GameObject& h, GameObject&) {
+             h.SetPosition({0, 0, 2});
+         },
+         6.5f},
+        {"holder rescaled",
+         [](Scene&, GameObject& h, GameObject&) {
+             h.SetLocalScale({1, 1, 2});
+         },
+         9},
+        {"holder turned round",
+         [](Scene&, GameObject& h, GameObject&) { h.SetLocalRotation(Quaternion::Yaw(180)); }, -1},
+        {"holder deactivated", [](Scene&, GameObject& h, GameObject&) { h.SetActive(false); }, -1},
+        {"holder going", [](Scene& s, GameObject& h, GameObject&) { s.Destroy(h); }, -1},
+        {"box put on another layer",
+         [](Scene&, GameObject&, GameObject& b) { b.SetLayer(Layers::IndexOf("Food")); }, -1},
+        {"collider switched off",
+         [](Scene&, GameObject&, GameObject& b) {
+             b.GetComponent<BoxCollider>()->SetEnabled(false);
+         },
+         -1},
+        {"a second box put in front",
+         [](Scene& s, GameObject& h, GameObject&) {
+             GameObject* front = Place(s, "Front", {0, 0.5f, 3}, &h);
+             front->SetLayer(Layers::IndexOf("Border"));
+             Box(front, {1, 1, 1});
+             s.FinishConstruction();
+         },
+         2.5f},
+    };
+    const uint32_t borders = Layers::Mask({"Border"});
+    for (const PlacedChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        GameObject* holder = nullptr;
+        GameObject* box = nullptr;
+        TestWorld world([&](Scene& s) {
+            holder = Place(s, "Holder", Vector3::Zero());
+            box = Place(s, "Box", {0, 0.5f, 5}, Place(s, "Arm", Vector3::Zero(), holder));
+            box->SetLayer(Layers::IndexOf("Border"));
+            Box(box, {1, 1, 1});
+            Box(Place(s, "Elsewhere", {20, 0.5f, 0}), {1, 1, 1});
+        });
+        Steps(world, 3);
+        EXPECT_NEAR(Hit({0, 0.5f, 0}, Vector3::Forward(), borders), 4.5f, 1e-4f);
+        change.apply(world.Scene(), *holder, *box);
+        world.Scene().Physics().Sync();
+        EXPECT_NEAR(Hit({0, 0.5f, 0}, Vector3::Forward(), borders), change.hit, 1e-4f);
+        Steps(world, 1);
+        EXPECT_NEAR(Hit({0, 0.5f, 0}, Vector3::Forward(), borders), change.hit, 1e-4f);
+    }
+}
+
+// A stamp of the layers that changes with what rays on them see, and only with that.
+TEST_F(PhysicsTest, LayerStampChangesExactlyWhenRaysOnTheLayerCouldSeeSomethingNew) {
+    GameObject* border = nullptr;
+    GameObject* food = nullptr;
+    GameObject* racer = nullptr;
+    TestWorld world([&](Scene& s) {
+        Ground(s);
+        border = Place(s, "Border", {4.5f, 0.5f, 0});
+        border->SetLayer(Layers::IndexOf("Border"));
+        Box(border, {1, 1, 40});
+        food = Place(s, "Food", {1, 0.5f, 3});
+        food->SetLayer(Layers::IndexOf("Food"));
+        Ball(food, 0.5f);
+        racer = Place(s, "Racer", {0, 0.5f, 0});
+        Ball(racer, 0.5f);
+        Racer(racer, {0, 0, 5});
+    });
+    Steps(world, 2);
+    PhysicsWorld& physics = world.Scene().Physics();
+    const uint32_t borders = Layers::Mask({"Border"});
+    uint64_t stamp = physics.LayerStamp(borders);
+    auto changed = [&] {
+        const uint64_t now = physics.LayerStamp(borders);
+        const bool differs = now != stamp;
+        stamp = now;
+        return differs;
+    };
+
+    Steps(world, 5);
+    food->SetLocalScale({2, 2, 2});
+    EXPECT_FALSE(changed()) << "a racer running and food growing leave the borders as they were";
+    border->SetPosition({4, 0.5f, 0});
+    EXPECT_FALSE(changed()) << "rays see the move only after the next sync";
+    Steps(world, 1);
+    EXPECT_TRUE(changed()) << "moved";
+    border->SetLocalScale({2, 1, 1});
+    Steps(world, 1);
+    EXPECT_TRUE(changed()) << "rescaled";
+    border->GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_TRUE(changed()) << "switched off";
+    border->GetComponent<BoxCollider>()->SetEnabled(true);
+    EXPECT_TRUE(changed()) << "switched on";
+    food->SetLayer(Layers::IndexOf("Border"));
+    EXPECT_TRUE(changed()) << "an item put on the layer";
+    food->SetLayer(Layers::IndexOf("Food"));
+    EXPECT_TRUE(changed()) << "and taken off it";
+    world.Scene().Destroy(*border);
+    Steps(world, 1);
+    EXPECT_TRUE(changed()) << "gone";
+    Steps(world, 3);
+    EXPECT_FALSE(changed());
+
+    TestWorld next([&](Scene& s) { Ground(s); });
+    EXPECT_NE(next.Scene().Physics().LayerStamp(borders), stamp) << "a new scene, a new stamp";
+}
+
 TEST_F(PhysicsTest, RunsRepeatExactly) {
     auto run = [] {
         std::vector<GameObject*> pieces;

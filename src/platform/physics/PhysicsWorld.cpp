@@ -1,10 +1,18 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "platform/physics/PhysicsWorldImpl.h"
 
 namespace platform {
 
 using namespace bullet;
+
+namespace {
+// Shared by every world, so that no two worlds, and no two states of one, share a stamp.
+std::atomic<uint64_t> lastStamp{0};
+}  // namespace
 
 PhysicsWorld::Impl::Impl() {
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
@@ -19,13 +27,28 @@ PhysicsWorld::Impl::Impl() {
     world->setGravity(btVector3(0, PhysicsWorld::Gravity, 0));
     // Static objects keep their bounds until they move; the sync updates those that do.
     world->setForceUpdateAllAabbs(false);
+    layerStamps.fill(++lastStamp);
 }
 
 PhysicsWorld::Impl::~Impl() {
+    for (auto& [object, entries] : byObject) const_cast<GameObject*>(object)->SetWatcher(nullptr);
     for (auto& b : bodies)
         if (b->inWorld) world->removeRigidBody(b->rigid.get());
     for (auto& e : colliders)
         if (e && e->home == Home::Standalone) world->removeCollisionObject(e->object.get());
+}
+
+void PhysicsWorld::Impl::TouchLayer(int layer) {
+    if (layer >= 0 && layer < Layers::MaxLayers) layerStamps[layer] = ++lastStamp;
+}
+
+void PhysicsWorld::Impl::TouchLayers(int groups) {
+    for (int layer = 0; layer < Layers::MaxLayers; ++layer)
+        if (static_cast<uint32_t>(groups) & Layers::Bit(layer)) TouchLayer(layer);
+}
+
+void PhysicsWorld::Impl::TouchMembersLayers(const BodyEntry& b) {
+    TouchLayers(b.group | GroupOfMembers(b));
 }
 
 void PhysicsWorld::Impl::Step(float dt) {
@@ -89,7 +112,21 @@ void PhysicsWorld::Remove(RigidBody& body) {
 }
 
 void PhysicsWorld::MarkChanged() {
+    _impl->placeAll = true;
     _impl->dirty = true;
+}
+
+void PhysicsWorld::MarkChanged(const Collider& collider) {
+    if (ColliderEntry* e = _impl->Find(collider)) _impl->Queue(*e);
+    _impl->dirty = true;
+}
+
+uint64_t PhysicsWorld::LayerStamp(uint32_t layerMask) {
+    _impl->SyncForQueries();
+    uint64_t stamp = 0;
+    for (int layer = 0; layer < Layers::MaxLayers; ++layer)
+        if (layerMask & Layers::Bit(layer)) stamp = std::max(stamp, _impl->layerStamps[layer]);
+    return stamp;
 }
 
 }  // namespace platform
