@@ -847,6 +847,73 @@ TEST_F(PhysicsTest, LayerStampChangesExactlyWhenRaysOnTheLayerCouldSeeSomethingN
     EXPECT_NE(next.Scene().Physics().LayerStamp(borders), stamp) << "a new scene, a new stamp";
 }
 
+// Rays on a layer of a few colliders test them one by one rather than through the broadphase;
+// a mask that adds a crowded layer far away still goes through the broadphase. Both must give
+// the same hits, bit for bit: the same nearest (ties go to the older collider), the same lists.
+TEST_F(PhysicsTest, RaysOnAFewCollidersAnswerAsTheBroadphaseDoes) {
+    TestWorld world([&](Scene& s) {
+        const int border = Layers::IndexOf("Border");
+        auto onBorders = [&](GameObject* o) {
+            o->SetLayer(border);
+            return o;
+        };
+        Box(onBorders(Place(s, "Left", {-4.5f, 0.5f, 20})), {1, 1, 40});
+        Box(onBorders(Place(s, "Right", {4.5f, 0.5f, 20})), {1, 1, 40});
+        Box(onBorders(Place(s, "RightTwin", {4.5f, 0.5f, 20})), {1, 1, 40});  // a tie
+        GameObject* turned = onBorders(Place(s, "Turned", {1.3f, 0.5f, 9}));
+        turned->SetLocalRotation(Quaternion::Yaw(37));
+        turned->SetLocalScale({1.7f, 1, 0.6f});
+        Box(turned, {1, 1, 3});
+        Ball(onBorders(Place(s, "Ball", {-1.1f, 0.4f, 14})), 0.7f);
+        CapsuleCollider* capsule =
+            onBorders(Place(s, "Capsule", {2.2f, 1, 27}))->AddComponent<CapsuleCollider>();
+        Set(*capsule, "_radius", 0.6f);
+        for (int i = 0; i < 80; ++i) {
+            GameObject* food =
+                Place(s, "Food", {0.1f * i, 100, 500.0f + i});  // out of the rays' way
+            food->SetLayer(Layers::IndexOf("Food"));
+            Ball(food, 0.5f);
+        }
+    });
+    Steps(world, 2);
+    const uint32_t few = Layers::Mask({"Border"});
+    const uint32_t crowded = Layers::Mask({"Border", "Food"});
+    const std::vector<Vector3> directions = {Vector3::Right(),
+                                             Vector3::Left(),
+                                             Vector3::Forward(),
+                                             Vector3::Back(),
+                                             Vector3(0.3f, 0, 1).Normalized(),
+                                             Vector3(-1, 0.05f, 0.2f).Normalized()};
+    int hits = 0;
+    for (float z = -2; z <= 44; z += 0.37f)
+        for (float x : {-4.2f, -0.3f, 0.0f, 1.9f, 4.7f})
+            for (const Vector3& d : directions) {
+                const Vector3 origin(x, 0.5f, z);
+                RaycastHit a, b;
+                const bool hitA = Physics::Raycast(origin, d, a, Physics::Infinity, few);
+                const bool hitB = Physics::Raycast(origin, d, b, Physics::Infinity, crowded);
+                ASSERT_EQ(hitA, hitB) << x << " " << z;
+                if (hitA) {
+                    ++hits;
+                    EXPECT_EQ(a.distance, b.distance);
+                    EXPECT_EQ(a.normal, b.normal);
+                    EXPECT_EQ(a.collider, b.collider);
+                }
+                const std::vector<RaycastHit> all = Physics::RaycastAll(origin, d, 30, few);
+                const std::vector<RaycastHit> allCrowded =
+                    Physics::RaycastAll(origin, d, 30, crowded);
+                ASSERT_EQ(all.size(), allCrowded.size());
+                for (size_t i = 0; i < all.size(); ++i) {
+                    EXPECT_EQ(all[i].distance, allCrowded[i].distance);
+                    EXPECT_EQ(all[i].collider, allCrowded[i].collider);
+                }
+            }
+    EXPECT_GT(hits, 500);
+    RaycastHit tie;
+    ASSERT_TRUE(Physics::Raycast({0, 0.5f, 30}, Vector3::Right(), tie, Physics::Infinity, few));
+    EXPECT_EQ(tie.collider->Owner().Name(), "Right") << "the older of two at the same distance";
+}
+
 TEST_F(PhysicsTest, RunsRepeatExactly) {
     auto run = [] {
         std::vector<GameObject*> pieces;

@@ -123,10 +123,7 @@ void PhysicsWorld::MarkChanged(const Collider& collider) {
 
 uint64_t PhysicsWorld::LayerStamp(uint32_t layerMask) {
     _impl->SyncForQueries();
-    uint64_t stamp = 0;
-    for (int layer = 0; layer < Layers::MaxLayers; ++layer)
-        if (layerMask & Layers::Bit(layer)) stamp = std::max(stamp, _impl->layerStamps[layer]);
-    return stamp;
+    return _impl->StampOf(layerMask);
 }
 
 }  // namespace platform

@@ -138,6 +138,16 @@ btTransform ColliderFrame(const Collider& c);               // its shape's place
 bool RayAgainstShape(const btCollisionShape& shape, const btTransform& frame, const btVector3& from,
                      const btVector3& dir, btScalar reach, btScalar& t, btVector3& normal);
 
+// What a ray on a few layers can hit, gathered once while the layers stay as they are. A ray on
+// the borders need not walk the broadphase's thousands of food items.
+struct FewOnLayers {
+    uint64_t stamp = 0;          // of the layers when gathered
+    int gathered = 0;            // times gathered
+    bool many = false;           // too many, or too busy: these layers go to the broadphase
+    bool primitivesOnly = true;  // a nearest hit on a hull depends on the order of the tests
+    std::vector<btCollisionObject*> objects;  // standalone colliders and bodies, in no order
+};
+
 }  // namespace bullet
 
 struct PhysicsWorld::Impl : ObjectWatcher {
@@ -183,6 +193,8 @@ struct PhysicsWorld::Impl : ObjectWatcher {
                                     float maxDistance, uint32_t layerMask, bool all) const;
     void Forget(const bullet::ColliderEntry& e);
     void SyncForQueries();
+    uint64_t StampOf(uint32_t layerMask) const;
+    const bullet::FewOnLayers* FewFor(uint32_t layerMask) const;  // null: ask the broadphase
     void TouchLayer(int layer);  // rays on the layer may see something new
     void TouchLayers(int groups);
     void TouchMembersLayers(const bullet::BodyEntry& b);
@@ -212,6 +224,7 @@ struct PhysicsWorld::Impl : ObjectWatcher {
     PhysicsStepObserver* observer = nullptr;
     // Per layer, a stamp that changes whenever a ray on the layer could see something new.
     std::array<uint64_t, Layers::MaxLayers> layerStamps{};
+    mutable std::unordered_map<uint32_t, bullet::FewOnLayers> fewByMask;
 };
 
 }  // namespace platform
