@@ -109,8 +109,8 @@ void PhysicsWorld::Impl::SyncForQueries() {
 
 uint64_t PhysicsWorld::Impl::StampOf(uint32_t layerMask) const {
     uint64_t stamp = 0;
-    for (int layer = 0; layer < Layers::MaxLayers; ++layer)
-        if (layerMask & Layers::Bit(layer)) stamp = std::max(stamp, layerStamps[layer]);
+    for (uint32_t rest = layerMask; rest != 0; rest &= rest - 1)
+        stamp = std::max(stamp, layerStamps[LowestLayer(rest)]);
     return stamp;
 }
 

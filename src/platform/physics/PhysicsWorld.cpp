@@ -43,8 +43,8 @@ void PhysicsWorld::Impl::TouchLayer(int layer) {
 }
 
 void PhysicsWorld::Impl::TouchLayers(int groups) {
-    for (int layer = 0; layer < Layers::MaxLayers; ++layer)
-        if (static_cast<uint32_t>(groups) & Layers::Bit(layer)) TouchLayer(layer);
+    for (uint32_t rest = static_cast<uint32_t>(groups); rest != 0; rest &= rest - 1)
+        TouchLayer(LowestLayer(rest));
 }
 
 void PhysicsWorld::Impl::TouchMembersLayers(const BodyEntry& b) {

@@ -54,6 +54,10 @@ inline int GroupOf(int layer) {
     return static_cast<int>(Layers::Bit(layer));
 }
 
+inline int LowestLayer(uint32_t mask) {  // of a mask that is not empty
+    return __builtin_ctz(mask);
+}
+
 enum class Home { Out, Member, Standalone };
 
 struct BodyEntry;
