@@ -101,11 +101,9 @@ void GameObject::SetLocalScale(const Vector3& s) {
 
 // The world values are derived exactly as they always were, step by step through the parents,
 // and kept: a cached value is bit for bit the one a fresh walk gives.
-Vector3 GameObject::Position() const {
-    if (!(_worldKnown & WorldPosition)) {
-        _worldPosition = _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
-        _worldKnown |= WorldPosition;
-    }
+Vector3 GameObject::DerivePosition() const {
+    _worldPosition = _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
+    _worldKnown |= WorldPosition;
     return _worldPosition;
 }
 
@@ -113,12 +111,9 @@ void GameObject::SetPosition(const Vector3& p) {
     SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p);
 }
 
-Quaternion GameObject::Rotation() const {
-    if (!(_worldKnown & WorldRotation)) {
-        _worldRotation =
-            _parent ? (_parent->Rotation() * _localRotation).Normalized() : _localRotation;
-        _worldKnown |= WorldRotation;
-    }
+Quaternion GameObject::DeriveRotation() const {
+    _worldRotation = _parent ? (_parent->Rotation() * _localRotation).Normalized() : _localRotation;
+    _worldKnown |= WorldRotation;
     return _worldRotation;
 }
 
@@ -126,11 +121,9 @@ void GameObject::SetRotation(const Quaternion& q) {
     SetLocalRotation(_parent ? _parent->Rotation().Inverse() * q : q);
 }
 
-Vector3 GameObject::LossyScale() const {
-    if (!(_worldKnown & WorldScale)) {
-        _worldScale = _parent ? _parent->LossyScale().Scaled(_localScale) : _localScale;
-        _worldKnown |= WorldScale;
-    }
+Vector3 GameObject::DeriveScale() const {
+    _worldScale = _parent ? _parent->LossyScale().Scaled(_localScale) : _localScale;
+    _worldKnown |= WorldScale;
     return _worldScale;
 }
 

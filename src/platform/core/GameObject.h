@@ -61,11 +61,17 @@ public:
     void SetLocalRotation(const Quaternion& q);
     const Vector3& LocalScale() const { return _localScale; }
     void SetLocalScale(const Vector3& s);
-    Vector3 Position() const;
+    Vector3 Position() const {
+        return (_worldKnown & WorldPosition) ? _worldPosition : DerivePosition();
+    }
     void SetPosition(const Vector3& p);
-    Quaternion Rotation() const;
+    Quaternion Rotation() const {
+        return (_worldKnown & WorldRotation) ? _worldRotation : DeriveRotation();
+    }
     void SetRotation(const Quaternion& q);
-    Vector3 LossyScale() const;  // world scale, ignoring skew
+    Vector3 LossyScale() const {  // world scale, ignoring skew
+        return (_worldKnown & WorldScale) ? _worldScale : DeriveScale();
+    }
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
     Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
@@ -100,6 +106,9 @@ private:
 
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+    Vector3 DerivePosition() const;  // and keep it
+    Quaternion DeriveRotation() const;
+    Vector3 DeriveScale() const;
     void Touch();          // a local value changed: world values of this subtree are out of date
     void RefreshActive();  // recomputes the active-in-hierarchy flag of this subtree
     void MarkDestroying();
