@@ -1,6 +1,9 @@
 #include "level/LevelController.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "hud/UIProgressController.h"
@@ -21,10 +24,9 @@ using namespace platform;
 namespace {
 
 // A cast that finds no border adds nothing, so the width stays finite on an open side.
-float DistanceToBorder(const Vector3& origin, const Vector3& direction) {
+float DistanceToBorder(const Vector3& origin, const Vector3& direction, uint32_t borders) {
     RaycastHit hit;
-    if (!Physics::Raycast(origin, direction, hit, Physics::Infinity, Layers::Mask({"Border"})))
-        return 0;
+    if (!Physics::Raycast(origin, direction, hit, Physics::Infinity, borders)) return 0;
     return hit.distance;
 }
 
@@ -34,9 +36,40 @@ float SizeOf(const PlayerController& player) {
 
 }  // namespace
 
+// The borders never move in a race, yet the width is asked for by every racer in every physics
+// step and by the autoplay finger: the last answers are kept, for as long as the physics world
+// says rays on the "Border" layer would still give them. Its stamp is never the same for two
+// scenes, so nothing kept from one scene or test answers in the next.
 float LevelController::GetGroundWidthFor(float z) {
+    struct Known {
+        uint32_t zBits;  // the depth exactly, bit for bit
+        float width;
+    };
+    static constexpr size_t Kept = 8;
+    static uint64_t keptStamp = 0;
+    static std::array<Known, Kept> kept;
+    static size_t keptCount = 0;
+    static size_t nextSlot = 0;
+
+    const uint32_t borders = Layers::Mask({"Border"});
+    const uint64_t stamp = Physics::LayerStamp(borders);
+    if (stamp != keptStamp) {
+        keptStamp = stamp;
+        keptCount = 0;
+        nextSlot = 0;
+    }
+    uint32_t zBits;
+    std::memcpy(&zBits, &z, sizeof zBits);
+    for (size_t i = 0; i < keptCount; ++i)
+        if (kept[i].zBits == zBits) return kept[i].width;
     const Vector3 origin(0, 0, z);
-    return DistanceToBorder(origin, Vector3::Right()) + DistanceToBorder(origin, Vector3::Left());
+    const float width = DistanceToBorder(origin, Vector3::Right(), borders) +
+                        DistanceToBorder(origin, Vector3::Left(), borders);
+    if (stamp == 0) return width;  // no world to ask
+    kept[nextSlot] = {zBits, width};
+    nextSlot = (nextSlot + 1) % Kept;
+    keptCount = std::min(keptCount + 1, Kept);
+    return width;
 }
 
 void LevelController::Fields(FieldVisitor& v) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -725,6 +726,194 @@ TEST_F(PhysicsTest, ComponentsLoadFromSceneFilesAndCopiesCarryThem) {
 }
 
 // The same scene in two fresh worlds gives the same positions, bit for bit.
+struct PlacedChange {
+    const char* name;
+    std::function<void(Scene&, GameObject& holder, GameObject& box)> apply;
+    float hit;  // the forward ray's distance to the box afterwards, -1 for none
+};
+
+// A static box two objects below the one that changes, long after it was placed: every kind of
+// change the world hears of shows to the next sync's rays, and only through the objects above
+// it for most. The world places again only what changed, so a change it missed would leave the
+// box where it was.
+TEST_F(PhysicsTest, EveryChangeToAPlacedColliderShowsAfterTheNextSync) {
+    const std::vector<PlacedChange> changes = {
+        {"nothing", [](Scene&, GameObject&, GameObject&) {}, 4.5f},
+        {"holder moved",
+         [](Scene&, GameObject& h, GameObject&) {
+             h.SetPosition({0, 0, 2});
+         },
+         6.5f},
+        {"holder rescaled",
+         [](Scene&, GameObject& h, GameObject&) {
+             h.SetLocalScale({1, 1, 2});
+         },
+         9},
+        {"holder turned round",
+         [](Scene&, GameObject& h, GameObject&) { h.SetLocalRotation(Quaternion::Yaw(180)); }, -1},
+        {"holder deactivated", [](Scene&, GameObject& h, GameObject&) { h.SetActive(false); }, -1},
+        {"holder going", [](Scene& s, GameObject& h, GameObject&) { s.Destroy(h); }, -1},
+        {"box put on another layer",
+         [](Scene&, GameObject&, GameObject& b) { b.SetLayer(Layers::IndexOf("Food")); }, -1},
+        {"collider switched off",
+         [](Scene&, GameObject&, GameObject& b) {
+             b.GetComponent<BoxCollider>()->SetEnabled(false);
+         },
+         -1},
+        {"a second box put in front",
+         [](Scene& s, GameObject& h, GameObject&) {
+             GameObject* front = Place(s, "Front", {0, 0.5f, 3}, &h);
+             front->SetLayer(Layers::IndexOf("Border"));
+             Box(front, {1, 1, 1});
+             s.FinishConstruction();
+         },
+         2.5f},
+    };
+    const uint32_t borders = Layers::Mask({"Border"});
+    for (const PlacedChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        GameObject* holder = nullptr;
+        GameObject* box = nullptr;
+        TestWorld world([&](Scene& s) {
+            holder = Place(s, "Holder", Vector3::Zero());
+            box = Place(s, "Box", {0, 0.5f, 5}, Place(s, "Arm", Vector3::Zero(), holder));
+            box->SetLayer(Layers::IndexOf("Border"));
+            Box(box, {1, 1, 1});
+            Box(Place(s, "Elsewhere", {20, 0.5f, 0}), {1, 1, 1});
+        });
+        Steps(world, 3);
+        EXPECT_NEAR(Hit({0, 0.5f, 0}, Vector3::Forward(), borders), 4.5f, 1e-4f);
+        change.apply(world.Scene(), *holder, *box);
+        world.Scene().Physics().Sync();
+        EXPECT_NEAR(Hit({0, 0.5f, 0}, Vector3::Forward(), borders), change.hit, 1e-4f);
+        Steps(world, 1);
+        EXPECT_NEAR(Hit({0, 0.5f, 0}, Vector3::Forward(), borders), change.hit, 1e-4f);
+    }
+}
+
+// A stamp of the layers that changes with what rays on them see, and only with that.
+TEST_F(PhysicsTest, LayerStampChangesExactlyWhenRaysOnTheLayerCouldSeeSomethingNew) {
+    GameObject* border = nullptr;
+    GameObject* food = nullptr;
+    GameObject* racer = nullptr;
+    TestWorld world([&](Scene& s) {
+        Ground(s);
+        border = Place(s, "Border", {4.5f, 0.5f, 0});
+        border->SetLayer(Layers::IndexOf("Border"));
+        Box(border, {1, 1, 40});
+        food = Place(s, "Food", {1, 0.5f, 3});
+        food->SetLayer(Layers::IndexOf("Food"));
+        Ball(food, 0.5f);
+        racer = Place(s, "Racer", {0, 0.5f, 0});
+        Ball(racer, 0.5f);
+        Racer(racer, {0, 0, 5});
+    });
+    Steps(world, 2);
+    PhysicsWorld& physics = world.Scene().Physics();
+    const uint32_t borders = Layers::Mask({"Border"});
+    uint64_t stamp = physics.LayerStamp(borders);
+    auto changed = [&] {
+        const uint64_t now = physics.LayerStamp(borders);
+        const bool differs = now != stamp;
+        stamp = now;
+        return differs;
+    };
+
+    Steps(world, 5);
+    food->SetLocalScale({2, 2, 2});
+    EXPECT_FALSE(changed()) << "a racer running and food growing leave the borders as they were";
+    border->SetPosition({4, 0.5f, 0});
+    EXPECT_FALSE(changed()) << "rays see the move only after the next sync";
+    Steps(world, 1);
+    EXPECT_TRUE(changed()) << "moved";
+    border->SetLocalScale({2, 1, 1});
+    Steps(world, 1);
+    EXPECT_TRUE(changed()) << "rescaled";
+    border->GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_TRUE(changed()) << "switched off";
+    border->GetComponent<BoxCollider>()->SetEnabled(true);
+    EXPECT_TRUE(changed()) << "switched on";
+    food->SetLayer(Layers::IndexOf("Border"));
+    EXPECT_TRUE(changed()) << "an item put on the layer";
+    food->SetLayer(Layers::IndexOf("Food"));
+    EXPECT_TRUE(changed()) << "and taken off it";
+    world.Scene().Destroy(*border);
+    Steps(world, 1);
+    EXPECT_TRUE(changed()) << "gone";
+    Steps(world, 3);
+    EXPECT_FALSE(changed());
+
+    TestWorld next([&](Scene& s) { Ground(s); });
+    EXPECT_NE(next.Scene().Physics().LayerStamp(borders), stamp) << "a new scene, a new stamp";
+}
+
+// Rays on a layer of a few colliders test them one by one rather than through the broadphase;
+// a mask that adds a crowded layer far away still goes through the broadphase. Both must give
+// the same hits, bit for bit: the same nearest (ties go to the older collider), the same lists.
+TEST_F(PhysicsTest, RaysOnAFewCollidersAnswerAsTheBroadphaseDoes) {
+    TestWorld world([&](Scene& s) {
+        const int border = Layers::IndexOf("Border");
+        auto onBorders = [&](GameObject* o) {
+            o->SetLayer(border);
+            return o;
+        };
+        Box(onBorders(Place(s, "Left", {-4.5f, 0.5f, 20})), {1, 1, 40});
+        Box(onBorders(Place(s, "Right", {4.5f, 0.5f, 20})), {1, 1, 40});
+        Box(onBorders(Place(s, "RightTwin", {4.5f, 0.5f, 20})), {1, 1, 40});  // a tie
+        GameObject* turned = onBorders(Place(s, "Turned", {1.3f, 0.5f, 9}));
+        turned->SetLocalRotation(Quaternion::Yaw(37));
+        turned->SetLocalScale({1.7f, 1, 0.6f});
+        Box(turned, {1, 1, 3});
+        Ball(onBorders(Place(s, "Ball", {-1.1f, 0.4f, 14})), 0.7f);
+        CapsuleCollider* capsule =
+            onBorders(Place(s, "Capsule", {2.2f, 1, 27}))->AddComponent<CapsuleCollider>();
+        Set(*capsule, "_radius", 0.6f);
+        for (int i = 0; i < 80; ++i) {
+            GameObject* food =
+                Place(s, "Food", {0.1f * i, 100, 500.0f + i});  // out of the rays' way
+            food->SetLayer(Layers::IndexOf("Food"));
+            Ball(food, 0.5f);
+        }
+    });
+    Steps(world, 2);
+    const uint32_t few = Layers::Mask({"Border"});
+    const uint32_t crowded = Layers::Mask({"Border", "Food"});
+    const std::vector<Vector3> directions = {Vector3::Right(),
+                                             Vector3::Left(),
+                                             Vector3::Forward(),
+                                             Vector3::Back(),
+                                             Vector3(0.3f, 0, 1).Normalized(),
+                                             Vector3(-1, 0.05f, 0.2f).Normalized()};
+    int hits = 0;
+    for (float z = -2; z <= 44; z += 0.37f)
+        for (float x : {-4.2f, -0.3f, 0.0f, 1.9f, 4.7f})
+            for (const Vector3& d : directions) {
+                const Vector3 origin(x, 0.5f, z);
+                RaycastHit a, b;
+                const bool hitA = Physics::Raycast(origin, d, a, Physics::Infinity, few);
+                const bool hitB = Physics::Raycast(origin, d, b, Physics::Infinity, crowded);
+                ASSERT_EQ(hitA, hitB) << x << " " << z;
+                if (hitA) {
+                    ++hits;
+                    EXPECT_EQ(a.distance, b.distance);
+                    EXPECT_EQ(a.normal, b.normal);
+                    EXPECT_EQ(a.collider, b.collider);
+                }
+                const std::vector<RaycastHit> all = Physics::RaycastAll(origin, d, 30, few);
+                const std::vector<RaycastHit> allCrowded =
+                    Physics::RaycastAll(origin, d, 30, crowded);
+                ASSERT_EQ(all.size(), allCrowded.size());
+                for (size_t i = 0; i < all.size(); ++i) {
+                    EXPECT_EQ(all[i].distance, allCrowded[i].distance);
+                    EXPECT_EQ(all[i].collider, allCrowded[i].collider);
+                }
+            }
+    EXPECT_GT(hits, 500);
+    RaycastHit tie;
+    ASSERT_TRUE(Physics::Raycast({0, 0.5f, 30}, Vector3::Right(), tie, Physics::Infinity, few));
+    EXPECT_EQ(tie.collider->Owner().Name(), "Right") << "the older of two at the same distance";
+}
+
 TEST_F(PhysicsTest, RunsRepeatExactly) {
     auto run = [] {
         std::vector<GameObject*> pieces;

@@ -18,8 +18,21 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::RefreshActive() {
+    const bool was = _activeInHierarchy;
     _activeInHierarchy = _active && (!_parent || _parent->_activeInHierarchy);
+    if (was != _activeInHierarchy) Notify();
     for (GameObject* child : _children) child->RefreshActive();
+}
+
+void GameObject::SetLayer(int layer) {
+    if (_layer == layer) return;
+    _layer = layer;
+    Notify();
+}
+
+void GameObject::MarkDestroying() {
+    _destroying = true;
+    Notify();
 }
 
 void GameObject::SetParent(GameObject* parent, bool keepWorldTransform) {
@@ -66,6 +79,8 @@ std::string GameObject::Path() const {
 
 void GameObject::Touch() {
     ++_transformVersion;
+    _worldKnown = 0;
+    Notify();
     for (GameObject* child : _children) child->Touch();
 }
 
@@ -84,24 +99,32 @@ void GameObject::SetLocalScale(const Vector3& s) {
     Touch();
 }
 
-Vector3 GameObject::Position() const {
-    return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
+// The world values are derived exactly as they always were, step by step through the parents,
+// and kept: a cached value is bit for bit the one a fresh walk gives.
+Vector3 GameObject::DerivePosition() const {
+    _worldPosition = _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
+    _worldKnown |= WorldPosition;
+    return _worldPosition;
 }
 
 void GameObject::SetPosition(const Vector3& p) {
     SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p);
 }
 
-Quaternion GameObject::Rotation() const {
-    return _parent ? (_parent->Rotation() * _localRotation).Normalized() : _localRotation;
+Quaternion GameObject::DeriveRotation() const {
+    _worldRotation = _parent ? (_parent->Rotation() * _localRotation).Normalized() : _localRotation;
+    _worldKnown |= WorldRotation;
+    return _worldRotation;
 }
 
 void GameObject::SetRotation(const Quaternion& q) {
     SetLocalRotation(_parent ? _parent->Rotation().Inverse() * q : q);
 }
 
-Vector3 GameObject::LossyScale() const {
-    return _parent ? _parent->LossyScale().Scaled(_localScale) : _localScale;
+Vector3 GameObject::DeriveScale() const {
+    _worldScale = _parent ? _parent->LossyScale().Scaled(_localScale) : _localScale;
+    _worldKnown |= WorldScale;
+    return _worldScale;
 }
 
 Vector3 GameObject::TransformPoint(const Vector3& local) const {

@@ -12,9 +12,23 @@
 namespace platform {
 
 class Scene;
+class GameObject;
+
+// Told of every change that can alter where an object is in the world, or whether it takes part:
+// its world transform (its own or a parent's), its active state in the hierarchy, its layer, a
+// destroy request. The physics world keeps its colliders' objects watched, so that each sync
+// visits only what changed.
+class ObjectWatcher {
+public:
+    virtual void ObjectChanged(GameObject& object) = 0;
+
+protected:
+    ~ObjectWatcher() = default;
+};
 
 // A scene object: name, tag, layer, active flag, transform, children and components.
-// The transform is part of the object; world values are derived through the parents.
+// The transform is part of the object; world values are derived through the parents, kept
+// until a local value of the object or of a parent changes.
 class GameObject : public Object {
 public:
     GameObject(Scene& scene, std::string name, bool isTemplate);
@@ -26,7 +40,7 @@ public:
     void SetTag(std::string tag) { _tag = std::move(tag); }
     bool CompareTag(const std::string& tag) const { return _tag == tag; }
     int Layer() const { return _layer; }
-    void SetLayer(int layer) { _layer = layer; }
+    void SetLayer(int layer);
     bool ActiveSelf() const { return _active; }
     bool ActiveInHierarchy() const { return _activeInHierarchy; }
     void SetActive(bool active);
@@ -47,11 +61,17 @@ public:
     void SetLocalRotation(const Quaternion& q);
     const Vector3& LocalScale() const { return _localScale; }
     void SetLocalScale(const Vector3& s);
-    Vector3 Position() const;
+    Vector3 Position() const {
+        return (_worldKnown & WorldPosition) ? _worldPosition : DerivePosition();
+    }
     void SetPosition(const Vector3& p);
-    Quaternion Rotation() const;
+    Quaternion Rotation() const {
+        return (_worldKnown & WorldRotation) ? _worldRotation : DeriveRotation();
+    }
     void SetRotation(const Quaternion& q);
-    Vector3 LossyScale() const;  // world scale, ignoring skew
+    Vector3 LossyScale() const {  // world scale, ignoring skew
+        return (_worldKnown & WorldScale) ? _worldScale : DeriveScale();
+    }
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
     Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
@@ -63,6 +83,8 @@ public:
     // body's motion between physics steps, so the two never part on screen.
     void SetDrawnWithMotionOf(GameObject* body);
     GameObject* DrawnWithMotionOf() const;
+    void SetWatcher(ObjectWatcher* watcher) { _watcher = watcher; }  // one at a time, or none
+    ObjectWatcher* Watcher() const { return _watcher; }
 
     template <class T>
     T* AddComponent();
@@ -84,8 +106,15 @@ private:
 
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
-    void Touch();
+    Vector3 DerivePosition() const;  // and keep it
+    Quaternion DeriveRotation() const;
+    Vector3 DeriveScale() const;
+    void Touch();          // a local value changed: world values of this subtree are out of date
     void RefreshActive();  // recomputes the active-in-hierarchy flag of this subtree
+    void MarkDestroying();
+    void Notify() {
+        if (_watcher) _watcher->ObjectChanged(*this);
+    }
 
     Scene* _scene;
     std::string _name;
@@ -98,11 +127,18 @@ private:
     bool _gone = false;  // taken by the flush under way
     GameObject* _parent = nullptr;
     std::vector<GameObject*> _children;
+    ObjectWatcher* _watcher = nullptr;  // before the components: a collider going unwatches
     std::vector<std::unique_ptr<Component>> _components;
     Vector3 _localPosition;
     Quaternion _localRotation;
     Vector3 _localScale = Vector3::One();
     uint64_t _transformVersion = 0;
+    // World values as last derived; a bit of _worldKnown says which still hold.
+    enum WorldValue : uint8_t { WorldPosition = 1, WorldRotation = 2, WorldScale = 4 };
+    mutable uint8_t _worldKnown = 0;
+    mutable Vector3 _worldPosition;
+    mutable Quaternion _worldRotation;
+    mutable Vector3 _worldScale;
     Ref<GameObject> _drawnWithMotionOf;
 };
 

@@ -184,6 +184,7 @@ GameObject* Scene::CopyWithFields(const GameObject& source) {
         copy->_localPosition = source.Position();
         copy->_localRotation = source.Rotation();
         copy->_localScale = source.LossyScale();
+        copy->Touch();
     }
     for (auto& [from, to] : components) {
         std::vector<TapeValue> tape;
@@ -199,7 +200,7 @@ void Scene::Destroy(GameObject& object) {
     if (object._destroying) return;
     std::vector<GameObject*> tree;
     Collect(object, tree);
-    for (GameObject* o : tree) o->_destroying = true;
+    for (GameObject* o : tree) o->MarkDestroying();
     _pendingDestroy.push_back(&object);
 }
 

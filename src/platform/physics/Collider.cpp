@@ -14,7 +14,7 @@ Collider::~Collider() {
 void Collider::SetTrigger(bool trigger) {
     if (_isTrigger == trigger) return;
     _isTrigger = trigger;
-    if (_world) _world->MarkChanged();
+    if (_world) _world->MarkChanged(*this);
 }
 
 RigidBody* Collider::AttachedBody() const {
@@ -35,7 +35,7 @@ void Collider::Destroyed() {
 }
 
 void Collider::EnabledChanged() {
-    if (_world) _world->MarkChanged();
+    if (_world) _world->MarkChanged(*this);
 }
 
 }  // namespace platform

@@ -26,4 +26,9 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
     return world->RaycastAll(origin, direction, maxDistance, layerMask);
 }
 
+uint64_t Physics::LayerStamp(uint32_t layerMask) {
+    PhysicsWorld* world = ActiveWorld();
+    return world ? world->LayerStamp(layerMask) : 0;
+}
+
 }  // namespace platform

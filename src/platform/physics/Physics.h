@@ -24,6 +24,10 @@ public:
     static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                               float maxDistance = Infinity,
                                               uint32_t layerMask = AllLayers);
+    // Changes whenever a ray on these layers could give another answer (a collider on them
+    // came, went, moved, was rescaled, switched on or off or changed layers); never the same
+    // for two scenes. 0 with no active scene. Asking brings the world up to date, as a ray does.
+    static uint64_t LayerStamp(uint32_t layerMask);
 };
 
 }  // namespace platform

@@ -80,6 +80,23 @@ private:
     Visit& _visit;
 };
 
+bool IsPrimitive(const btCollisionShape& shape) {
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+        case SPHERE_SHAPE_PROXYTYPE:
+        case CAPSULE_SHAPE_PROXYTYPE:
+        case STATIC_PLANE_PROXYTYPE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Layers with more colliders than this go to the broadphase; so do layers that change often
+// (gathered more than this many times in a world).
+constexpr size_t FewColliders = 64;
+constexpr int MostGatherings = 8;
+
 }  // namespace
 
 }  // namespace bullet
@@ -88,6 +105,46 @@ using namespace bullet;
 
 void PhysicsWorld::Impl::SyncForQueries() {
     if (dirty) Sync();
+}
+
+uint64_t PhysicsWorld::Impl::StampOf(uint32_t layerMask) const {
+    uint64_t stamp = 0;
+    for (uint32_t rest = layerMask; rest != 0; rest &= rest - 1)
+        stamp = std::max(stamp, layerStamps[LowestLayer(rest)]);
+    return stamp;
+}
+
+// What a ray on these layers can hit, when that is a few primitive shapes. Their answer is the
+// broadphase's: a primitive's hit does not depend on the reach left, so the nearest hit is the
+// same whatever the order of the tests, and the ones the broadphase would skip are the ones
+// whose bounds the ray misses, which it cannot hit.
+const FewOnLayers* PhysicsWorld::Impl::FewFor(uint32_t layerMask) const {
+    FewOnLayers& few = fewByMask[layerMask];
+    if (few.many) return nullptr;
+    const uint64_t stamp = StampOf(layerMask);
+    if (few.stamp == stamp) return few.primitivesOnly ? &few : nullptr;
+    few.stamp = stamp;
+    few.objects.clear();
+    few.primitivesOnly = true;
+    size_t count = 0;
+    for (const auto& e : colliders) {
+        if (!e || e->home != Home::Standalone || !(GroupOf(e->layer) & layerMask)) continue;
+        few.objects.push_back(e->object.get());
+        few.primitivesOnly &= IsPrimitive(*e->shape);
+        ++count;
+    }
+    for (const auto& b : bodies) {
+        if (!b->inWorld || !(b->group & static_cast<int>(layerMask))) continue;
+        few.objects.push_back(b->rigid.get());
+        for (const ColliderEntry* m : b->members) few.primitivesOnly &= IsPrimitive(*m->shape);
+        count += b->members.size();
+    }
+    if (count > FewColliders || ++few.gathered > MostGatherings) {
+        few.many = true;
+        few.objects.clear();
+        return nullptr;
+    }
+    return few.primitivesOnly ? &few : nullptr;
 }
 
 // Casts a ray in the world; the hits come back nearest first.
@@ -131,8 +188,25 @@ std::vector<RaycastHit> PhysicsWorld::Impl::CastRay(const Vector3& origin, const
                          ? object.getWorldTransform() * b.compound->getChildTransform(m->childIndex)
                          : object.getWorldTransform());
     };
-    RayVisitor<decltype(visit)> visitor(dir, length, visit);
-    broadphase->rayTest(from, from + dir * length, visitor);
+    if (const FewOnLayers* few = FewFor(layerMask)) {
+        // The broadphase's own test of a ray against bounds, on each object's bounds as they
+        // are now (a body's grow with its speed).
+        btVector3 inverse;
+        unsigned int signs[3];
+        for (int i = 0; i < 3; ++i) {
+            inverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            signs[i] = inverse[i] < 0;
+        }
+        for (btCollisionObject* object : few->objects) {
+            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
+            btScalar enter;
+            if (btRayAabb2(from, inverse, signs, bounds, enter, 0, length)) visit(*object);
+        }
+    } else {
+        RayVisitor<decltype(visit)> visitor(dir, length, visit);
+        broadphase->rayTest(from, from + dir * length, visitor);
+    }
     std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
         return a.distance != b.distance ? a.distance < b.distance
                                         : a.entry->serial < b.entry->serial;

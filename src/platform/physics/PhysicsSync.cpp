@@ -23,7 +23,12 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
     e->serial = ++nextSerial;
     e->shape = MakeShape(c);
     colliderIndex[&c] = e.get();
+    GameObject& owner = c.Owner();
+    byObject[&owner].push_back(e.get());
+    owner.SetWatcher(this);
+    e->watchedLayer = owner.Layer();
     e->slot = colliders.size();
+    Queue(*e);
     colliders.push_back(std::move(e));
     dirty = true;
 }
@@ -31,12 +36,44 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
 void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     ColliderEntry* e = Find(c);
     if (!e) return;
+    if (e->queued) queued.erase(std::find(queued.begin(), queued.end(), e));
+    if (e->home == Home::Member) {
+        std::vector<ColliderEntry*>& wanted = e->body->wanted;
+        wanted.erase(std::remove(wanted.begin(), wanted.end(), e), wanted.end());
+    }
     Detach(*e);
     colliderIndex.erase(&c);
+    GameObject& owner = c.Owner();
+    std::vector<ColliderEntry*>& onOwner = byObject[&owner];
+    onOwner.erase(std::remove(onOwner.begin(), onOwner.end(), e), onOwner.end());
+    if (onOwner.empty()) {
+        byObject.erase(&owner);
+        owner.SetWatcher(nullptr);
+    }
     // Eaten food goes a few items a frame: shifting thousands of entries each time would not do.
     colliders[e->slot].reset();
-    collidersHaveGaps = true;
+    ++gaps;
     dirty = true;
+}
+
+void PhysicsWorld::Impl::Queue(ColliderEntry& e) {
+    if (e.queued) return;
+    e.queued = true;
+    queued.push_back(&e);
+}
+
+// A layer changed is seen by rays at once, before any sync: both layers may answer differently.
+void PhysicsWorld::Impl::ObjectChanged(GameObject& object) {
+    auto it = byObject.find(&object);
+    if (it == byObject.end()) return;
+    for (ColliderEntry* e : it->second) {
+        if (e->watchedLayer != object.Layer()) {
+            TouchLayer(e->watchedLayer);
+            TouchLayer(object.Layer());
+            e->watchedLayer = object.Layer();
+        }
+        Queue(*e);
+    }
 }
 
 void PhysicsWorld::Impl::AddBody(RigidBody& b) {
@@ -49,6 +86,7 @@ void PhysicsWorld::Impl::AddBody(RigidBody& b) {
     e->rigid->setUserIndex(BodyOwner);
     bodies.push_back(std::move(e));
     ++bodyEpoch;
+    placeAll = true;
     dirty = true;
 }
 
@@ -60,11 +98,15 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& b) {
         if (e->body == entry) Detach(*e);
         if (e->attached == entry) e->attached = nullptr;
     }
-    if (entry->inWorld) world->removeRigidBody(entry->rigid.get());
+    if (entry->inWorld) {
+        world->removeRigidBody(entry->rigid.get());
+        TouchMembersLayers(*entry);
+    }
     bodies.erase(
         std::find_if(bodies.begin(), bodies.end(),
                      [entry](const std::unique_ptr<BodyEntry>& u) { return u.get() == entry; }));
     ++bodyEpoch;
+    placeAll = true;
     dirty = true;
 }
 
@@ -73,11 +115,13 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& b) {
 void PhysicsWorld::Impl::Detach(ColliderEntry& e) {
     if (e.home == Home::Standalone) {
         world->removeCollisionObject(e.object.get());
+        TouchLayer(e.layer);
     } else if (e.home == Home::Member) {
         BodyEntry& b = *e.body;
         if (b.inWorld) {
             world->removeRigidBody(b.rigid.get());
             b.inWorld = false;
+            TouchMembersLayers(b);
         }
         b.members.erase(std::remove(b.members.begin(), b.members.end(), &e), b.members.end());
     }
@@ -119,6 +163,7 @@ void PhysicsWorld::Impl::PlaceStandalone(ColliderEntry& e, BodyEntry* movingWith
     e.home = Home::Standalone;
     e.version = o.TransformVersion();
     world->addCollisionObject(&object, GroupOf(e.layer), AllGroups);
+    TouchLayer(e.layer);
     // Static colliders sleep, so that each step leaves them alone until they move.
     object.forceActivationState(movingWith ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
 }
@@ -126,57 +171,101 @@ void PhysicsWorld::Impl::PlaceStandalone(ColliderEntry& e, BodyEntry* movingWith
 void PhysicsWorld::Impl::FollowStandalone(ColliderEntry& e) {
     const GameObject& o = e.collider->Owner();
     if (o.Layer() != e.layer) {
+        TouchLayer(e.layer);
         e.layer = o.Layer();
         e.object->getBroadphaseHandle()->m_collisionFilterGroup = GroupOf(e.layer);
+        TouchLayer(e.layer);
     }
     if (o.TransformVersion() == e.version) return;
     e.version = o.TransformVersion();
     ApplyScaling(e, o.LossyScale());
     e.object->setWorldTransform(ColliderFrame(*e.collider));
     world->updateSingleAabb(e.object.get());
+    TouchLayer(e.layer);
 }
 
-// Where every collider belongs now: out of the world, part of a body, or on its own (static,
-// a trigger, or a trigger that moves with its body).
+void PhysicsWorld::Impl::CompactColliders() {
+    colliders.erase(std::remove(colliders.begin(), colliders.end(), nullptr), colliders.end());
+    for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->slot = i;
+    gaps = 0;
+}
+
+// Every collider, in creation order, when a body came, went or was switched: that can move any
+// collider in or out of a body.
 void PhysicsWorld::Impl::PlaceColliders() {
     for (auto& b : bodies) {
         b->live = IsLive(*b->component);
         b->wanted.clear();
     }
-    if (collidersHaveGaps) {
-        colliders.erase(std::remove(colliders.begin(), colliders.end(), nullptr), colliders.end());
-        for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->slot = i;
-        collidersHaveGaps = false;
-    }
+    if (gaps > 0) CompactColliders();
     for (auto& entry : colliders) {
         ColliderEntry& e = *entry;
-        Home home = Home::Out;
-        BodyEntry* body = nullptr;
-        if (e.shape && IsLive(*e.collider)) {
-            if (e.IsPlane()) {
-                home = Home::Standalone;
-            } else {
-                RefreshAttached(e);
-                if (!e.attached) {
-                    home = Home::Standalone;
-                } else if (e.attached->live) {
-                    body = e.attached;
-                    home = e.collider->IsTrigger() ? Home::Standalone : Home::Member;
-                }
-            }
-        }
-        if (home != e.home || body != e.body || e.trigger != e.collider->IsTrigger()) {
-            Detach(e);
-            if (home == Home::Standalone) PlaceStandalone(e, body);
-            if (home == Home::Member) {
-                e.home = Home::Member;
-                e.body = body;
-                e.trigger = false;
-            }
-        } else if (home == Home::Standalone) {
-            FollowStandalone(e);
-        }
+        PlaceCollider(e);
         if (e.home == Home::Member) e.body->wanted.push_back(&e);
+    }
+    for (ColliderEntry* e : queued) e->queued = false;
+    queued.clear();
+    placeAll = false;
+}
+
+// Only the colliders queued since the last sync, in creation order, as the walk over all of
+// them would have placed them: the others would not change. Each body's wanted members stay
+// in creation order.
+void PhysicsWorld::Impl::PlaceChanged() {
+    // Eaten food leaves gaps a few at a time; they are closed once they are many.
+    if (gaps > colliders.size() / 4) CompactColliders();
+    std::sort(queued.begin(), queued.end(),
+              [](const ColliderEntry* a, const ColliderEntry* b) { return a->serial < b->serial; });
+    for (ColliderEntry* entry : queued) {
+        ColliderEntry& e = *entry;
+        e.queued = false;
+        BodyEntry* before = e.home == Home::Member ? e.body : nullptr;
+        PlaceCollider(e);
+        BodyEntry* after = e.home == Home::Member ? e.body : nullptr;
+        if (before == after) continue;
+        if (before)
+            before->wanted.erase(std::remove(before->wanted.begin(), before->wanted.end(), &e),
+                                 before->wanted.end());
+        if (after) {
+            std::vector<ColliderEntry*>& wanted = after->wanted;
+            wanted.insert(std::upper_bound(wanted.begin(), wanted.end(), &e,
+                                           [](const ColliderEntry* a, const ColliderEntry* b) {
+                                               return a->serial < b->serial;
+                                           }),
+                          &e);
+        }
+    }
+    queued.clear();
+}
+
+// Where one collider belongs now: out of the world, part of a body, or on its own (static, a
+// trigger, or a trigger that moves with its body).
+void PhysicsWorld::Impl::PlaceCollider(ColliderEntry& e) {
+    Home home = Home::Out;
+    BodyEntry* body = nullptr;
+    if (e.shape && IsLive(*e.collider)) {
+        if (e.IsPlane()) {
+            home = Home::Standalone;
+        } else {
+            RefreshAttached(e);
+            if (!e.attached) {
+                home = Home::Standalone;
+            } else if (e.attached->live) {
+                body = e.attached;
+                home = e.collider->IsTrigger() ? Home::Standalone : Home::Member;
+            }
+        }
+    }
+    if (home != e.home || body != e.body || e.trigger != e.collider->IsTrigger()) {
+        Detach(e);
+        if (home == Home::Standalone) PlaceStandalone(e, body);
+        if (home == Home::Member) {
+            e.home = Home::Member;
+            e.body = body;
+            e.trigger = false;
+        }
+    } else if (home == Home::Standalone) {
+        FollowStandalone(e);
     }
 }
 
@@ -184,7 +273,10 @@ void PhysicsWorld::Impl::PlaceBodies() {
     for (auto& entry : bodies) {
         BodyEntry& b = *entry;
         if (!b.live) {
-            if (b.inWorld) world->removeRigidBody(b.rigid.get());
+            if (b.inWorld) {
+                world->removeRigidBody(b.rigid.get());
+                TouchMembersLayers(b);
+            }
             b.inWorld = false;
             b.members.clear();
             continue;
@@ -197,6 +289,7 @@ void PhysicsWorld::Impl::PlaceBodies() {
         if (GeometryChanged(b)) UpdateGeometry(b, false);
         const int group = GroupOfMembers(b);
         if (group != b.group) {
+            TouchLayers(b.group | group);
             b.group = group;
             b.rigid->getBroadphaseHandle()->m_collisionFilterGroup = group;
         }
@@ -222,6 +315,7 @@ void PhysicsWorld::Impl::Rebuild(BodyEntry& b) {
     btRigidBody& rigid = *b.rigid;
     if (b.inWorld) world->removeRigidBody(&rigid);
     b.inWorld = false;
+    TouchMembersLayers(b);
     b.members = b.wanted;
     std::unique_ptr<btCompoundShape> compound;
     if (b.members.empty()) {
@@ -254,6 +348,7 @@ void PhysicsWorld::Impl::Rebuild(BodyEntry& b) {
     world->addRigidBody(&rigid, b.group, b.members.empty() ? 0 : AllGroups);
     rigid.forceActivationState(DISABLE_DEACTIVATION);
     b.inWorld = true;
+    TouchMembersLayers(b);
 }
 
 void PhysicsWorld::Impl::ApplySettings(BodyEntry& b, bool rebuilt) {
@@ -342,10 +437,17 @@ void PhysicsWorld::Impl::UpdateGeometry(BodyEntry& b, bool rebuilt) {
     b.placed = placed;
     if (rescaled && !rebuilt && !b.kinematic) UpdateInertia(b);
     if (b.inWorld) world->updateSingleAabb(&rigid);
+    TouchMembersLayers(b);
 }
 
 void PhysicsWorld::Impl::Sync() {
-    PlaceColliders();
+    bool bodiesSwitched = placeAll;
+    for (const auto& b : bodies)
+        if (IsLive(*b->component) != b->live) bodiesSwitched = true;
+    if (bodiesSwitched)
+        PlaceColliders();
+    else
+        PlaceChanged();
     PlaceBodies();
     dirty = false;
 }
@@ -391,6 +493,7 @@ void PhysicsWorld::Impl::WriteBack(float dt) {
             b.version = o.TransformVersion();
             for (ColliderEntry* m : b.members) m->version = m->collider->Owner().TransformVersion();
             world->updateSingleAabb(&rigid);
+            TouchMembersLayers(b);
         }
         RigidBody& rb = *b.component;
         Vector3 velocity = FromBullet(rigid.getLinearVelocity() * b.linearFactor);

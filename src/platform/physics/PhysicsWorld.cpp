@@ -1,10 +1,18 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "platform/physics/PhysicsWorldImpl.h"
 
 namespace platform {
 
 using namespace bullet;
+
+namespace {
+// Shared by every world, so that no two worlds, and no two states of one, share a stamp.
+std::atomic<uint64_t> lastStamp{0};
+}  // namespace
 
 PhysicsWorld::Impl::Impl() {
     // Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms, and
@@ -26,13 +34,28 @@ PhysicsWorld::Impl::Impl() {
     world->setGravity(btVector3(0, PhysicsWorld::Gravity, 0));
     // Static objects keep their bounds until they move; the sync updates those that do.
     world->setForceUpdateAllAabbs(false);
+    layerStamps.fill(++lastStamp);
 }
 
 PhysicsWorld::Impl::~Impl() {
+    for (auto& [object, entries] : byObject) const_cast<GameObject*>(object)->SetWatcher(nullptr);
     for (auto& b : bodies)
         if (b->inWorld) world->removeRigidBody(b->rigid.get());
     for (auto& e : colliders)
         if (e && e->home == Home::Standalone) world->removeCollisionObject(e->object.get());
+}
+
+void PhysicsWorld::Impl::TouchLayer(int layer) {
+    if (layer >= 0 && layer < Layers::MaxLayers) layerStamps[layer] = ++lastStamp;
+}
+
+void PhysicsWorld::Impl::TouchLayers(int groups) {
+    for (uint32_t rest = static_cast<uint32_t>(groups); rest != 0; rest &= rest - 1)
+        TouchLayer(LowestLayer(rest));
+}
+
+void PhysicsWorld::Impl::TouchMembersLayers(const BodyEntry& b) {
+    TouchLayers(b.group | GroupOfMembers(b));
 }
 
 void PhysicsWorld::Impl::Step(float dt) {
@@ -96,7 +119,18 @@ void PhysicsWorld::Remove(RigidBody& body) {
 }
 
 void PhysicsWorld::MarkChanged() {
+    _impl->placeAll = true;
     _impl->dirty = true;
+}
+
+void PhysicsWorld::MarkChanged(const Collider& collider) {
+    if (ColliderEntry* e = _impl->Find(collider)) _impl->Queue(*e);
+    _impl->dirty = true;
+}
+
+uint64_t PhysicsWorld::LayerStamp(uint32_t layerMask) {
+    _impl->SyncForQueries();
+    return _impl->StampOf(layerMask);
 }
 
 }  // namespace platform

@@ -43,6 +43,10 @@ public:
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                        float maxDistance, uint32_t layerMask);  // nearest first
     Vector3 CenterOfMass(const RigidBody& body);
+    // Brings the world up to date as a ray would, then a stamp of the layers as rays see them:
+    // it changes whenever a collider on one of them came, went, moved, was rescaled or switched
+    // layers, and no other world or state ever had it. Lets a caller keep what rays told it.
+    uint64_t LayerStamp(uint32_t layerMask);
     size_t CollisionObjectCount() const;  // what the simulation holds, bodies included
     void SetStepObserver(PhysicsStepObserver* observer);  // null for none; not owned
 
@@ -55,7 +59,8 @@ private:
     void Remove(Collider& collider);
     void Add(RigidBody& body);
     void Remove(RigidBody& body);
-    void MarkChanged();  // a collider or body was switched; rays sync first
+    void MarkChanged();                          // a body was switched; rays sync first
+    void MarkChanged(const Collider& collider);  // a collider was switched or made a trigger
 
     std::unique_ptr<Impl> _impl;
 };

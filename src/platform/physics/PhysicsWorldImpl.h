@@ -6,6 +6,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +54,10 @@ inline int GroupOf(int layer) {
     return static_cast<int>(Layers::Bit(layer));
 }
 
+inline int LowestLayer(uint32_t mask) {  // of a mask that is not empty
+    return __builtin_ctz(mask);
+}
+
 enum class Home { Out, Member, Standalone };
 
 struct BodyEntry;
@@ -72,6 +77,8 @@ struct ColliderEntry {
     int layer = 0;              // as placed
     btVector3 scaling{1, 1, 1};
     uint64_t version = ~0ull;  // its object's transform version when last placed
+    bool queued = false;       // in the world's list of colliders to place again
+    int watchedLayer = 0;      // its object's layer when last heard of
     // The body above it, looked up again when its object changes or bodies come and go.
     BodyEntry* attached = nullptr;
     uint64_t attachedVersion = ~0ull;
@@ -135,12 +142,24 @@ btTransform ColliderFrame(const Collider& c);               // its shape's place
 bool RayAgainstShape(const btCollisionShape& shape, const btTransform& frame, const btVector3& from,
                      const btVector3& dir, btScalar reach, btScalar& t, btVector3& normal);
 
+// What a ray on a few layers can hit, gathered once while the layers stay as they are. A ray on
+// the borders need not walk the broadphase's thousands of food items.
+struct FewOnLayers {
+    uint64_t stamp = 0;          // of the layers when gathered
+    int gathered = 0;            // times gathered
+    bool many = false;           // too many, or too busy: these layers go to the broadphase
+    bool primitivesOnly = true;  // a nearest hit on a hull depends on the order of the tests
+    std::vector<btCollisionObject*> objects;  // standalone colliders and bodies, in no order
+};
+
 }  // namespace bullet
 
-struct PhysicsWorld::Impl {
+struct PhysicsWorld::Impl : ObjectWatcher {
     Impl();
     ~Impl();
 
+    void ObjectChanged(GameObject& object) override;
+    void Queue(bullet::ColliderEntry& e);
     void Sync();
     void Step(float dt);
     bullet::ColliderEntry* Find(const Collider& c) const;
@@ -150,7 +169,10 @@ struct PhysicsWorld::Impl {
     void AddBody(RigidBody& b);
     void RemoveBody(RigidBody& b);
 
-    void PlaceColliders();
+    void PlaceColliders();  // every collider: after bodies came, went or were switched
+    void PlaceChanged();    // only those queued since the last sync
+    void PlaceCollider(bullet::ColliderEntry& e);
+    void CompactColliders();
     void PlaceBodies();
     void RefreshAttached(bullet::ColliderEntry& e);
     void Detach(bullet::ColliderEntry& e);
@@ -175,6 +197,11 @@ struct PhysicsWorld::Impl {
                                     float maxDistance, uint32_t layerMask, bool all) const;
     void Forget(const bullet::ColliderEntry& e);
     void SyncForQueries();
+    uint64_t StampOf(uint32_t layerMask) const;
+    const bullet::FewOnLayers* FewFor(uint32_t layerMask) const;  // null: ask the broadphase
+    void TouchLayer(int layer);  // rays on the layer may see something new
+    void TouchLayers(int groups);
+    void TouchMembersLayers(const bullet::BodyEntry& b);
 
     bullet::MovingPairsOnly pairFilter;
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
@@ -185,7 +212,12 @@ struct PhysicsWorld::Impl {
     // Creation order; a removed collider leaves an empty slot until the next sync compacts.
     std::vector<std::unique_ptr<bullet::ColliderEntry>> colliders;
     std::unordered_map<const Collider*, bullet::ColliderEntry*> colliderIndex;
-    bool collidersHaveGaps = false;
+    std::unordered_map<const GameObject*, std::vector<bullet::ColliderEntry*>> byObject;
+    size_t gaps = 0;  // removed colliders' empty slots
+    // Colliders whose object moved, turned, was rescaled, switched, re-layered or is going, and
+    // colliders switched, added or made triggers, since the last sync; placed in creation order.
+    std::vector<bullet::ColliderEntry*> queued;
+    bool placeAll = true;  // bodies came, went or were switched: every collider is looked at
     std::vector<std::unique_ptr<bullet::BodyEntry>> bodies;  // creation order
     std::vector<bullet::Pair> touching;  // pairs in contact, each reported once when it began
     uint64_t nextSerial = 0;
@@ -194,6 +226,9 @@ struct PhysicsWorld::Impl {
     // when a step has run, or in a new frame; moves within one frame show from the next.
     bool dirty = true;
     PhysicsStepObserver* observer = nullptr;
+    // Per layer, a stamp that changes whenever a ray on the layer could see something new.
+    std::array<uint64_t, Layers::MaxLayers> layerStamps{};
+    mutable std::unordered_map<uint32_t, bullet::FewOnLayers> fewByMask;
 };
 
 }  // namespace platform
