@@ -78,6 +78,10 @@ private:
     bool _enabled = true;
     bool _started = false;
     bool _created = false;
+    // Its place in the order in which components joined the live scene (0 for a template's):
+    // every list the scene keeps is in this order, so the scene finds a component in any of
+    // them by bisection.
+    uint64_t _joinOrder = 0;
 };
 
 // A class has a hook when &T::Hook is no longer the base's: an override anywhere between
