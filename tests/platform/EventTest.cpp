@@ -188,6 +188,68 @@ TEST(EventTest, ASubscriberAddedDuringARaiseRunsFromTheNextOne) {
     EXPECT_EQ(calls, (std::vector<std::string>{"adder", "adder", "added"}));
 }
 
+// A callback may raise the event again: the inner raise calls everyone still there, and what
+// ends in it, or before it, is not called by the outer raise either.
+TEST(EventTest, ARaiseFromACallbackSeesWhatTheOuterRaiseSees) {
+    Event event;
+    std::vector<std::string> calls;
+    auto owner = std::make_unique<Object>();
+    Connection a, b, c, d;
+    std::vector<Connection> added;
+    bool nested = false;
+    a = event.Connect([&] {
+        calls.push_back("a");
+        if (nested) return;
+        nested = true;
+        owner.reset();  // its subscription ends before the inner raise starts
+        event.Raise();
+    });
+    b = event.Connect([&] {
+        calls.push_back("b");
+        c.Disconnect();
+    });
+    c = event.Connect([&] { calls.push_back("c"); });
+    event.Subscribe(*owner, [&] { calls.push_back("owned"); });
+    d = event.Connect([&] {
+        calls.push_back("d");
+        if (added.empty()) added.push_back(event.Connect([&] { calls.push_back("e"); }));
+    });
+    event.Raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "a", "b", "d", "b", "d"}));
+    calls.clear();
+    event.Raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "d", "e"}));
+    d.Disconnect();
+    calls.clear();
+    event.Raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "e"}));
+}
+
+// Subscriptions ended out of order, between raises and during one, leave the others in order.
+TEST(EventTest, SubscriptionsEndedOutOfOrderLeaveTheRestInOrder) {
+    Event event;
+    std::vector<int> calls;
+    std::vector<Connection> connections(6);
+    for (int i = 0; i < 6; ++i) {
+        connections[i] = event.Connect([&, i] {
+            calls.push_back(i);
+            if (i == 0) {
+                connections[5].Disconnect();
+                connections[2].Disconnect();
+            }
+        });
+    }
+    connections[3].Disconnect();
+    connections[1].Disconnect();
+    event.Raise();
+    EXPECT_EQ(calls, (std::vector<int>{0, 4}));
+    Connection later = event.Connect([&] { calls.push_back(6); });
+    connections[4].Disconnect();
+    calls.clear();
+    event.Raise();
+    EXPECT_EQ(calls, (std::vector<int>{0, 6}));
+}
+
 // A subscriber may destroy whatever holds the event, in the middle of its raise.
 TEST(EventTest, AnEventDestroyedByItsOwnSubscriberStopsTheRaise) {
     auto event = std::make_unique<Event>();

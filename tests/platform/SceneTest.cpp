@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
+
 #include "Support.h"
 #include "platform/scenefile/ComponentRegistry.h"
 
@@ -112,6 +116,154 @@ TEST(Scene, FindFirstSkipsWhatFindAllSkips) {
     EXPECT_EQ(w.Scene().FindAll<Marker>(), std::vector<Marker*>{first});
     found->SetActive(false);
     EXPECT_EQ(w.Scene().FindFirst<Marker>(), nullptr);
+}
+
+// A marker of a kind of its own, which notes its updates: FindAll<Marker> counts it too.
+class Ticker : public Marker {
+public:
+    std::vector<const Component*>* updates = nullptr;
+    std::function<void()> onUpdate;
+    void Update() override {
+        if (updates) updates->push_back(this);
+        if (onUpdate) onUpdate();
+    }
+};
+
+class Other : public Component {};
+
+template <class T>
+std::vector<const Component*> Found(Scene& scene) {
+    const std::vector<T*> all = scene.FindAll<T>();
+    return std::vector<const Component*>(all.begin(), all.end());
+}
+
+// Components join and go in every frame, whole objects and single components, and objects are
+// switched off and on again: the type lists and the update list stay in the order in which the
+// components joined, as a list kept by hand says, whether a type was first asked for before the
+// removals or only after them.
+TEST(Scene, TypeListsAndUpdatesKeepTheJoinOrderThroughRemovalsAndAdditions) {
+    testing_support::TestWorld w([](Scene&) {});
+    Scene& scene = w.Scene();
+    std::mt19937 random(7);
+    auto pick = [&random](size_t n) {
+        return std::uniform_int_distribution<size_t>(0, n - 1)(random);
+    };
+    std::vector<GameObject*> objects;  // those not yet destroyed
+    std::vector<Component*> joined;    // in join order, those not yet destroyed
+    std::vector<const Component*> updates;
+    auto add = [&](GameObject& object) {
+        Component* c = nullptr;
+        switch (pick(3)) {
+            case 0:
+                c = object.AddComponent<Marker>();
+                break;
+            case 1:
+                c = object.AddComponent<Ticker>();
+                static_cast<Ticker*>(c)->updates = &updates;
+                break;
+            default:
+                c = object.AddComponent<Other>();
+                break;
+        }
+        joined.push_back(c);
+    };
+    auto forget = [&](GameObject& root) {
+        std::vector<GameObject*> tree{&root};
+        for (size_t i = 0; i < tree.size(); ++i)
+            for (GameObject* child : tree[i]->Children()) tree.push_back(child);
+        for (GameObject* o : tree) {
+            objects.erase(std::remove(objects.begin(), objects.end(), o), objects.end());
+            for (const auto& c : o->Components())
+                joined.erase(std::remove(joined.begin(), joined.end(), c.get()), joined.end());
+        }
+    };
+    auto expected = [&](auto* kind, bool updating) {
+        using T = std::remove_pointer_t<decltype(kind)>;
+        std::vector<const Component*> out;
+        for (Component* c : joined)
+            if (dynamic_cast<T*>(c) && c->Owner().ActiveInHierarchy() &&
+                (!updating || c->Enabled()))
+                out.push_back(c);
+        return out;
+    };
+    for (int round = 0; round < 80; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (size_t n = pick(4); n > 0 && !objects.empty(); --n) {
+            GameObject& victim = *objects[pick(objects.size())];
+            switch (pick(3)) {
+                case 0:
+                    forget(victim);
+                    scene.Destroy(victim);
+                    break;
+                case 1:
+                    if (!victim.Components().empty()) {
+                        Component& c = *victim.Components()[pick(victim.Components().size())];
+                        joined.erase(std::remove(joined.begin(), joined.end(), &c), joined.end());
+                        scene.DestroyComponent(c);
+                    }
+                    break;
+                default:
+                    victim.SetActive(!victim.ActiveSelf());
+                    break;
+            }
+        }
+        w.Frames(1);  // the removals take effect
+        for (size_t n = 1 + pick(4); n > 0; --n) {
+            GameObject* object = nullptr;
+            if (objects.empty() || pick(3)) {
+                GameObject* parent =
+                    objects.empty() || pick(2) ? nullptr : objects[pick(objects.size())];
+                object = scene.CreateObject("o", parent);
+                objects.push_back(object);
+            } else {
+                object = objects[pick(objects.size())];
+            }
+            add(*object);
+        }
+        updates.clear();
+        w.Frames(1);
+        EXPECT_EQ(updates, expected(static_cast<Ticker*>(nullptr), true));
+        EXPECT_EQ(Found<Marker>(scene), expected(static_cast<Marker*>(nullptr), false));
+        EXPECT_EQ(Found<Ticker>(scene), expected(static_cast<Ticker*>(nullptr), false));
+        if (round >= 40) {  // first asked for after many removals
+            EXPECT_EQ(Found<Other>(scene), expected(static_cast<Other*>(nullptr), false));
+        }
+    }
+}
+
+// During an update: an object destroyed is no longer found, and its components get no more
+// updates; a single component destroyed is found and updated until the frame's end; one added
+// is found at once, at the end, and updated from the next frame.
+TEST(Scene, WhatJoinsOrGoesDuringAnUpdate) {
+    std::vector<const Component*> updates;
+    Ticker *first = nullptr, *doomedObject = nullptr, *doomedSingle = nullptr, *last = nullptr;
+    testing_support::TestWorld w([&](Scene& s) {
+        for (Ticker** t : {&first, &doomedObject, &doomedSingle, &last}) {
+            *t = s.CreateObject("t")->AddComponent<Ticker>();
+            (*t)->updates = &updates;
+        }
+    });
+    Scene& scene = w.Scene();
+    ASSERT_EQ(Found<Ticker>(scene).size(), 4u);
+    Ticker* added = nullptr;
+    std::vector<const Component*> foundDuring;
+    bool meddled = false;
+    first->onUpdate = [&] {
+        if (meddled) return;
+        meddled = true;
+        scene.Destroy(doomedObject->Owner());
+        scene.DestroyComponent(*doomedSingle);
+        added = scene.CreateObject("added")->AddComponent<Ticker>();
+        added->updates = &updates;
+        foundDuring = Found<Ticker>(scene);
+    };
+    w.Frames(1);
+    EXPECT_EQ(foundDuring, (std::vector<const Component*>{first, doomedSingle, last, added}));
+    EXPECT_EQ(updates, (std::vector<const Component*>{first, doomedSingle, last}));
+    updates.clear();
+    w.Frames(1);
+    EXPECT_EQ(updates, (std::vector<const Component*>{first, last, added}));
+    EXPECT_EQ(Found<Ticker>(scene), (std::vector<const Component*>{first, last, added}));
 }
 
 TEST(Scene, WorldTransformsComposeThroughParents) {

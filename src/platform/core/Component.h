@@ -73,11 +73,15 @@ private:
     // Made without its type known (a bare unique_ptr): every hook is called, the base ones are
     // empty.
     uint8_t _hooks = AllHooks;
-
-    GameObject* _owner = nullptr;
-    bool _enabled = true;
+    bool _enabled = true;  // the flags sit together, so that the join order costs no room
     bool _started = false;
     bool _created = false;
+
+    GameObject* _owner = nullptr;
+    // Its place in the order in which components joined the live scene (0 for a template's):
+    // every list the scene keeps is in this order, so the scene finds a component in any of
+    // them by bisection.
+    uint64_t _joinOrder = 0;
 };
 
 // A class has a hook when &T::Hook is no longer the base's: an override anywhere between

@@ -34,10 +34,34 @@ bool Connection::Connected() const {
 }
 
 bool Event::Subscriber::Live() const {
+    if (ended) return false;
     if (link) return link->connected;
     const std::shared_ptr<Life> life = owner.lock();
     return life && life->alive;
 }
+
+// Counts one raise under way; the last one to finish takes out the places ended meanwhile.
+// A callback may have destroyed the event: then there is nothing left to touch.
+class Event::Raising {
+public:
+    explicit Raising(Event& event) : _event(event), _self(event._self) { ++event._raising; }
+    Raising(const Raising&) = delete;
+    Raising& operator=(const Raising&) = delete;
+    ~Raising() {
+        if (_self.expired()) return;
+        if (--_event._raising > 0 || !_event._endedInRaise) return;
+        _event._endedInRaise = false;
+        std::vector<Subscriber>& list = _event._subscribers;
+        list.erase(
+            std::remove_if(list.begin(), list.end(), [](const Subscriber& s) { return s.ended; }),
+            list.end());
+    }
+    bool EventGone() const { return _self.expired(); }
+
+private:
+    Event& _event;
+    const std::weak_ptr<Event*> _self;
+};
 
 Event::Event() : _self(std::make_shared<Event*>(this)) {}
 
@@ -62,9 +86,20 @@ std::shared_ptr<Connection::Link> Event::NewLink(uint64_t id) {
 }
 
 void Event::Remove(uint64_t id) {
-    _subscribers.erase(std::remove_if(_subscribers.begin(), _subscribers.end(),
-                                      [id](const Subscriber& s) { return s.id == id; }),
-                       _subscribers.end());
+    auto it = std::lower_bound(_subscribers.begin(), _subscribers.end(), id,
+                               [](const Subscriber& s, uint64_t wanted) { return s.id < wanted; });
+    if (it == _subscribers.end() || it->id != id) return;
+    if (_raising > 0)
+        End(*it);
+    else
+        _subscribers.erase(it);
+}
+
+// Ends a subscription in its place: its callback goes at once, as it would with the place.
+void Event::End(Subscriber& subscriber) {
+    subscriber.ended = true;
+    subscriber.callback = nullptr;
+    _endedInRaise = true;
 }
 
 bool Event::HasSubscribers() const {
@@ -74,22 +109,24 @@ bool Event::HasSubscribers() const {
 
 void Event::Raise() {
     // Subscriptions whose owner has gone end here, so a callback never reaches a dead owner.
-    _subscribers.erase(std::remove_if(_subscribers.begin(), _subscribers.end(),
-                                      [](const Subscriber& s) { return !s.Live(); }),
-                       _subscribers.end());
+    if (_raising == 0) {
+        _subscribers.erase(std::remove_if(_subscribers.begin(), _subscribers.end(),
+                                          [](const Subscriber& s) { return !s.Live(); }),
+                           _subscribers.end());
+    } else {
+        for (Subscriber& s : _subscribers)
+            if (!s.ended && !s.Live()) End(s);
+    }
     if (_subscribers.empty()) return;
-    std::vector<uint64_t> ids;
-    ids.reserve(_subscribers.size());
-    for (const Subscriber& s : _subscribers) ids.push_back(s.id);
-    const std::weak_ptr<Event*> self = _self;
-    for (const uint64_t id : ids) {
-        // Look the subscriber up again: an earlier callback may have removed it, or ended its
-        // owner; and the event itself may have gone with its object.
-        if (self.expired()) return;
-        auto it = std::find_if(_subscribers.begin(), _subscribers.end(),
-                               [id](const Subscriber& s) { return s.id == id; });
-        if (it == _subscribers.end() || !it->Live()) continue;
-        std::function<void()> callback = it->callback;  // the callback may unsubscribe itself
+    const size_t count = _subscribers.size();  // those subscribing from here on wait
+    const Raising raising(*this);
+    for (size_t i = 0; i < count; ++i) {
+        // An earlier callback may have ended this subscription or its owner, or destroyed the
+        // event itself with its object.
+        if (raising.EventGone()) return;
+        const Subscriber& s = _subscribers[i];
+        if (!s.Live()) continue;
+        std::function<void()> callback = s.callback;  // the callback may destroy the event
         callback();
     }
 }

@@ -53,14 +53,21 @@ private:
         std::weak_ptr<Life> owner;               // set for an owner's subscription
         std::shared_ptr<Connection::Link> link;  // set for a connection's
         std::function<void()> callback;
+        bool ended = false;  // ended during a raise: its place stays until the raise is over
         bool Live() const;
     };
+    class Raising;
     std::shared_ptr<Connection::Link> NewLink(uint64_t id);
     void Remove(uint64_t id);
+    void End(Subscriber& subscriber);
 
+    // In subscription order, which is the order of ids. A raise steps through them by place, so
+    // while one is under way nothing is taken out: what ends keeps its place until it is over.
     std::vector<Subscriber> _subscribers;
     std::shared_ptr<Event*> _self;  // connections reach the event through this, while it lives
     uint64_t _nextId = 1;
+    int _raising = 0;            // raises under way, counting those raised from a callback
+    bool _endedInRaise = false;  // places to take out once the raises are over
 };
 
 }  // namespace platform

@@ -109,14 +109,14 @@ GameObject* Scene::CreateTemplate(const std::string& name, GameObject* parent) {
 }
 
 void Scene::Attach(Component& component) {
+    component._joinOrder = ++_joined;
     _components.push_back(&component);
     _firstFrameList.push_back(&component);
     if (component._hooks & Component::HasUpdate) _updateList.push_back(&component);
     if (component._hooks & Component::HasPhysicsStep) _physicsStepList.push_back(&component);
     if (component._hooks & Component::HasLateUpdate) _lateUpdateList.push_back(&component);
     for (auto& [type, index] : _byType)
-        if (index.removals == _removals && index.matches(&component))
-            index.items.push_back(&component);
+        if (index.matches(&component)) index.items.push_back(&component);
     _pendingCreated.push_back(&component);
     // Added at run time: created at once, unless it is part of a copy still being built.
     if (_constructed && _batchDepth == 0) FinishConstruction();
@@ -261,13 +261,17 @@ void Scene::FlushDestroys() {
             objectsGo = true;
         }
     }
-    auto gone = [&goneComponents](const Component* c) { return goneComponents.count(c) != 0; };
-    _components.erase(std::remove_if(_components.begin(), _components.end(), gone),
-                      _components.end());
+    // Every list is in join order: the gone ones are found by bisection, and each list closes
+    // up once behind the first of them, so a flush costs no lookup per component staying.
+    std::vector<uint64_t> goneOrder;
+    goneOrder.reserve(goneComponents.size());
+    for (const Component* c : goneComponents)
+        if (c->_joinOrder != 0) goneOrder.push_back(c->_joinOrder);
+    std::sort(goneOrder.begin(), goneOrder.end());
     for (std::vector<Component*>* list :
-         {&_updateList, &_physicsStepList, &_lateUpdateList, &_firstFrameList})
-        list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
-    ++_removals;
+         {&_components, &_updateList, &_physicsStepList, &_lateUpdateList, &_firstFrameList})
+        EraseGone(*list, goneOrder);
+    for (auto& [type, index] : _byType) EraseGone(index.items, goneOrder);
     goneSingles.clear();
     if (objectsGo) {
         std::vector<std::unique_ptr<GameObject>> doomed;
@@ -284,6 +288,20 @@ void Scene::FlushDestroys() {
         while (!doomed.empty()) doomed.pop_back();
     }
     _routines.EndRoutinesOfDeadOwners();
+}
+
+void Scene::EraseGone(std::vector<Component*>& list, const std::vector<uint64_t>& goneOrder) {
+    auto byOrder = [](const Component* c, uint64_t order) { return c->_joinOrder < order; };
+    auto keep = list.end();    // where the next component that stays goes, once one has gone
+    auto next = list.begin();  // the first component not yet kept or dropped
+    for (const uint64_t order : goneOrder) {
+        const auto at = std::lower_bound(next, list.end(), order, byOrder);
+        if (at == list.end()) break;
+        if ((*at)->_joinOrder != order) continue;  // not in this list
+        keep = keep == list.end() ? at : std::move(next, at, keep);
+        next = at + 1;
+    }
+    if (keep != list.end()) list.erase(std::move(next, list.end(), keep), list.end());
 }
 
 GameObject* Scene::Find(const std::string& path) const {

@@ -59,14 +59,16 @@ private:
                           std::vector<std::pair<const Object*, Object*>>& map,
                           std::vector<std::pair<Component*, Component*>>& components);
     GameObject* CopyWithFields(const GameObject& source);
-    // Components of one requested type, kept as components join; rebuilt after removals.
+    // Components of one requested type, in join order: filled from the live components the
+    // first time the type is asked for, then kept up to date as components join and go.
     struct TypeIndex {
         std::function<bool(Component*)> matches;
         std::vector<Component*> items;
-        uint64_t removals = 0;
     };
     template <class T>
     const std::vector<Component*>& OfType() const;
+    // Takes out of a list in join order the components whose join orders are given (sorted).
+    static void EraseGone(std::vector<Component*>& list, const std::vector<uint64_t>& goneOrder);
     static bool Findable(const Component& c);  // on an active object that is not going
     template <class Hook>
     void RunHook(const std::vector<Component*>& list, Hook hook);
@@ -87,7 +89,7 @@ private:
     std::vector<Component*> _pendingComponentDestroy;
     bool _constructed = false;
     int _batchDepth = 0;
-    uint64_t _removals = 0;
+    uint64_t _joined = 0;  // components that have joined, the last one's join order
     mutable std::unordered_map<std::type_index, TypeIndex> _byType;
 };
 
@@ -96,13 +98,8 @@ const std::vector<Component*>& Scene::OfType() const {
     TypeIndex& index = _byType[std::type_index(typeid(T))];
     if (!index.matches) {
         index.matches = [](Component* c) { return dynamic_cast<T*>(c) != nullptr; };
-        index.removals = ~_removals;
-    }
-    if (index.removals != _removals) {
-        index.items.clear();
         for (Component* c : _components)
-            if (c && index.matches(c)) index.items.push_back(c);
-        index.removals = _removals;
+            if (index.matches(c)) index.items.push_back(c);
     }
     return index.items;
 }
