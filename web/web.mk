@@ -38,8 +38,9 @@ BULLET_OBJECTS := $(patsubst %,$(OBJ)/bullet/%.o,$(BULLET_UNITS))
 COMMON_FLAGS := -Oz -flto -ffp-contract=off -fexceptions
 GAME_FLAGS := -std=c++20 -fcoroutines-ts -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -Isrc -isystem $(OUT)/include -isystem $(BULLET_SRC) $(EXTRA_GAME_FLAGS)
+# The smaller of emscripten's two allocators: the game allocates little once a level is laid out.
 LINK_FLAGS := -sSINGLE_FILE=1 -sMINIFY_HTML=0 --shell-file $(OUT)/shell.html -sENVIRONMENT=web \
-  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 \
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc \
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=UTF8ToString \
   --embed-file $(OUT)/generated/level.json@/assets/scenes/level.json $(EXTRA_LINK_FLAGS)
 
@@ -65,15 +66,16 @@ $(OUT)/generated/DejaVuSans-Bold-Subset.ttf: $(FONT)
 $(OUT)/generated/EmbeddedFont.cpp: $(OUT)/generated/DejaVuSans-Bold-Subset.ttf cmake/EmbedFile.cmake
 	cmake -DINPUT=$< -DOUTPUT=$@ -DSYMBOL=EmbeddedFontData -P cmake/EmbedFile.cmake
 
-$(OBJ)/generated/%.o: $(OUT)/generated/%.cpp
+# Every object depends on this file too: a change of flags here builds them all again.
+$(OBJ)/generated/%.o: $(OUT)/generated/%.cpp web/web.mk
 	@mkdir -p $(dir $@)
 	$(CXX) $(COMMON_FLAGS) -std=c++20 -c $< -o $@
 
-$(OBJ)/%.o: %.cpp
+$(OBJ)/%.o: %.cpp web/web.mk
 	@mkdir -p $(dir $@)
 	$(CXX) $(COMMON_FLAGS) $(GAME_FLAGS) -MMD -MP -c $< -o $@
 
-$(OBJ)/bullet/%.o: $(BULLET_SRC)/%.cpp
+$(OBJ)/bullet/%.o: $(BULLET_SRC)/%.cpp web/web.mk
 	@mkdir -p $(dir $@)
 	$(CXX) $(COMMON_FLAGS) -fno-exceptions -std=c++17 -w -I$(BULLET_SRC) -c $< -o $@
 
