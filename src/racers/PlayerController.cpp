@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "finish/FinishController.h"
 #include "platform/Engine.h"
@@ -24,6 +25,14 @@
 namespace game {
 
 using namespace platform;
+
+namespace {
+
+bool SameBits(const Quaternion& a, const Quaternion& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
 
 const std::array<const char*, 10> PlayerController::Names = {
     "James",    "Mary",    "Robert", "Patricia", "John",
@@ -130,8 +139,7 @@ void PlayerController::Update() {
     StepVisibleScale();
     const Ref<FinishController>& finish = FinishController::Instance();
     if (!finish || !finish->WasPlayerEntered(this)) ReduceTargetScale();
-    const Ref<CameraController>& camera = CameraController::Instance();
-    if (_nameField && camera) _nameField->Owner().SetRotation(camera->Owner().Rotation());
+    TurnNameToCamera();
     UpdateTargetScales();
 }
 
@@ -192,6 +200,21 @@ void PlayerController::ApplyVelocity() {
     const Vector3 position = Owner().Position();
     const float forward = _control->Movement() * Time::FixedDeltaTime();
     _rigidBody->SetVelocity(Vector3((x - position.x) * XVelocityGain, 0, forward));
+}
+
+// The label's turn is worked out again only when the camera, the racer or the label itself has
+// turned since: the same rotations give the same local rotation, bit for bit.
+void PlayerController::TurnNameToCamera() {
+    const Ref<CameraController>& camera = CameraController::Instance();
+    if (!_nameField || !camera) return;
+    GameObject& label = _nameField->Owner();
+    const Quaternion facing = camera->Owner().Rotation();
+    const Quaternion above = label.Parent() ? label.Parent()->Rotation() : Quaternion::Identity();
+    if (_nameTurn.known && SameBits(_nameTurn.facing, facing) && SameBits(_nameTurn.above, above) &&
+        SameBits(_nameTurn.local, label.LocalRotation()))
+        return;
+    label.SetRotation(facing);
+    _nameTurn = {true, facing, above, label.LocalRotation()};
 }
 
 void PlayerController::ReturnInsideBorders() {
