@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "finish/FinishController.h"
 #include "platform/Engine.h"
@@ -24,6 +25,14 @@
 namespace game {
 
 using namespace platform;
+
+namespace {
+
+bool SameBits(const Quaternion& a, const Quaternion& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
 
 const std::array<const char*, 10> PlayerController::Names = {
     "James",    "Mary",    "Robert", "Patricia", "John",
@@ -130,8 +139,7 @@ void PlayerController::Update() {
     StepVisibleScale();
     const Ref<FinishController>& finish = FinishController::Instance();
     if (!finish || !finish->WasPlayerEntered(this)) ReduceTargetScale();
-    const Ref<CameraController>& camera = CameraController::Instance();
-    if (_nameField && camera) _nameField->Owner().SetRotation(camera->Owner().Rotation());
+    TurnNameToCamera();
     UpdateTargetScales();
 }
 
@@ -194,15 +202,31 @@ void PlayerController::ApplyVelocity() {
     _rigidBody->SetVelocity(Vector3((x - position.x) * XVelocityGain, 0, forward));
 }
 
+// The label's turn is worked out again only when the camera, the racer or the label itself has
+// turned since: the same rotations give the same local rotation, bit for bit.
+void PlayerController::TurnNameToCamera() {
+    const Ref<CameraController>& camera = CameraController::Instance();
+    if (!_nameField || !camera) return;
+    GameObject& label = _nameField->Owner();
+    const Quaternion facing = camera->Owner().Rotation();
+    const Quaternion above = label.Parent() ? label.Parent()->Rotation() : Quaternion::Identity();
+    if (_nameTurn.known && SameBits(_nameTurn.facing, facing) && SameBits(_nameTurn.above, above) &&
+        SameBits(_nameTurn.local, label.LocalRotation()))
+        return;
+    label.SetRotation(facing);
+    _nameTurn = {true, facing, above, label.LocalRotation()};
+}
+
 void PlayerController::ReturnInsideBorders() {
     // The borders hold a racer that is steered; one pushed while it swerves at full speed can
     // pass through one in a single step and would then run on outside the track for good.
     const Vector3 position = Owner().Position();
     const Vector3 middle(0, 0, position.z);
     const Vector3 side = position.x > 0 ? Vector3::Right() : Vector3::Left();
+    // A layer keeps its number once given, so the name is looked up once.
+    static const uint32_t Borders = Layers::Mask({"Border"});
     RaycastHit border;
-    if (!Physics::Raycast(middle, side, border, Physics::Infinity, Layers::Mask({"Border"})))
-        return;
+    if (!Physics::Raycast(middle, side, border, Physics::Infinity, Borders)) return;
     if (std::fabs(position.x) <= border.distance) return;
     const float inside = std::max(border.distance - Owner().LocalScale().x * 0.5f, 0.0f);
     Owner().SetPosition(Vector3(position.x > 0 ? inside : -inside, position.y, position.z));

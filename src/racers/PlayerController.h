@@ -85,6 +85,7 @@ private:
     void ReduceTargetScale();
     void StepVisibleScale();
     void ApplyVelocity();
+    void TurnNameToCamera();     // the name label faces the camera
     void ReturnInsideBorders();  // after a push carried the racer through a border
     void OnMovementFinished();
     void OnRealPlayerGoToMuliplier();
@@ -115,6 +116,14 @@ private:
     platform::Vector3 _targetScale = platform::Vector3::One();
     platform::Ref<platform::RigidBody> _rigidBody;
     std::unique_ptr<PlayerControlBase> _control;
+    // The rotations the name label was last turned from, and the local rotation it was given.
+    struct NameTurn {
+        bool known = false;
+        platform::Quaternion facing;  // the camera's
+        platform::Quaternion above;   // the label's parent's
+        platform::Quaternion local;
+    };
+    NameTurn _nameTurn;
     bool _controlled = false;
     bool _bump = false;
     bool _movementFinished = false;

@@ -847,6 +847,36 @@ TEST_F(PhysicsTest, LayerStampChangesExactlyWhenRaysOnTheLayerCouldSeeSomethingN
     EXPECT_NE(next.Scene().Physics().LayerStamp(borders), stamp) << "a new scene, a new stamp";
 }
 
+// A ray asked again while nothing on its layers changed gets the answer it had; the same ray in
+// another world, alive at the same time, gets that world's.
+TEST_F(PhysicsTest, TheSameRayInTwoWorldsGetsEachWorldsAnswer) {
+    auto wallAt = [](float x) {
+        return [x](Scene& s) {
+            GameObject* wall = Place(s, "Wall", {x, 0.5f, 0});
+            wall->SetLayer(Layers::IndexOf("Border"));
+            Box(wall, {1, 1, 40});
+        };
+    };
+    TestWorld near(wallAt(3));
+    TestWorld far(wallAt(7));
+    const uint32_t borders = Layers::Mask({"Border"});
+    auto distance = [&](TestWorld& world) {
+        RaycastHit hit;
+        const bool found = world.Scene().Physics().Raycast({0, 0.5f, 0}, Vector3::Right(), hit,
+                                                           Physics::Infinity, borders);
+        return found ? hit.distance : -1;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_NEAR(distance(near), 2.5f, 1e-4f);
+        EXPECT_NEAR(distance(far), 6.5f, 1e-4f);
+    }
+    near.Scene().Destroy(*near.Scene().Find("Wall"));
+    near.Frames(1);
+    EXPECT_EQ(distance(near), -1);
+    EXPECT_NEAR(distance(far), 6.5f, 1e-4f);
+}
+
 // Rays on a layer of a few colliders test them one by one rather than through the broadphase;
 // a mask that adds a crowded layer far away still goes through the broadphase. Both must give
 // the same hits, bit for bit: the same nearest (ties go to the older collider), the same lists.

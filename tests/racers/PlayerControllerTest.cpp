@@ -643,13 +643,21 @@ TEST(PlayerControllerTest, NameLabelsFaceTheCameraWhicheverWayTheRacerTurns) {
     auto label = [](PlayerController& racer) -> GameObject& {
         return *racer.Owner().Children()[0];
     };
-    for (const auto& racer : game.pieces.racers)
-        EXPECT_TRUE(Equal(label(*racer).Rotation(), camera.Rotation()));
+    auto allFaceTheCamera = [&] {
+        for (const auto& racer : game.pieces.racers)
+            EXPECT_TRUE(Equal(label(*racer).Rotation(), camera.Rotation()));
+    };
+    allFaceTheCamera();
+    // Each turn on its own: the camera, one racer, one label turned away by something else.
     camera.SetRotation(Quaternion::Euler(10, 30, 0));
+    game.Frames(1, Step);
+    allFaceTheCamera();
     game.Fake(0).Owner().SetRotation(Quaternion::Yaw(90));
     game.Frames(1, Step);
-    for (const auto& racer : game.pieces.racers)
-        EXPECT_TRUE(Equal(label(*racer).Rotation(), camera.Rotation()));
+    allFaceTheCamera();
+    label(game.Fake(1)).SetLocalRotation(Quaternion::Yaw(45));
+    game.Frames(1, Step);
+    allFaceTheCamera();
 }
 
 TEST(PlayerControllerTest, TheSetUpCheckNamesEachPieceARacerLacks) {

@@ -132,6 +132,7 @@ void RoutineScheduler::StopAll() {
         }
     _states.clear();
     _byId.clear();
+    _endedInList = 0;
 }
 
 void RoutineScheduler::Resume(RoutineState& state) {
@@ -160,6 +161,7 @@ void RoutineScheduler::End(RoutineState& state) {
     state.handle.destroy();
     state.handle = nullptr;
     _byId.erase(state.id);
+    ++_endedInList;
 }
 
 void RoutineScheduler::ResumeWaitersOf(uint64_t id) {
@@ -178,8 +180,10 @@ void RoutineScheduler::ResumeWaitersOf(uint64_t id) {
     }
 }
 
+// Most passes end nothing: the list is walked only when something has ended.
 void RoutineScheduler::Compact() {
-    if (_depth != 0) return;
+    if (_depth != 0 || _endedInList == 0) return;
+    _endedInList = 0;
     _states.erase(std::remove_if(_states.begin(), _states.end(),
                                  [](const std::unique_ptr<RoutineState>& s) { return s->done; }),
                   _states.end());

@@ -149,6 +149,7 @@ private:
     std::vector<std::unique_ptr<RoutineState>> _states;
     std::unordered_map<uint64_t, RoutineState*> _byId;
     uint64_t _nextId = 1;
+    size_t _endedInList = 0;  // ended routines still in _states, for Compact to drop
     int _depth = 0;
     int64_t _frame = 0;
     int64_t _step = 0;

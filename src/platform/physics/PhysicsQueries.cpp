@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/RayMaths.h"
@@ -147,33 +149,56 @@ const FewOnLayers* PhysicsWorld::Impl::FewFor(uint32_t layerMask) const {
     return few.primitivesOnly ? &few : nullptr;
 }
 
-// Casts a ray in the world; the hits come back nearest first.
-std::vector<RaycastHit> PhysicsWorld::Impl::CastRay(const Vector3& origin, const Vector3& direction,
-                                                    float maxDistance, uint32_t layerMask,
-                                                    bool all) const {
-    const Vector3 unit = direction.Normalized();
-    if (unit == Vector3::Zero() || !(maxDistance > 0) || layerMask == 0) return {};
-    const btVector3 from = ToBullet(origin);
-    const btVector3 dir = ToBullet(unit);
-    const btScalar length = std::min(maxDistance, PhysicsWorld::RayLength);
-    struct Record {
-        btScalar distance;
-        btVector3 normal;
-        ColliderEntry* entry;
-    };
-    std::vector<Record> records;
+namespace {
+
+// One collider a ray met, as Bullet gives it.
+struct RayRecord {
+    btScalar distance;
+    btVector3 normal;
+    ColliderEntry* entry;
+};
+
+// The nearest hit only: of two equally near, the collider made first. A ray wants no more than
+// this, and keeps it without a list.
+class NearestRecord {
+public:
+    btScalar Reach(btScalar length) const { return _found ? _best.distance : length; }
+    void Add(const RayRecord& r) {
+        if (_found && !(r.distance < _best.distance ||
+                        (r.distance == _best.distance && r.entry->serial < _best.entry->serial)))
+            return;
+        _best = r;
+        _found = true;
+    }
+    bool Found() const { return _found; }
+    const RayRecord& Best() const { return _best; }
+
+private:
+    RayRecord _best{};
+    bool _found = false;
+};
+
+// Every hit, in the order found; sorted by the caller.
+class AllRecords {
+public:
+    btScalar Reach(btScalar length) const { return length; }
+    void Add(const RayRecord& r) { records.push_back(r); }
+    std::vector<RayRecord> records;
+};
+
+// Walks what a ray from `from` along the unit vector `dir` can reach within `length`, giving
+// each collider it meets to `records`: the few on the layers when there are few, else what the
+// broadphase finds.
+template <class Records>
+void Cast(const FewOnLayers* few, btBroadphaseInterface& broadphase, const btVector3& from,
+          const btVector3& dir, btScalar length, uint32_t layerMask, Records& records) {
     auto test = [&](ColliderEntry& e, const btTransform& frame) {
         if (!(Layers::Bit(e.collider->Owner().Layer()) & layerMask)) return;
-        const btScalar reach = all || records.empty() ? length : records.front().distance;
         btScalar distance;
         btVector3 normal;
-        if (!RayAgainstShape(*e.shape, frame, from, dir, reach, distance, normal)) return;
-        const Record record{distance, normal, &e};
-        if (all)
-            records.push_back(record);
-        else if (records.empty() || distance < records.front().distance ||
-                 (distance == records.front().distance && e.serial < records.front().entry->serial))
-            records.assign(1, record);
+        if (!RayAgainstShape(*e.shape, frame, from, dir, records.Reach(length), distance, normal))
+            return;
+        records.Add(RayRecord{distance, normal, &e});
     };
     auto visit = [&](btCollisionObject& object) {
         const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
@@ -188,7 +213,7 @@ std::vector<RaycastHit> PhysicsWorld::Impl::CastRay(const Vector3& origin, const
                          ? object.getWorldTransform() * b.compound->getChildTransform(m->childIndex)
                          : object.getWorldTransform());
     };
-    if (const FewOnLayers* few = FewFor(layerMask)) {
+    if (few) {
         // The broadphase's own test of a ray against bounds, on each object's bounds as they
         // are now (a body's grow with its speed).
         btVector3 inverse;
@@ -205,32 +230,100 @@ std::vector<RaycastHit> PhysicsWorld::Impl::CastRay(const Vector3& origin, const
         }
     } else {
         RayVisitor<decltype(visit)> visitor(dir, length, visit);
-        broadphase->rayTest(from, from + dir * length, visitor);
+        broadphase.rayTest(from, from + dir * length, visitor);
     }
-    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
-        return a.distance != b.distance ? a.distance < b.distance
-                                        : a.entry->serial < b.entry->serial;
-    });
+}
+
+RaycastHit ToHit(const RayRecord& r, const Vector3& origin, const Vector3& unit) {
+    RaycastHit hit;
+    hit.distance = r.distance;
+    hit.point = origin + unit * r.distance;
+    hit.normal = FromBullet(r.normal).Normalized();
+    hit.collider = r.entry->collider;
+    return hit;
+}
+
+bool CastsNothing(const Vector3& unit, float maxDistance, uint32_t layerMask) {
+    return unit == Vector3::Zero() || !(maxDistance > 0) || layerMask == 0;
+}
+
+// The last few nearest-hit rays and their answers. A ray's answer holds for as long as the
+// stamp of its layers stays what it was when it was cast, and no stamp is ever given to two
+// states of a world, or to two worlds: a kept answer is bit for bit the one a cast would give.
+// Each step a racer asks for the border on its side, and the track's width then asks the same
+// ray again.
+struct KeptRay {
+    uint64_t stamp = 0;  // no world's
+    Vector3 origin;
+    Vector3 direction;
+    float maxDistance = 0;
+    uint32_t layerMask = 0;
+    bool found = false;
+    RaycastHit hit;
+
+    bool Answers(uint64_t s, const Vector3& o, const Vector3& d, float reach, uint32_t mask) const {
+        // Bit for bit: a ray from -0 is not taken for one from 0.
+        return stamp == s && layerMask == mask && std::memcmp(&origin, &o, sizeof o) == 0 &&
+               std::memcmp(&direction, &d, sizeof d) == 0 &&
+               std::memcmp(&maxDistance, &reach, sizeof reach) == 0;
+    }
+};
+
+constexpr size_t KeptRays = 4;
+thread_local std::array<KeptRay, KeptRays> keptRays;
+thread_local size_t nextKeptRay = 0;
+
+}  // namespace
+
+// Casts a ray in the world; the hits come back nearest first.
+std::vector<RaycastHit> PhysicsWorld::Impl::CastRay(const Vector3& origin, const Vector3& direction,
+                                                    float maxDistance, uint32_t layerMask,
+                                                    bool all) const {
+    const Vector3 unit = direction.Normalized();
+    if (CastsNothing(unit, maxDistance, layerMask)) return {};
+    const btVector3 from = ToBullet(origin);
+    const btVector3 dir = ToBullet(unit);
+    const btScalar length = std::min(maxDistance, PhysicsWorld::RayLength);
+    if (!all) {
+        NearestRecord nearest;
+        Cast(FewFor(layerMask), *broadphase, from, dir, length, layerMask, nearest);
+        if (!nearest.Found()) return {};
+        return {ToHit(nearest.Best(), origin, unit)};
+    }
+    AllRecords found;
+    Cast(FewFor(layerMask), *broadphase, from, dir, length, layerMask, found);
+    std::sort(found.records.begin(), found.records.end(),
+              [](const RayRecord& a, const RayRecord& b) {
+                  return a.distance != b.distance ? a.distance < b.distance
+                                                  : a.entry->serial < b.entry->serial;
+              });
     std::vector<RaycastHit> hits;
-    hits.reserve(records.size());
-    for (const Record& r : records) {
-        RaycastHit hit;
-        hit.distance = r.distance;
-        hit.point = origin + unit * r.distance;
-        hit.normal = FromBullet(r.normal).Normalized();
-        hit.collider = r.entry->collider;
-        hits.push_back(hit);
-    }
+    hits.reserve(found.records.size());
+    for (const RayRecord& r : found.records) hits.push_back(ToHit(r, origin, unit));
     return hits;
 }
 
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                            float maxDistance, uint32_t layerMask) {
     _impl->SyncForQueries();
-    const std::vector<RaycastHit> hits =
-        _impl->CastRay(origin, direction, maxDistance, layerMask, false);
-    if (hits.empty()) return false;
-    hit = hits.front();
+    const uint64_t stamp = _impl->StampOf(layerMask);
+    for (const KeptRay& kept : keptRays) {
+        if (!kept.Answers(stamp, origin, direction, maxDistance, layerMask)) continue;
+        if (kept.found) hit = kept.hit;
+        return kept.found;
+    }
+    KeptRay& kept = keptRays[nextKeptRay];
+    nextKeptRay = (nextKeptRay + 1) % KeptRays;
+    kept = KeptRay{stamp, origin, direction, maxDistance, layerMask, false, RaycastHit()};
+    const Vector3 unit = direction.Normalized();
+    if (CastsNothing(unit, maxDistance, layerMask)) return false;
+    NearestRecord nearest;
+    Cast(_impl->FewFor(layerMask), *_impl->broadphase, ToBullet(origin), ToBullet(unit),
+         std::min(maxDistance, PhysicsWorld::RayLength), layerMask, nearest);
+    if (!nearest.Found()) return false;
+    kept.found = true;
+    kept.hit = ToHit(nearest.Best(), origin, unit);
+    hit = kept.hit;
     return true;
 }
 
