@@ -95,6 +95,15 @@ TEST(Scene, LookupsOnChildrenAncestorsAndTheWholeScene) {
     EXPECT_EQ(w.Scene().Find("root/nope"), nullptr);
 }
 
+template <class T>
+std::vector<const Component*> Found(Scene& scene) {
+    const std::vector<T*> all = scene.FindAll<T>();
+    std::vector<T*> visited;
+    scene.Each<T>([&](T& c) { visited.push_back(&c); });
+    EXPECT_EQ(visited, all) << "Each visits what FindAll gives, in its order";
+    return std::vector<const Component*>(all.begin(), all.end());
+}
+
 TEST(Scene, FindFirstSkipsWhatFindAllSkips) {
     GameObject *inactive = nullptr, *going = nullptr, *found = nullptr;
     testing_support::TestWorld w([&](Scene& s) {
@@ -113,7 +122,7 @@ TEST(Scene, FindFirstSkipsWhatFindAllSkips) {
     Marker* first = w.Scene().FindFirst<Marker>();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(&first->Owner(), found);
-    EXPECT_EQ(w.Scene().FindAll<Marker>(), std::vector<Marker*>{first});
+    EXPECT_EQ(Found<Marker>(w.Scene()), std::vector<const Component*>{first});
     found->SetActive(false);
     EXPECT_EQ(w.Scene().FindFirst<Marker>(), nullptr);
 }
@@ -130,12 +139,6 @@ public:
 };
 
 class Other : public Component {};
-
-template <class T>
-std::vector<const Component*> Found(Scene& scene) {
-    const std::vector<T*> all = scene.FindAll<T>();
-    return std::vector<const Component*>(all.begin(), all.end());
-}
 
 // Components join and go in every frame, whole objects and single components, and objects are
 // switched off and on again: the type lists and the update list stay in the order in which the

@@ -39,6 +39,8 @@ public:
     std::vector<T*> FindAll() const;  // components of the type on active live objects
     template <class T>
     T* FindFirst() const;  // the first that FindAll would give, or null
+    template <class T, class F>
+    void Each(F&& visit) const;  // visits what FindAll would give, in its order, with no copy
     const std::vector<Component*>& LiveComponents() const { return _components; }
 
     RoutineScheduler& Routines() { return _routines; }
@@ -110,6 +112,13 @@ std::vector<T*> Scene::FindAll() const {
     for (Component* c : OfType<T>())
         if (Findable(*c)) out.push_back(static_cast<T*>(c));
     return out;
+}
+
+// The list is not to change while it is visited: the visit only looks.
+template <class T, class F>
+void Scene::Each(F&& visit) const {
+    for (Component* c : OfType<T>())
+        if (Findable(*c)) visit(*static_cast<T*>(c));
 }
 
 template <class T>
