@@ -7,7 +7,7 @@
 namespace platform {
 
 GameObject::GameObject(Scene& scene, std::string name, bool isTemplate)
-    : _scene(&scene), _name(std::move(name)), _isTemplate(isTemplate) {}
+    : _scene(&scene), _isTemplate(isTemplate), _name(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 
