@@ -51,13 +51,14 @@ bool AutoplayInput::ChooseTargetX(float& targetX, float& racerSize) const {
         bool eatable;
     };
     std::vector<Sighted> sighted;
-    SceneManager::ActiveScene().Each<FoodController>([&](const FoodController& food) {
-        const GameObject& item = food.Owner();
-        const Vector3 f = item.Position();
-        const float dz = f.z - p.z;
-        if (dz <= 0 || dz > lookAhead) return;
-        sighted.push_back({f.x, dz, item.LocalScale().z, FoodController::CanPlayerEatIt(item)});
-    });
+    SceneManager::ActiveScene().EachNearZ<FoodController>(
+        p.z, p.z + lookAhead, [&](const FoodController& food) {
+            const GameObject& item = food.Owner();
+            const Vector3 f = item.Position();
+            const float dz = f.z - p.z;
+            if (dz <= 0 || dz > lookAhead) return;
+            sighted.push_back({f.x, dz, item.LocalScale().z, FoodController::CanPlayerEatIt(item)});
+        });
     // Each lane sums its items in sight order, as it would on its own; taking the items one by
     // one across all lanes only lets the lanes be summed side by side.
     constexpr int Lanes = 25;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 
 #include "Support.h"
@@ -237,6 +239,92 @@ TEST(Scene, TypeListsAndUpdatesKeepTheJoinOrderThroughRemovalsAndAdditions) {
 // During an update: an object destroyed is no longer found, and its components get no more
 // updates; a single component destroyed is found and updated until the frame's end; one added
 // is found at once, at the end, and updated from the next frame.
+// Markers on objects that move every round, on their own or with a moving parent, that are
+// re-parented, copied, switched off, destroyed whole or lose a marker, some off every stretch
+// (at no number): a look near a stretch of z, filtered by the same test, finds what a look at
+// every marker finds, in the same order, whether the moves came between looks or not.
+TEST(Scene, EachNearZFindsWhatEachFindsThroughMovesAndRemovals) {
+    ComponentRegistry::Register<Marker>("Marker");  // copies are made by type name
+    testing_support::TestWorld w([](Scene&) {});
+    Scene& scene = w.Scene();
+    std::mt19937 random(11);
+    auto pick = [&random](size_t n) {
+        return std::uniform_int_distribution<size_t>(0, n - 1)(random);
+    };
+    auto somewhere = [&]() {
+        if (pick(40) == 0) return std::numeric_limits<float>::quiet_NaN();
+        return -30.0f + 0.25f * static_cast<float>(pick(400));
+    };
+    std::vector<GameObject*> objects;  // those not yet destroyed
+    auto forget = [&](GameObject& root) {
+        std::vector<GameObject*> tree{&root};
+        for (size_t i = 0; i < tree.size(); ++i)
+            for (GameObject* child : tree[i]->Children()) tree.push_back(child);
+        for (GameObject* o : tree)
+            objects.erase(std::remove(objects.begin(), objects.end(), o), objects.end());
+    };
+    auto visited = [&](float zMin, float zMax, bool near) {
+        std::vector<const Marker*> out;
+        auto keep = [&](const Marker& m) {
+            const float z = m.Owner().Position().z;
+            if (std::isnan(z) || (z >= zMin && z <= zMax)) out.push_back(&m);
+        };
+        if (near)
+            scene.EachNearZ<Marker>(zMin, zMax, keep);
+        else
+            scene.Each<Marker>(keep);
+        return out;
+    };
+    for (int round = 0; round < 120; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (size_t n = 1 + pick(4); n > 0; --n) {
+            GameObject* parent =
+                objects.empty() || pick(3) ? nullptr : objects[pick(objects.size())];
+            GameObject* o = scene.CreateObject("o", parent);
+            o->SetPosition({0, 0, somewhere()});
+            if (pick(4)) o->AddComponent<Marker>();
+            objects.push_back(o);
+        }
+        for (size_t n = pick(6); n > 0 && !objects.empty(); --n) {
+            GameObject& o = *objects[pick(objects.size())];
+            switch (pick(7)) {
+                case 0:
+                    forget(o);
+                    scene.Destroy(o);
+                    break;
+                case 1:
+                    if (Marker* m = o.GetComponent<Marker>()) scene.DestroyComponent(*m);
+                    break;
+                case 2:
+                    o.SetActive(!o.ActiveSelf());
+                    break;
+                case 3: {
+                    GameObject* parent = pick(2) ? nullptr : objects[pick(objects.size())];
+                    for (GameObject* up = parent; up; up = up->Parent())
+                        if (up == &o) parent = nullptr;  // not under itself
+                    o.SetParent(parent);
+                    break;
+                }
+                case 4:
+                    objects.push_back(
+                        scene.Instantiate(o, {1, 0, somewhere()}, Quaternion::Identity()));
+                    break;
+                default:
+                    o.SetLocalPosition({0, 0, somewhere()});
+                    break;
+            }
+        }
+        if (round > 0 && round % 3 != 0) continue;  // moves pile up between some looks
+        for (const auto& [zMin, zMax] :
+             {std::pair{-5.0f, 5.0f}, {-30.0f, -29.0f}, {0.3f, 0.3f}, {-100.0f, 100.0f}}) {
+            const std::vector<const Marker*> all = visited(zMin, zMax, false);
+            EXPECT_EQ(visited(zMin, zMax, true), all) << zMin << ".." << zMax;
+        }
+        if (round % 2 == 0) w.Frames(1);  // removals take effect in some rounds only
+    }
+    EXPECT_FALSE(visited(-100, 100, false).empty());
+}
+
 TEST(Scene, WhatJoinsOrGoesDuringAnUpdate) {
     std::vector<const Component*> updates;
     Ticker *first = nullptr, *doomedObject = nullptr, *doomedSingle = nullptr, *last = nullptr;

@@ -80,6 +80,7 @@ std::string GameObject::Path() const {
 void GameObject::Touch() {
     ++_transformVersion;
     _worldKnown = 0;
+    if (_zWatched && !_zMoved) _scene->ZMoved(*this);
     Notify();
     for (GameObject* child : _children) child->Touch();
 }

@@ -125,7 +125,9 @@ private:
     bool _activeInHierarchy = true;  // kept up to date: hooks ask it for every component
     bool _isTemplate;
     bool _destroying = false;
-    bool _gone = false;  // taken by the flush under way
+    bool _gone = false;      // taken by the flush under way
+    bool _zWatched = false;  // its scene keeps a component of it by z...
+    bool _zMoved = false;    // ...and has been told it moved since it last looked
     // World values as last derived; a bit of _worldKnown says which still hold.
     enum WorldValue : uint8_t { WorldPosition = 1, WorldRotation = 2, WorldScale = 4 };
     mutable uint8_t _worldKnown = 0;

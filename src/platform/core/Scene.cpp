@@ -1,6 +1,8 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <unordered_set>
 #include <variant>
 
@@ -115,8 +117,14 @@ void Scene::Attach(Component& component) {
     if (component._hooks & Component::HasUpdate) _updateList.push_back(&component);
     if (component._hooks & Component::HasPhysicsStep) _physicsStepList.push_back(&component);
     if (component._hooks & Component::HasLateUpdate) _lateUpdateList.push_back(&component);
-    for (auto& [type, index] : _byType)
-        if (index.matches(&component)) index.items.push_back(&component);
+    for (auto& [type, index] : _byType) {
+        if (!index.matches(&component)) continue;
+        index.items.push_back(&component);
+        if (index.byZ) {
+            index.byZ->unplaced.push_back(&component);
+            component._owner->_zWatched = true;
+        }
+    }
     _pendingCreated.push_back(&component);
     // Added at run time: created at once, unless it is part of a copy still being built.
     if (_constructed && _batchDepth == 0) FinishConstruction();
@@ -271,9 +279,16 @@ void Scene::FlushDestroys() {
     for (std::vector<Component*>* list :
          {&_components, &_updateList, &_physicsStepList, &_lateUpdateList, &_firstFrameList})
         EraseGone(*list, goneOrder);
-    for (auto& [type, index] : _byType) EraseGone(index.items, goneOrder);
+    for (auto& [type, index] : _byType) {
+        EraseGone(index.items, goneOrder);
+        if (index.byZ)
+            for (const Component* c : goneComponents) Unplace(*index.byZ, *c);
+    }
     goneSingles.clear();
     if (objectsGo) {
+        _zMoved.erase(std::remove_if(_zMoved.begin(), _zMoved.end(),
+                                     [](const GameObject* o) { return o->_gone; }),
+                      _zMoved.end());
         std::vector<std::unique_ptr<GameObject>> doomed;
         auto keep = _objects.begin();
         for (auto it = _objects.begin(); it != _objects.end(); ++it) {
@@ -302,6 +317,94 @@ void Scene::EraseGone(std::vector<Component*>& list, const std::vector<uint64_t>
         next = at + 1;
     }
     if (keep != list.end()) list.erase(std::move(next, list.end(), keep), list.end());
+}
+
+namespace {
+
+constexpr float StretchLength = 2;                                 // of z, in world units
+constexpr int64_t Anywhere = std::numeric_limits<int64_t>::min();  // an object off every stretch
+
+int64_t StretchAt(float z) {
+    if (!std::isfinite(z)) return Anywhere;
+    return static_cast<int64_t>(std::floor(std::clamp(z, -1e15f, 1e15f) / StretchLength));
+}
+
+}  // namespace
+
+void Scene::ZMoved(GameObject& object) {
+    object._zMoved = true;
+    _zMoved.push_back(&object);
+}
+
+void Scene::Unplace(ZStretches& z, const Component& c) const {
+    auto placed = z.stretchOf.find(&c);
+    if (placed != z.stretchOf.end()) {
+        std::vector<Component*>& stretch = z.stretches[placed->second];
+        stretch.erase(std::find(stretch.begin(), stretch.end(), &c));
+        z.stretchOf.erase(placed);
+        return;
+    }
+    z.unplaced.erase(std::remove(z.unplaced.begin(), z.unplaced.end(), &c), z.unplaced.end());
+}
+
+void Scene::PlaceMoved() const {
+    for (auto& [type, index] : _byType) {
+        if (!index.byZ) continue;
+        ZStretches& z = *index.byZ;
+        for (GameObject* o : _zMoved)
+            for (const auto& owned : o->_components) {
+                Component* c = owned.get();
+                auto placed = z.stretchOf.find(c);
+                if (placed == z.stretchOf.end()) continue;
+                const int64_t now = StretchAt(o->Position().z);
+                if (now == placed->second) continue;
+                std::vector<Component*>& was = z.stretches[placed->second];
+                was.erase(std::find(was.begin(), was.end(), c));
+                z.stretches[now].push_back(c);
+                placed->second = now;
+            }
+        for (Component* c : z.unplaced) {
+            const int64_t at = StretchAt(c->_owner->Position().z);
+            z.stretches[at].push_back(c);
+            z.stretchOf[c] = at;
+        }
+        z.unplaced.clear();
+    }
+    for (GameObject* o : _zMoved) o->_zMoved = false;
+    _zMoved.clear();
+}
+
+std::vector<Component*> Scene::NearZ(TypeIndex& index, float zMin, float zMax) const {
+    if (!index.byZ) {
+        index.byZ = std::make_unique<ZStretches>();
+        index.byZ->unplaced = index.items;
+        for (Component* c : index.items) c->_owner->_zWatched = true;
+    }
+    if (!std::isfinite(zMin) || !std::isfinite(zMax)) return index.items;
+    PlaceMoved();
+    ZStretches& z = *index.byZ;
+    std::vector<Component*> near;
+    auto take = [&near](const std::vector<Component*>& stretch) {
+        near.insert(near.end(), stretch.begin(), stretch.end());
+    };
+    // A stretch to either side as well: an object on the edge of one is in by the caller's own
+    // sums, whatever the rounding of the stretch's.
+    const int64_t first = StretchAt(std::min(zMin, zMax)) - 1;
+    const int64_t last = StretchAt(std::max(zMin, zMax)) + 1;
+    if (static_cast<uint64_t>(last - first) < z.stretches.size()) {
+        for (int64_t at = first; at <= last; ++at) {
+            auto stretch = z.stretches.find(at);
+            if (stretch != z.stretches.end()) take(stretch->second);
+        }
+    } else {
+        for (const auto& [at, stretch] : z.stretches)
+            if (at >= first && at <= last) take(stretch);
+    }
+    auto anywhere = z.stretches.find(Anywhere);
+    if (anywhere != z.stretches.end()) take(anywhere->second);
+    std::sort(near.begin(), near.end(),
+              [](const Component* a, const Component* b) { return a->_joinOrder < b->_joinOrder; });
+    return near;
 }
 
 GameObject* Scene::Find(const std::string& path) const {
