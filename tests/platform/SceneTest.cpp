@@ -143,9 +143,9 @@ public:
 class Other : public Component {};
 
 // Components join and go in every frame, whole objects and single components, and objects are
-// switched off and on again: the type lists and the update list stay in the order in which the
-// components joined, as a list kept by hand says, whether a type was first asked for before the
-// removals or only after them.
+// switched off and on again: exactly the destroyed objects go, and the type lists and the update
+// list stay in the order in which the components joined, as a list kept by hand says, whether a
+// type was first asked for before the removals or only after them.
 TEST(Scene, TypeListsAndUpdatesKeepTheJoinOrderThroughRemovalsAndAdditions) {
     testing_support::TestWorld w([](Scene&) {});
     Scene& scene = w.Scene();
@@ -213,6 +213,8 @@ TEST(Scene, TypeListsAndUpdatesKeepTheJoinOrderThroughRemovalsAndAdditions) {
             }
         }
         w.Frames(1);  // the removals take effect
+        ASSERT_EQ(scene.ObjectCount(), objects.size()) << "exactly the destroyed objects went";
+        for (const GameObject* o : objects) EXPECT_FALSE(o->IsDestroying());
         for (size_t n = 1 + pick(4); n > 0; --n) {
             GameObject* object = nullptr;
             if (objects.empty() || pick(3)) {
@@ -323,6 +325,29 @@ TEST(Scene, EachNearZFindsWhatEachFindsThroughMovesAndRemovals) {
         if (round % 2 == 0) w.Frames(1);  // removals take effect in some rounds only
     }
     EXPECT_FALSE(visited(-100, 100, false).empty());
+}
+
+// Objects asked to go in one flush out of the order they were made (a child, then its parent,
+// then an object made later): each goes once, and those made between them stay.
+TEST(Scene, AChildAndThenItsParentGoInOneFlush) {
+    GameObject *parent = nullptr, *child = nullptr, *after = nullptr, *last = nullptr;
+    testing_support::TestWorld w([&](Scene& s) {
+        s.CreateObject("before");
+        parent = s.CreateObject("parent");
+        child = s.CreateObject("child", parent);
+        after = s.CreateObject("after");
+        last = s.CreateObject("last");
+    });
+    const Ref<GameObject> afterRef(after), lastRef(last);
+    w.Scene().Destroy(*child);
+    w.Scene().Destroy(*parent);
+    w.Scene().Destroy(*last);
+    w.Frames(1);
+    EXPECT_EQ(w.Scene().ObjectCount(), 2u);
+    EXPECT_TRUE(afterRef);
+    EXPECT_FALSE(lastRef);
+    EXPECT_EQ(w.Scene().Find("after"), after);
+    EXPECT_NE(w.Scene().Find("before"), nullptr);
 }
 
 TEST(Scene, WhatJoinsOrGoesDuringAnUpdate) {

@@ -138,6 +138,7 @@ private:
     mutable Quaternion _worldRotation;
     mutable Vector3 _worldScale;
     uint64_t _transformVersion = 0;
+    uint64_t _madeOrder = 0;  // its place in the order the scene made its objects in
     std::vector<GameObject*> _children;
     ObjectWatcher* _watcher = nullptr;  // before the components: a collider going unwatches
     std::vector<std::unique_ptr<Component>> _components;

@@ -93,6 +93,7 @@ Scene::~Scene() {
 GameObject* Scene::NewObject(const std::string& name, GameObject* parent, bool isTemplate) {
     _objects.push_back(std::make_unique<GameObject>(*this, name, isTemplate));
     GameObject* object = _objects.back().get();
+    object->_madeOrder = ++_made;
     object->_parent = parent;
     if (parent)
         parent->_children.push_back(object);
@@ -250,6 +251,7 @@ void Scene::FlushDestroys() {
         }
     }
     bool objectsGo = false;
+    std::vector<uint64_t> goneObjects;  // their places in the order objects were made
     while (!_pendingDestroy.empty()) {
         std::vector<GameObject*> batch;
         batch.swap(_pendingDestroy);
@@ -264,6 +266,7 @@ void Scene::FlushDestroys() {
             siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
             for (GameObject* o : tree) {
                 o->_gone = true;
+                goneObjects.push_back(o->_madeOrder);
                 for (auto& c : o->_components) goneComponents.insert(c.get());
             }
             objectsGo = true;
@@ -289,15 +292,27 @@ void Scene::FlushDestroys() {
         _zMoved.erase(std::remove_if(_zMoved.begin(), _zMoved.end(),
                                      [](const GameObject* o) { return o->_gone; }),
                       _zMoved.end());
+        // The objects are in the order they were made, as the components' lists are in join
+        // order: the gone ones are found by bisection and the list closes up once, without a
+        // look at each object that stays.
+        std::sort(goneObjects.begin(), goneObjects.end());
+        auto byOrder = [](const std::unique_ptr<GameObject>& o, uint64_t order) {
+            return o->_madeOrder < order;
+        };
         std::vector<std::unique_ptr<GameObject>> doomed;
-        auto keep = _objects.begin();
-        for (auto it = _objects.begin(); it != _objects.end(); ++it) {
-            if ((*it)->_gone)
-                doomed.push_back(std::move(*it));
-            else
-                *keep++ = std::move(*it);
+        doomed.reserve(goneObjects.size());
+        auto keep = _objects.end();    // where the next object that stays goes, once one has gone
+        auto next = _objects.begin();  // the first object not yet kept or dropped
+        for (const uint64_t order : goneObjects) {
+            const auto at = std::lower_bound(next, _objects.end(), order, byOrder);
+            if (at == _objects.end()) break;
+            if ((*at)->_madeOrder != order) continue;
+            doomed.push_back(std::move(*at));
+            keep = keep == _objects.end() ? at : std::move(next, at, keep);
+            next = at + 1;
         }
-        _objects.erase(keep, _objects.end());
+        if (keep != _objects.end())
+            _objects.erase(std::move(next, _objects.end(), keep), _objects.end());
         // Children were made after their parents: going backwards frees them first, so that no
         // component outlives the object above it.
         while (!doomed.empty()) doomed.pop_back();

@@ -101,7 +101,7 @@ private:
     std::string _name;
     std::unique_ptr<PhysicsWorld> _physics;
     RoutineScheduler _routines;
-    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<std::unique_ptr<GameObject>> _objects;  // in the order they were made
     std::vector<GameObject*> _roots;
     std::vector<GameObject*> _templateRoots;
     std::vector<Component*> _components;
@@ -115,6 +115,7 @@ private:
     bool _constructed = false;
     int _batchDepth = 0;
     uint64_t _joined = 0;  // components that have joined, the last one's join order
+    uint64_t _made = 0;    // objects made, the last one's place in _objects' order
     mutable std::unordered_map<std::type_index, TypeIndex> _byType;
     mutable std::vector<GameObject*> _zMoved;  // objects of placed components moved since
 };
