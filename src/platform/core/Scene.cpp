@@ -351,11 +351,24 @@ void Scene::ZMoved(GameObject& object) {
     _zMoved.push_back(&object);
 }
 
+bool Scene::ByJoinOrder(const ZStretches::Member& a, const ZStretches::Member& b) {
+    return a.joinOrder < b.joinOrder;
+}
+
+void Scene::Enlist(std::vector<ZStretches::Member>& stretch, Component& c) {
+    const ZStretches::Member member{c._joinOrder, &c};
+    stretch.insert(std::upper_bound(stretch.begin(), stretch.end(), member, ByJoinOrder), member);
+}
+
+void Scene::Unlist(std::vector<ZStretches::Member>& stretch, const Component& c) {
+    stretch.erase(std::find_if(stretch.begin(), stretch.end(),
+                               [&c](const ZStretches::Member& m) { return m.component == &c; }));
+}
+
 void Scene::Unplace(ZStretches& z, const Component& c) const {
     auto placed = z.stretchOf.find(&c);
     if (placed != z.stretchOf.end()) {
-        std::vector<Component*>& stretch = z.stretches[placed->second];
-        stretch.erase(std::find(stretch.begin(), stretch.end(), &c));
+        Unlist(z.stretches[placed->second], c);
         z.stretchOf.erase(placed);
         return;
     }
@@ -373,14 +386,13 @@ void Scene::PlaceMoved() const {
                 if (placed == z.stretchOf.end()) continue;
                 const int64_t now = StretchAt(o->Position().z);
                 if (now == placed->second) continue;
-                std::vector<Component*>& was = z.stretches[placed->second];
-                was.erase(std::find(was.begin(), was.end(), c));
-                z.stretches[now].push_back(c);
+                Unlist(z.stretches[placed->second], *c);
+                Enlist(z.stretches[now], *c);
                 placed->second = now;
             }
         for (Component* c : z.unplaced) {
             const int64_t at = StretchAt(c->_owner->Position().z);
-            z.stretches[at].push_back(c);
+            Enlist(z.stretches[at], *c);
             z.stretchOf[c] = at;
         }
         z.unplaced.clear();
@@ -398,9 +410,11 @@ std::vector<Component*> Scene::NearZ(TypeIndex& index, float zMin, float zMax) c
     if (!std::isfinite(zMin) || !std::isfinite(zMax)) return index.items;
     PlaceMoved();
     ZStretches& z = *index.byZ;
-    std::vector<Component*> near;
-    auto take = [&near](const std::vector<Component*>& stretch) {
-        near.insert(near.end(), stretch.begin(), stretch.end());
+    std::vector<ZStretches::Member> members;
+    std::vector<size_t> runs{0};  // where each stretch taken ends in members
+    auto take = [&](const std::vector<ZStretches::Member>& stretch) {
+        members.insert(members.end(), stretch.begin(), stretch.end());
+        runs.push_back(members.size());
     };
     // A stretch to either side as well: an object on the edge of one is in by the caller's own
     // sums, whatever the rounding of the stretch's.
@@ -417,8 +431,22 @@ std::vector<Component*> Scene::NearZ(TypeIndex& index, float zMin, float zMax) c
     }
     auto anywhere = z.stretches.find(Anywhere);
     if (anywhere != z.stretches.end()) take(anywhere->second);
-    std::sort(near.begin(), near.end(),
-              [](const Component* a, const Component* b) { return a->_joinOrder < b->_joinOrder; });
+    // Each stretch is in join order already: neighbouring runs are merged pairwise until one is
+    // left.
+    while (runs.size() > 2) {
+        std::vector<size_t> merged{0};
+        for (size_t i = 2; i < runs.size(); i += 2) {
+            std::inplace_merge(members.begin() + static_cast<ptrdiff_t>(runs[i - 2]),
+                               members.begin() + static_cast<ptrdiff_t>(runs[i - 1]),
+                               members.begin() + static_cast<ptrdiff_t>(runs[i]), ByJoinOrder);
+            merged.push_back(runs[i]);
+        }
+        if (runs.size() % 2 == 0) merged.push_back(runs.back());  // an odd run waits a round
+        runs.swap(merged);
+    }
+    std::vector<Component*> near;
+    near.reserve(members.size());
+    for (const ZStretches::Member& m : members) near.push_back(m.component);
     return near;
 }
 

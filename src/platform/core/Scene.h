@@ -69,10 +69,14 @@ private:
     GameObject* CopyWithFields(const GameObject& source);
     // Components of one requested type, in join order: filled from the live components the
     // first time the type is asked for, then kept up to date as components join and go.
-    // Its components by stretch of z, once asked for: each knows its stretch, and a component
-    // not yet placed (just joined, or its object moved since) has none until the next look.
+    // Its components by stretch of z, once asked for, each stretch in join order: each knows its
+    // stretch, and a component not yet placed (just joined) has none until the next look.
     struct ZStretches {
-        std::unordered_map<int64_t, std::vector<Component*>> stretches;
+        struct Member {  // its join order beside it: kept in that order without reading them
+            uint64_t joinOrder;
+            Component* component;
+        };
+        std::unordered_map<int64_t, std::vector<Member>> stretches;
         std::unordered_map<const Component*, int64_t> stretchOf;  // placed ones
         std::vector<Component*> unplaced;
     };
@@ -91,6 +95,9 @@ private:
     std::vector<Component*> NearZ(TypeIndex& index, float zMin, float zMax) const;
     void PlaceMoved() const;
     void Unplace(ZStretches& z, const Component& c) const;
+    static void Unlist(std::vector<ZStretches::Member>& stretch, const Component& c);
+    static void Enlist(std::vector<ZStretches::Member>& stretch, Component& c);  // in join order
+    static bool ByJoinOrder(const ZStretches::Member& a, const ZStretches::Member& b);
     void ZMoved(GameObject& object);  // told by an object whose z may have changed
     // Takes out of a list in join order the components whose join orders are given (sorted).
     static void EraseGone(std::vector<Component*>& list, const std::vector<uint64_t>& goneOrder);
