@@ -1,10 +1,13 @@
 #include "app/AutoplayInput.h"
 
+#include <array>
 #include <cmath>
 
 #include "level/FoodController.h"
 #include "level/LevelController.h"
+#include "platform/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "racers/PlayerController.h"
 #include "racers/PlayerRealControl.h"
 
@@ -48,32 +51,42 @@ bool AutoplayInput::ChooseTargetX(float& targetX, float& racerSize) const {
         bool eatable;
     };
     std::vector<Sighted> sighted;
-    for (const FoodController* food : FoodController::GetAllFoods()) {
-        const GameObject& item = food->Owner();
-        const Vector3 f = item.Position();
-        const float dz = f.z - p.z;
-        if (dz <= 0 || dz > lookAhead) continue;
-        sighted.push_back({f.x, dz, item.LocalScale().z, FoodController::CanPlayerEatIt(item)});
-    }
+    SceneManager::ActiveScene().EachNearZ<FoodController>(
+        p.z, p.z + lookAhead, [&](const FoodController& food) {
+            const GameObject& item = food.Owner();
+            const Vector3 f = item.Position();
+            const float dz = f.z - p.z;
+            if (dz <= 0 || dz > lookAhead) return;
+            sighted.push_back({f.x, dz, item.LocalScale().z, FoodController::CanPlayerEatIt(item)});
+        });
+    // Each lane sums its items in sight order, as it would on its own; taking the items one by
+    // one across all lanes only lets the lanes be summed side by side.
     constexpr int Lanes = 25;
+    std::array<float, Lanes> laneX;
+    std::array<float, Lanes> score;
+    for (int lane = 0; lane < Lanes; ++lane) {
+        laneX[lane] = half <= 0 ? 0 : -half + 2 * half * lane / (Lanes - 1);
+        score[lane] = -0.15f * std::fabs(laneX[lane] - p.x);
+    }
+    for (const Sighted& item : sighted) {
+        const float reach = (item.size + racerSize) * 0.5f;
+        const float nearness = 1 / (1 + item.dz * 0.2f);
+        if (!item.eatable) {
+            const float push = 40 * nearness;
+            for (int lane = 0; lane < Lanes; ++lane)
+                if (std::fabs(item.x - laneX[lane]) < reach + 0.4f) score[lane] -= push;
+        } else {
+            const float pull = 3 * item.size * nearness;
+            for (int lane = 0; lane < Lanes; ++lane)
+                if (std::fabs(item.x - laneX[lane]) < reach) score[lane] += pull;
+        }
+    }
     float bestScore = -1e30f;
     float bestX = p.x;
     for (int lane = 0; lane < Lanes; ++lane) {
-        const float x = half <= 0 ? 0 : -half + 2 * half * lane / (Lanes - 1);
-        float score = -0.15f * std::fabs(x - p.x);
-        for (const Sighted& item : sighted) {
-            const float reach = (item.size + racerSize) * 0.5f;
-            const float gap = std::fabs(item.x - x);
-            const float nearness = 1 / (1 + item.dz * 0.2f);
-            if (!item.eatable) {
-                if (gap < reach + 0.4f) score -= 40 * nearness;
-            } else if (gap < reach) {
-                score += 3 * item.size * nearness;
-            }
-        }
-        if (score > bestScore) {
-            bestScore = score;
-            bestX = x;
+        if (score[lane] > bestScore) {
+            bestScore = score[lane];
+            bestX = laneX[lane];
         }
     }
     targetX = bestX;

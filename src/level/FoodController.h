@@ -59,6 +59,11 @@ private:
     void Land(platform::GameObject& food, platform::RigidBody& rigidbody);
     bool StepColors(bool eatable);  // true once every painted colour is on its target
 
+    // What a resting item's update reads first, next to the component's own flags.
+    platform::Ref<PlayerController> _realPlayer;
+    bool _showCircle = true;
+    bool _colorsAtRest = false;    // the last step left every colour on the targets of...
+    bool _restingEatable = false;  // ...this answer, so another step would change nothing
     platform::Ref<platform::SpriteRenderer> _circle;
     platform::Color _circleDefaultColor;
     platform::Color _circleWarrningColor;
@@ -69,11 +74,7 @@ private:
         _materials;  // the first mesh renderer on the item; its own instances
     std::vector<platform::Color> _defaultColors;
     std::vector<platform::Color> _warningColors;
-    platform::Ref<PlayerController> _realPlayer;
-    bool _showCircle = true;
-    bool _colorsAtRest = false;    // the last step left every colour on the targets of...
-    bool _restingEatable = false;  // ...this answer, so another step would change nothing
-    float _fullSize = 0;           // what it grows to, or a piece's size once thrown
+    float _fullSize = 0;  // what it grows to, or a piece's size once thrown
     uint64_t _serial;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Random.h"
+#include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "racers/PlayerController.h"
@@ -144,11 +145,11 @@ bool PlayerFakeControl::CheckAndChange(bool checkHorizontal, Vector3& targetPosi
 std::vector<PlayerFakeControl::FoodAhead> PlayerFakeControl::FoodsAhead() const {
     const float racerZ = Racer().Position().z;
     std::vector<FoodAhead> ahead;
-    for (FoodController* food : FoodController::GetAllFoods()) {
-        const Vector3 position = food->Owner().Position();
+    SceneManager::ActiveScene().Each<FoodController>([&](const FoodController& food) {
+        const Vector3 position = food.Owner().Position();
         if (position.z > racerZ)
-            ahead.push_back({position, FoodController::CanPlayerEatItAfterScale(food->Owner())});
-    }
+            ahead.push_back({position, FoodController::CanPlayerEatItAfterScale(food.Owner())});
+    });
     return ahead;
 }
 

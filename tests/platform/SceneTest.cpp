@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 
 #include "Support.h"
@@ -95,6 +97,15 @@ TEST(Scene, LookupsOnChildrenAncestorsAndTheWholeScene) {
     EXPECT_EQ(w.Scene().Find("root/nope"), nullptr);
 }
 
+template <class T>
+std::vector<const Component*> Found(Scene& scene) {
+    const std::vector<T*> all = scene.FindAll<T>();
+    std::vector<T*> visited;
+    scene.Each<T>([&](T& c) { visited.push_back(&c); });
+    EXPECT_EQ(visited, all) << "Each visits what FindAll gives, in its order";
+    return std::vector<const Component*>(all.begin(), all.end());
+}
+
 TEST(Scene, FindFirstSkipsWhatFindAllSkips) {
     GameObject *inactive = nullptr, *going = nullptr, *found = nullptr;
     testing_support::TestWorld w([&](Scene& s) {
@@ -113,7 +124,7 @@ TEST(Scene, FindFirstSkipsWhatFindAllSkips) {
     Marker* first = w.Scene().FindFirst<Marker>();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(&first->Owner(), found);
-    EXPECT_EQ(w.Scene().FindAll<Marker>(), std::vector<Marker*>{first});
+    EXPECT_EQ(Found<Marker>(w.Scene()), std::vector<const Component*>{first});
     found->SetActive(false);
     EXPECT_EQ(w.Scene().FindFirst<Marker>(), nullptr);
 }
@@ -131,16 +142,10 @@ public:
 
 class Other : public Component {};
 
-template <class T>
-std::vector<const Component*> Found(Scene& scene) {
-    const std::vector<T*> all = scene.FindAll<T>();
-    return std::vector<const Component*>(all.begin(), all.end());
-}
-
 // Components join and go in every frame, whole objects and single components, and objects are
-// switched off and on again: the type lists and the update list stay in the order in which the
-// components joined, as a list kept by hand says, whether a type was first asked for before the
-// removals or only after them.
+// switched off and on again: exactly the destroyed objects go, and the type lists and the update
+// list stay in the order in which the components joined, as a list kept by hand says, whether a
+// type was first asked for before the removals or only after them.
 TEST(Scene, TypeListsAndUpdatesKeepTheJoinOrderThroughRemovalsAndAdditions) {
     testing_support::TestWorld w([](Scene&) {});
     Scene& scene = w.Scene();
@@ -208,6 +213,8 @@ TEST(Scene, TypeListsAndUpdatesKeepTheJoinOrderThroughRemovalsAndAdditions) {
             }
         }
         w.Frames(1);  // the removals take effect
+        ASSERT_EQ(scene.ObjectCount(), objects.size()) << "exactly the destroyed objects went";
+        for (const GameObject* o : objects) EXPECT_FALSE(o->IsDestroying());
         for (size_t n = 1 + pick(4); n > 0; --n) {
             GameObject* object = nullptr;
             if (objects.empty() || pick(3)) {
@@ -234,6 +241,115 @@ TEST(Scene, TypeListsAndUpdatesKeepTheJoinOrderThroughRemovalsAndAdditions) {
 // During an update: an object destroyed is no longer found, and its components get no more
 // updates; a single component destroyed is found and updated until the frame's end; one added
 // is found at once, at the end, and updated from the next frame.
+// Markers on objects that move every round, on their own or with a moving parent, that are
+// re-parented, copied, switched off, destroyed whole or lose a marker, some off every stretch
+// (at no number): a look near a stretch of z, filtered by the same test, finds what a look at
+// every marker finds, in the same order, whether the moves came between looks or not.
+TEST(Scene, EachNearZFindsWhatEachFindsThroughMovesAndRemovals) {
+    ComponentRegistry::Register<Marker>("Marker");  // copies are made by type name
+    testing_support::TestWorld w([](Scene&) {});
+    Scene& scene = w.Scene();
+    std::mt19937 random(11);
+    auto pick = [&random](size_t n) {
+        return std::uniform_int_distribution<size_t>(0, n - 1)(random);
+    };
+    auto somewhere = [&]() {
+        if (pick(40) == 0) return std::numeric_limits<float>::quiet_NaN();
+        return -30.0f + 0.25f * static_cast<float>(pick(400));
+    };
+    std::vector<GameObject*> objects;  // those not yet destroyed
+    auto forget = [&](GameObject& root) {
+        std::vector<GameObject*> tree{&root};
+        for (size_t i = 0; i < tree.size(); ++i)
+            for (GameObject* child : tree[i]->Children()) tree.push_back(child);
+        for (GameObject* o : tree)
+            objects.erase(std::remove(objects.begin(), objects.end(), o), objects.end());
+    };
+    auto visited = [&](float zMin, float zMax, bool near) {
+        std::vector<const Marker*> out;
+        auto keep = [&](const Marker& m) {
+            const float z = m.Owner().Position().z;
+            if (std::isnan(z) || (z >= zMin && z <= zMax)) out.push_back(&m);
+        };
+        if (near)
+            scene.EachNearZ<Marker>(zMin, zMax, keep);
+        else
+            scene.Each<Marker>(keep);
+        return out;
+    };
+    for (int round = 0; round < 120; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (size_t n = 1 + pick(4); n > 0; --n) {
+            GameObject* parent =
+                objects.empty() || pick(3) ? nullptr : objects[pick(objects.size())];
+            GameObject* o = scene.CreateObject("o", parent);
+            o->SetPosition({0, 0, somewhere()});
+            if (pick(4)) o->AddComponent<Marker>();
+            objects.push_back(o);
+        }
+        for (size_t n = pick(6); n > 0 && !objects.empty(); --n) {
+            GameObject& o = *objects[pick(objects.size())];
+            switch (pick(7)) {
+                case 0:
+                    forget(o);
+                    scene.Destroy(o);
+                    break;
+                case 1:
+                    if (Marker* m = o.GetComponent<Marker>()) scene.DestroyComponent(*m);
+                    break;
+                case 2:
+                    o.SetActive(!o.ActiveSelf());
+                    break;
+                case 3: {
+                    GameObject* parent = pick(2) ? nullptr : objects[pick(objects.size())];
+                    for (GameObject* up = parent; up; up = up->Parent())
+                        if (up == &o) parent = nullptr;  // not under itself
+                    o.SetParent(parent);
+                    break;
+                }
+                case 4:
+                    objects.push_back(
+                        scene.Instantiate(o, {1, 0, somewhere()}, Quaternion::Identity()));
+                    break;
+                default:
+                    o.SetLocalPosition({0, 0, somewhere()});
+                    break;
+            }
+        }
+        if (round > 0 && round % 3 != 0) continue;  // moves pile up between some looks
+        for (const auto& [zMin, zMax] :
+             {std::pair{-5.0f, 5.0f}, {-30.0f, -29.0f}, {0.3f, 0.3f}, {-100.0f, 100.0f}}) {
+            const std::vector<const Marker*> all = visited(zMin, zMax, false);
+            EXPECT_EQ(visited(zMin, zMax, true), all) << zMin << ".." << zMax;
+        }
+        if (round % 2 == 0) w.Frames(1);  // removals take effect in some rounds only
+    }
+    EXPECT_FALSE(visited(-100, 100, false).empty());
+}
+
+// Objects asked to go in one flush out of the order they were made (a child, then its parent,
+// then an object made later): each goes once, and those made between them stay.
+TEST(Scene, AChildAndThenItsParentGoInOneFlush) {
+    GameObject *parent = nullptr, *child = nullptr, *after = nullptr, *last = nullptr;
+    testing_support::TestWorld w([&](Scene& s) {
+        s.CreateObject("before");
+        parent = s.CreateObject("parent");
+        child = s.CreateObject("child", parent);
+        after = s.CreateObject("after");
+        last = s.CreateObject("last");
+    });
+    const Ref<GameObject> afterRef(after), lastRef(last);
+    w.Scene().Destroy(*child);
+    w.Scene().Destroy(*parent);
+    w.Scene().Destroy(*last);
+    w.Frames(1);
+    EXPECT_EQ(w.Scene().ObjectCount(), 2u);
+    EXPECT_TRUE(afterRef);
+    EXPECT_FALSE(lastRef);
+    EXPECT_EQ(w.Scene().Find("after"), after);
+    EXPECT_NE(w.Scene().Find("before"), nullptr);
+}
+
 TEST(Scene, WhatJoinsOrGoesDuringAnUpdate) {
     std::vector<const Component*> updates;
     Ticker *first = nullptr, *doomedObject = nullptr, *doomedSingle = nullptr, *last = nullptr;

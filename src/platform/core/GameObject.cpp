@@ -7,7 +7,7 @@
 namespace platform {
 
 GameObject::GameObject(Scene& scene, std::string name, bool isTemplate)
-    : _scene(&scene), _name(std::move(name)), _isTemplate(isTemplate) {}
+    : _scene(&scene), _isTemplate(isTemplate), _name(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 
@@ -80,6 +80,7 @@ std::string GameObject::Path() const {
 void GameObject::Touch() {
     ++_transformVersion;
     _worldKnown = 0;
+    if (_zWatched && !_zMoved) _scene->ZMoved(*this);
     Notify();
     for (GameObject* child : _children) child->Touch();
 }

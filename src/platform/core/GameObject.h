@@ -116,29 +116,34 @@ private:
         if (_watcher) _watcher->ObjectChanged(*this);
     }
 
+    // What every frame reads of every object comes first, together: the flags the hooks ask,
+    // and the transform. An item's update then touches a line or two of it, not four.
     Scene* _scene;
-    std::string _name;
-    std::string _tag;
+    GameObject* _parent = nullptr;
     int _layer = 0;
     bool _active = true;
     bool _activeInHierarchy = true;  // kept up to date: hooks ask it for every component
     bool _isTemplate;
     bool _destroying = false;
-    bool _gone = false;  // taken by the flush under way
-    GameObject* _parent = nullptr;
-    std::vector<GameObject*> _children;
-    ObjectWatcher* _watcher = nullptr;  // before the components: a collider going unwatches
-    std::vector<std::unique_ptr<Component>> _components;
-    Vector3 _localPosition;
-    Quaternion _localRotation;
-    Vector3 _localScale = Vector3::One();
-    uint64_t _transformVersion = 0;
+    bool _gone = false;      // taken by the flush under way
+    bool _zWatched = false;  // its scene keeps a component of it by z...
+    bool _zMoved = false;    // ...and has been told it moved since it last looked
     // World values as last derived; a bit of _worldKnown says which still hold.
     enum WorldValue : uint8_t { WorldPosition = 1, WorldRotation = 2, WorldScale = 4 };
     mutable uint8_t _worldKnown = 0;
+    Vector3 _localPosition;
+    Quaternion _localRotation;
+    Vector3 _localScale = Vector3::One();
     mutable Vector3 _worldPosition;
     mutable Quaternion _worldRotation;
     mutable Vector3 _worldScale;
+    uint64_t _transformVersion = 0;
+    uint64_t _madeOrder = 0;  // its place in the order the scene made its objects in
+    std::vector<GameObject*> _children;
+    ObjectWatcher* _watcher = nullptr;  // before the components: a collider going unwatches
+    std::vector<std::unique_ptr<Component>> _components;
+    std::string _name;
+    std::string _tag;
     Ref<GameObject> _drawnWithMotionOf;
 };
 

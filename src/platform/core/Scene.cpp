@@ -1,6 +1,8 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <unordered_set>
 #include <variant>
 
@@ -91,6 +93,7 @@ Scene::~Scene() {
 GameObject* Scene::NewObject(const std::string& name, GameObject* parent, bool isTemplate) {
     _objects.push_back(std::make_unique<GameObject>(*this, name, isTemplate));
     GameObject* object = _objects.back().get();
+    object->_madeOrder = ++_made;
     object->_parent = parent;
     if (parent)
         parent->_children.push_back(object);
@@ -115,8 +118,14 @@ void Scene::Attach(Component& component) {
     if (component._hooks & Component::HasUpdate) _updateList.push_back(&component);
     if (component._hooks & Component::HasPhysicsStep) _physicsStepList.push_back(&component);
     if (component._hooks & Component::HasLateUpdate) _lateUpdateList.push_back(&component);
-    for (auto& [type, index] : _byType)
-        if (index.matches(&component)) index.items.push_back(&component);
+    for (auto& [type, index] : _byType) {
+        if (!index.matches(&component)) continue;
+        index.items.push_back(&component);
+        if (index.byZ) {
+            index.byZ->unplaced.push_back(&component);
+            component._owner->_zWatched = true;
+        }
+    }
     _pendingCreated.push_back(&component);
     // Added at run time: created at once, unless it is part of a copy still being built.
     if (_constructed && _batchDepth == 0) FinishConstruction();
@@ -242,6 +251,7 @@ void Scene::FlushDestroys() {
         }
     }
     bool objectsGo = false;
+    std::vector<uint64_t> goneObjects;  // their places in the order objects were made
     while (!_pendingDestroy.empty()) {
         std::vector<GameObject*> batch;
         batch.swap(_pendingDestroy);
@@ -256,6 +266,7 @@ void Scene::FlushDestroys() {
             siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
             for (GameObject* o : tree) {
                 o->_gone = true;
+                goneObjects.push_back(o->_madeOrder);
                 for (auto& c : o->_components) goneComponents.insert(c.get());
             }
             objectsGo = true;
@@ -271,18 +282,37 @@ void Scene::FlushDestroys() {
     for (std::vector<Component*>* list :
          {&_components, &_updateList, &_physicsStepList, &_lateUpdateList, &_firstFrameList})
         EraseGone(*list, goneOrder);
-    for (auto& [type, index] : _byType) EraseGone(index.items, goneOrder);
+    for (auto& [type, index] : _byType) {
+        EraseGone(index.items, goneOrder);
+        if (index.byZ)
+            for (const Component* c : goneComponents) Unplace(*index.byZ, *c);
+    }
     goneSingles.clear();
     if (objectsGo) {
+        _zMoved.erase(std::remove_if(_zMoved.begin(), _zMoved.end(),
+                                     [](const GameObject* o) { return o->_gone; }),
+                      _zMoved.end());
+        // The objects are in the order they were made, as the components' lists are in join
+        // order: the gone ones are found by bisection and the list closes up once, without a
+        // look at each object that stays.
+        std::sort(goneObjects.begin(), goneObjects.end());
+        auto byOrder = [](const std::unique_ptr<GameObject>& o, uint64_t order) {
+            return o->_madeOrder < order;
+        };
         std::vector<std::unique_ptr<GameObject>> doomed;
-        auto keep = _objects.begin();
-        for (auto it = _objects.begin(); it != _objects.end(); ++it) {
-            if ((*it)->_gone)
-                doomed.push_back(std::move(*it));
-            else
-                *keep++ = std::move(*it);
+        doomed.reserve(goneObjects.size());
+        auto keep = _objects.end();    // where the next object that stays goes, once one has gone
+        auto next = _objects.begin();  // the first object not yet kept or dropped
+        for (const uint64_t order : goneObjects) {
+            const auto at = std::lower_bound(next, _objects.end(), order, byOrder);
+            if (at == _objects.end()) break;
+            if ((*at)->_madeOrder != order) continue;
+            doomed.push_back(std::move(*at));
+            keep = keep == _objects.end() ? at : std::move(next, at, keep);
+            next = at + 1;
         }
-        _objects.erase(keep, _objects.end());
+        if (keep != _objects.end())
+            _objects.erase(std::move(next, _objects.end(), keep), _objects.end());
         // Children were made after their parents: going backwards frees them first, so that no
         // component outlives the object above it.
         while (!doomed.empty()) doomed.pop_back();
@@ -302,6 +332,122 @@ void Scene::EraseGone(std::vector<Component*>& list, const std::vector<uint64_t>
         next = at + 1;
     }
     if (keep != list.end()) list.erase(std::move(next, list.end(), keep), list.end());
+}
+
+namespace {
+
+constexpr float StretchLength = 2;                                 // of z, in world units
+constexpr int64_t Anywhere = std::numeric_limits<int64_t>::min();  // an object off every stretch
+
+int64_t StretchAt(float z) {
+    if (!std::isfinite(z)) return Anywhere;
+    return static_cast<int64_t>(std::floor(std::clamp(z, -1e15f, 1e15f) / StretchLength));
+}
+
+}  // namespace
+
+void Scene::ZMoved(GameObject& object) {
+    object._zMoved = true;
+    _zMoved.push_back(&object);
+}
+
+bool Scene::ByJoinOrder(const ZStretches::Member& a, const ZStretches::Member& b) {
+    return a.joinOrder < b.joinOrder;
+}
+
+void Scene::Enlist(std::vector<ZStretches::Member>& stretch, Component& c) {
+    const ZStretches::Member member{c._joinOrder, &c};
+    stretch.insert(std::upper_bound(stretch.begin(), stretch.end(), member, ByJoinOrder), member);
+}
+
+void Scene::Unlist(std::vector<ZStretches::Member>& stretch, const Component& c) {
+    stretch.erase(std::find_if(stretch.begin(), stretch.end(),
+                               [&c](const ZStretches::Member& m) { return m.component == &c; }));
+}
+
+void Scene::Unplace(ZStretches& z, const Component& c) const {
+    auto placed = z.stretchOf.find(&c);
+    if (placed != z.stretchOf.end()) {
+        Unlist(z.stretches[placed->second], c);
+        z.stretchOf.erase(placed);
+        return;
+    }
+    z.unplaced.erase(std::remove(z.unplaced.begin(), z.unplaced.end(), &c), z.unplaced.end());
+}
+
+void Scene::PlaceMoved() const {
+    for (auto& [type, index] : _byType) {
+        if (!index.byZ) continue;
+        ZStretches& z = *index.byZ;
+        for (GameObject* o : _zMoved)
+            for (const auto& owned : o->_components) {
+                Component* c = owned.get();
+                auto placed = z.stretchOf.find(c);
+                if (placed == z.stretchOf.end()) continue;
+                const int64_t now = StretchAt(o->Position().z);
+                if (now == placed->second) continue;
+                Unlist(z.stretches[placed->second], *c);
+                Enlist(z.stretches[now], *c);
+                placed->second = now;
+            }
+        for (Component* c : z.unplaced) {
+            const int64_t at = StretchAt(c->_owner->Position().z);
+            Enlist(z.stretches[at], *c);
+            z.stretchOf[c] = at;
+        }
+        z.unplaced.clear();
+    }
+    for (GameObject* o : _zMoved) o->_zMoved = false;
+    _zMoved.clear();
+}
+
+std::vector<Component*> Scene::NearZ(TypeIndex& index, float zMin, float zMax) const {
+    if (!index.byZ) {
+        index.byZ = std::make_unique<ZStretches>();
+        index.byZ->unplaced = index.items;
+        for (Component* c : index.items) c->_owner->_zWatched = true;
+    }
+    if (!std::isfinite(zMin) || !std::isfinite(zMax)) return index.items;
+    PlaceMoved();
+    ZStretches& z = *index.byZ;
+    std::vector<ZStretches::Member> members;
+    std::vector<size_t> runs{0};  // where each stretch taken ends in members
+    auto take = [&](const std::vector<ZStretches::Member>& stretch) {
+        members.insert(members.end(), stretch.begin(), stretch.end());
+        runs.push_back(members.size());
+    };
+    // A stretch to either side as well: an object on the edge of one is in by the caller's own
+    // sums, whatever the rounding of the stretch's.
+    const int64_t first = StretchAt(std::min(zMin, zMax)) - 1;
+    const int64_t last = StretchAt(std::max(zMin, zMax)) + 1;
+    if (static_cast<uint64_t>(last - first) < z.stretches.size()) {
+        for (int64_t at = first; at <= last; ++at) {
+            auto stretch = z.stretches.find(at);
+            if (stretch != z.stretches.end()) take(stretch->second);
+        }
+    } else {
+        for (const auto& [at, stretch] : z.stretches)
+            if (at >= first && at <= last) take(stretch);
+    }
+    auto anywhere = z.stretches.find(Anywhere);
+    if (anywhere != z.stretches.end()) take(anywhere->second);
+    // Each stretch is in join order already: neighbouring runs are merged pairwise until one is
+    // left.
+    while (runs.size() > 2) {
+        std::vector<size_t> merged{0};
+        for (size_t i = 2; i < runs.size(); i += 2) {
+            std::inplace_merge(members.begin() + static_cast<ptrdiff_t>(runs[i - 2]),
+                               members.begin() + static_cast<ptrdiff_t>(runs[i - 1]),
+                               members.begin() + static_cast<ptrdiff_t>(runs[i]), ByJoinOrder);
+            merged.push_back(runs[i]);
+        }
+        if (runs.size() % 2 == 0) merged.push_back(runs.back());  // an odd run waits a round
+        runs.swap(merged);
+    }
+    std::vector<Component*> near;
+    near.reserve(members.size());
+    for (const ZStretches::Member& m : members) near.push_back(m.component);
+    return near;
 }
 
 GameObject* Scene::Find(const std::string& path) const {

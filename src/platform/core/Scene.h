@@ -39,6 +39,14 @@ public:
     std::vector<T*> FindAll() const;  // components of the type on active live objects
     template <class T>
     T* FindFirst() const;  // the first that FindAll would give, or null
+    template <class T, class F>
+    void Each(F&& visit) const;  // visits what FindAll would give, in its order, with no copy
+    // Visits, in FindAll's order, those of Each whose object lies at zMin..zMax along the world's
+    // z, and maybe a few just beyond: the caller keeps its own test. The type's components are
+    // kept sorted into stretches of z from the first time it is asked, so that a look a little
+    // way ahead costs the items there, not all of them.
+    template <class T, class F>
+    void EachNearZ(float zMin, float zMax, F&& visit) const;
     const std::vector<Component*>& LiveComponents() const { return _components; }
 
     RoutineScheduler& Routines() { return _routines; }
@@ -61,12 +69,36 @@ private:
     GameObject* CopyWithFields(const GameObject& source);
     // Components of one requested type, in join order: filled from the live components the
     // first time the type is asked for, then kept up to date as components join and go.
+    // Its components by stretch of z, once asked for, each stretch in join order: each knows its
+    // stretch, and a component not yet placed (just joined) has none until the next look.
+    struct ZStretches {
+        struct Member {  // its join order beside it: kept in that order without reading them
+            uint64_t joinOrder;
+            Component* component;
+        };
+        std::unordered_map<int64_t, std::vector<Member>> stretches;
+        std::unordered_map<const Component*, int64_t> stretchOf;  // placed ones
+        std::vector<Component*> unplaced;
+    };
     struct TypeIndex {
         std::function<bool(Component*)> matches;
         std::vector<Component*> items;
+        std::unique_ptr<ZStretches> byZ;
     };
     template <class T>
-    const std::vector<Component*>& OfType() const;
+    TypeIndex& IndexOf() const;
+    template <class T>
+    const std::vector<Component*>& OfType() const {
+        return IndexOf<T>().items;
+    }
+    // The index's components near zMin..zMax, in join order, its moved objects placed first.
+    std::vector<Component*> NearZ(TypeIndex& index, float zMin, float zMax) const;
+    void PlaceMoved() const;
+    void Unplace(ZStretches& z, const Component& c) const;
+    static void Unlist(std::vector<ZStretches::Member>& stretch, const Component& c);
+    static void Enlist(std::vector<ZStretches::Member>& stretch, Component& c);  // in join order
+    static bool ByJoinOrder(const ZStretches::Member& a, const ZStretches::Member& b);
+    void ZMoved(GameObject& object);  // told by an object whose z may have changed
     // Takes out of a list in join order the components whose join orders are given (sorted).
     static void EraseGone(std::vector<Component*>& list, const std::vector<uint64_t>& goneOrder);
     static bool Findable(const Component& c);  // on an active object that is not going
@@ -76,7 +108,7 @@ private:
     std::string _name;
     std::unique_ptr<PhysicsWorld> _physics;
     RoutineScheduler _routines;
-    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<std::unique_ptr<GameObject>> _objects;  // in the order they were made
     std::vector<GameObject*> _roots;
     std::vector<GameObject*> _templateRoots;
     std::vector<Component*> _components;
@@ -90,18 +122,26 @@ private:
     bool _constructed = false;
     int _batchDepth = 0;
     uint64_t _joined = 0;  // components that have joined, the last one's join order
+    uint64_t _made = 0;    // objects made, the last one's place in _objects' order
     mutable std::unordered_map<std::type_index, TypeIndex> _byType;
+    mutable std::vector<GameObject*> _zMoved;  // objects of placed components moved since
 };
 
 template <class T>
-const std::vector<Component*>& Scene::OfType() const {
+Scene::TypeIndex& Scene::IndexOf() const {
     TypeIndex& index = _byType[std::type_index(typeid(T))];
     if (!index.matches) {
         index.matches = [](Component* c) { return dynamic_cast<T*>(c) != nullptr; };
         for (Component* c : _components)
             if (index.matches(c)) index.items.push_back(c);
     }
-    return index.items;
+    return index;
+}
+
+template <class T, class F>
+void Scene::EachNearZ(float zMin, float zMax, F&& visit) const {
+    for (Component* c : NearZ(IndexOf<T>(), zMin, zMax))
+        if (Findable(*c)) visit(*static_cast<T*>(c));
 }
 
 template <class T>
@@ -110,6 +150,13 @@ std::vector<T*> Scene::FindAll() const {
     for (Component* c : OfType<T>())
         if (Findable(*c)) out.push_back(static_cast<T*>(c));
     return out;
+}
+
+// The list is not to change while it is visited: the visit only looks.
+template <class T, class F>
+void Scene::Each(F&& visit) const {
+    for (Component* c : OfType<T>())
+        if (Findable(*c)) visit(*static_cast<T*>(c));
 }
 
 template <class T>

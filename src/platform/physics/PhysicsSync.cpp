@@ -6,6 +6,27 @@ namespace platform {
 
 using namespace bullet;
 
+btCollisionObject* ObjectPool::Make() {
+    Slot* slot = nullptr;
+    if (!_free.empty()) {
+        slot = _free.back();
+        _free.pop_back();
+    } else {
+        if (_usedInLast == ChunkSlots) {
+            _chunks.push_back(std::make_unique<Slot[]>(ChunkSlots));
+            _usedInLast = 0;
+        }
+        slot = &_chunks.back()[_usedInLast++];
+    }
+    return ::new (static_cast<void*>(slot->bytes)) btCollisionObject();
+}
+
+void ObjectPool::Free(btCollisionObject* object) {
+    if (!object) return;
+    object->~btCollisionObject();
+    _free.push_back(reinterpret_cast<Slot*>(object));
+}
+
 ColliderEntry* PhysicsWorld::Impl::Find(const Collider& c) const {
     auto it = colliderIndex.find(&c);
     return it == colliderIndex.end() ? nullptr : it->second;
@@ -142,7 +163,7 @@ void PhysicsWorld::Impl::RefreshAttached(ColliderEntry& e) {
 void PhysicsWorld::Impl::PlaceStandalone(ColliderEntry& e, BodyEntry* movingWith) {
     const GameObject& o = e.collider->Owner();
     if (!e.object) {
-        e.object = std::make_unique<btCollisionObject>();
+        e.object = PooledObject(objectPool.Make(), PooledObjectDeleter{&objectPool});
         e.object->setUserPointer(&e);
         e.object->setUserIndex(ColliderOwner);
         e.object->setFriction(0);

@@ -7,6 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -60,6 +61,34 @@ inline int LowestLayer(uint32_t mask) {  // of a mask that is not empty
 
 enum class Home { Out, Member, Standalone };
 
+// Standalone collision objects, laid side by side in the order they are made. Every step Bullet
+// walks all of them several times over (activation, islands, bounds, kinematic state): the
+// thousands of resting food items are then read in a row, not each from its own corner of the
+// heap. Where an object lives changes nothing Bullet computes.
+class ObjectPool {
+public:
+    ObjectPool() = default;
+    ObjectPool(const ObjectPool&) = delete;
+    ObjectPool& operator=(const ObjectPool&) = delete;
+    btCollisionObject* Make();
+    void Free(btCollisionObject* object);
+
+private:
+    static constexpr size_t ChunkSlots = 512;
+    struct alignas(btCollisionObject) Slot {
+        std::byte bytes[sizeof(btCollisionObject)];
+    };
+    std::vector<std::unique_ptr<Slot[]>> _chunks;
+    size_t _usedInLast = ChunkSlots;  // slots of the newest chunk handed out so far
+    std::vector<Slot*> _free;         // handed back, the last one first to go again
+};
+
+struct PooledObjectDeleter {
+    ObjectPool* pool = nullptr;
+    void operator()(btCollisionObject* object) const { pool->Free(object); }
+};
+using PooledObject = std::unique_ptr<btCollisionObject, PooledObjectDeleter>;
+
 struct BodyEntry;
 
 // The world's view of one collider: its shape, and where it is placed.
@@ -69,7 +98,7 @@ struct ColliderEntry {
     size_t slot = 0;  // its place in the world's list
     std::unique_ptr<btCollisionShape> shape;
     bool IsPlane() const { return collider->Kind() == ShapeKind::GroundPlane; }
-    std::unique_ptr<btCollisionObject> object;  // its own, when standalone
+    PooledObject object;  // its own, when standalone
     Home home = Home::Out;
     BodyEntry* body = nullptr;  // the body it is part of, or moves with as a trigger
     int childIndex = 0;         // in that body's compound shape
@@ -209,6 +238,7 @@ struct PhysicsWorld::Impl : ObjectWatcher {
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
+    bullet::ObjectPool objectPool;  // outlives the colliders' objects
     // Creation order; a removed collider leaves an empty slot until the next sync compacts.
     std::vector<std::unique_ptr<bullet::ColliderEntry>> colliders;
     std::unordered_map<const Collider*, bullet::ColliderEntry*> colliderIndex;
