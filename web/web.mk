@@ -59,9 +59,9 @@ $(OUT)/generated/level.json: assets/scenes/level.json web/compact-json.py
 	@mkdir -p $(dir $@)
 	$(PYTHON) web/compact-json.py $< $@
 
-$(OUT)/generated/DejaVuSans-Bold-Subset.ttf: $(FONT)
+$(OUT)/generated/DejaVuSans-Bold-Subset.ttf: $(FONT) web/web.mk
 	@mkdir -p $(dir $@)
-	$(PYTHON) -m fontTools.subset $< --unicodes=U+0020-007E,U+00D7 --layout-features=kern --drop-tables+=FFTM --output-file=$@
+	$(PYTHON) -m fontTools.subset $< --unicodes=U+0020-007E,U+00D7 --layout-features=kern --drop-tables+=FFTM --no-hinting --output-file=$@
 
 $(OUT)/generated/EmbeddedFont.cpp: $(OUT)/generated/DejaVuSans-Bold-Subset.ttf cmake/EmbedFile.cmake
 	cmake -DINPUT=$< -DOUTPUT=$@ -DSYMBOL=EmbeddedFontData -P cmake/EmbedFile.cmake
