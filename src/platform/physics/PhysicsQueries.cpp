@@ -247,32 +247,6 @@ bool CastsNothing(const Vector3& unit, float maxDistance, uint32_t layerMask) {
     return unit == Vector3::Zero() || !(maxDistance > 0) || layerMask == 0;
 }
 
-// The last few nearest-hit rays and their answers. A ray's answer holds for as long as the
-// stamp of its layers stays what it was when it was cast, and no stamp is ever given to two
-// states of a world, or to two worlds: a kept answer is bit for bit the one a cast would give.
-// Each step a racer asks for the border on its side, and the track's width then asks the same
-// ray again.
-struct KeptRay {
-    uint64_t stamp = 0;  // no world's
-    Vector3 origin;
-    Vector3 direction;
-    float maxDistance = 0;
-    uint32_t layerMask = 0;
-    bool found = false;
-    RaycastHit hit;
-
-    bool Answers(uint64_t s, const Vector3& o, const Vector3& d, float reach, uint32_t mask) const {
-        // Bit for bit: a ray from -0 is not taken for one from 0.
-        return stamp == s && layerMask == mask && std::memcmp(&origin, &o, sizeof o) == 0 &&
-               std::memcmp(&direction, &d, sizeof d) == 0 &&
-               std::memcmp(&maxDistance, &reach, sizeof reach) == 0;
-    }
-};
-
-constexpr size_t KeptRays = 4;
-thread_local std::array<KeptRay, KeptRays> keptRays;
-thread_local size_t nextKeptRay = 0;
-
 }  // namespace
 
 // Casts a ray in the world; the hits come back nearest first.
@@ -307,13 +281,13 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
                            float maxDistance, uint32_t layerMask) {
     _impl->SyncForQueries();
     const uint64_t stamp = _impl->StampOf(layerMask);
-    for (const KeptRay& kept : keptRays) {
+    for (const KeptRay& kept : _impl->keptRays) {
         if (!kept.Answers(stamp, origin, direction, maxDistance, layerMask)) continue;
         if (kept.found) hit = kept.hit;
         return kept.found;
     }
-    KeptRay& kept = keptRays[nextKeptRay];
-    nextKeptRay = (nextKeptRay + 1) % KeptRays;
+    KeptRay& kept = _impl->keptRays[_impl->nextKeptRay];
+    _impl->nextKeptRay = (_impl->nextKeptRay + 1) % _impl->keptRays.size();
     kept = KeptRay{stamp, origin, direction, maxDistance, layerMask, false, RaycastHit()};
     const Vector3 unit = direction.Normalized();
     if (CastsNothing(unit, maxDistance, layerMask)) return false;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -183,6 +184,28 @@ struct FewOnLayers {
 
 }  // namespace bullet
 
+// One of the last few nearest-hit rays a world was asked for, with its answer. The answer holds
+// for as long as the stamp of its layers stays what it was when it was cast, and no stamp is
+// ever given to two states of a world: a kept answer is bit for bit the one a cast would give.
+// Each step a racer asks for the border on its side, and the track's width then asks the same
+// ray again.
+struct KeptRay {
+    uint64_t stamp = 0;  // no world's
+    Vector3 origin;
+    Vector3 direction;
+    float maxDistance = 0;
+    uint32_t layerMask = 0;
+    bool found = false;
+    RaycastHit hit;
+
+    bool Answers(uint64_t s, const Vector3& o, const Vector3& d, float reach, uint32_t mask) const {
+        // Bit for bit: a ray from -0 is not taken for one from 0.
+        return stamp == s && layerMask == mask && std::memcmp(&origin, &o, sizeof o) == 0 &&
+               std::memcmp(&direction, &d, sizeof d) == 0 &&
+               std::memcmp(&maxDistance, &reach, sizeof reach) == 0;
+    }
+};
+
 struct PhysicsWorld::Impl : ObjectWatcher {
     Impl();
     ~Impl();
@@ -259,6 +282,8 @@ struct PhysicsWorld::Impl : ObjectWatcher {
     // Per layer, a stamp that changes whenever a ray on the layer could see something new.
     std::array<uint64_t, Layers::MaxLayers> layerStamps{};
     mutable std::unordered_map<uint32_t, bullet::FewOnLayers> fewByMask;
+    std::array<KeptRay, 4> keptRays;  // the last nearest-hit rays, oldest replaced first
+    size_t nextKeptRay = 0;
 };
 
 }  // namespace platform
