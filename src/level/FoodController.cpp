@@ -1,7 +1,9 @@
 #include "level/FoodController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <deque>
 
 #include "platform/Engine.h"
 #include "platform/core/GameObject.h"
@@ -25,6 +27,75 @@ uint64_t lastFoodSerial = 0;
 }  // namespace
 
 FoodController::FoodController() : _serial(++lastFoodSerial) {}
+
+FoodController::~FoodController() {
+    LeaveRest();
+}
+
+// The resting items of one player's racer (or of none), by size: those resting on an eatable
+// answer, and those resting on a too-large one.
+struct FoodController::RestingGroup {
+    Ref<PlayerController> realPlayer;
+    std::multimap<float, FoodController*> eatable;
+    std::multimap<float, FoodController*> warning;
+    bool wasPlaying = false;  // what the last check saw of realPlayer
+};
+
+// A scene's resting items. An item's answer is its real player being there, a first racer, and
+// its size below EatLimit times the racer's: the check wakes the items of every group whose
+// answer is no longer the one they rest on, when any of those has changed since it last looked.
+struct FoodController::Resting : Scene::UpdateWatch {
+    std::deque<RestingGroup> groups;  // a deque: items keep pointers into it
+    const PlayerController* racer = nullptr;
+    float limit = 0;
+    bool checked = false;
+
+    RestingGroup& GroupOf(const PlayerController* realPlayer) {
+        for (RestingGroup& group : groups)
+            if (group.realPlayer.Get() == realPlayer) return group;
+        groups.push_back({Ref<PlayerController>(const_cast<PlayerController*>(realPlayer)),
+                          {},
+                          {},
+                          realPlayer != nullptr});
+        return groups.back();
+    }
+
+    void Check() override {
+        const PlayerController* first = FirstRacer();
+        const float now = first ? EatLimit * first->Owner().LocalScale().z : 0;
+        bool changed = !checked || first != racer || std::memcmp(&now, &limit, sizeof now) != 0;
+        for (RestingGroup& group : groups)
+            changed = changed || static_cast<bool>(group.realPlayer) != group.wasPlaying;
+        if (!changed) return;
+        checked = true;
+        racer = first;
+        limit = now;
+        std::vector<FoodController*> woken;
+        for (RestingGroup& group : groups) {
+            group.wasPlaying = static_cast<bool>(group.realPlayer);
+            if (!group.wasPlaying || !first) {
+                for (const auto& [size, item] : group.eatable) woken.push_back(item);
+                continue;
+            }
+            // Eatable while its size is below the limit: the same comparison as the eat test's.
+            for (auto it = group.eatable.lower_bound(now); it != group.eatable.end(); ++it)
+                woken.push_back(it->second);
+            for (auto it = group.warning.begin(); it != group.warning.lower_bound(now); ++it)
+                woken.push_back(it->second);
+        }
+        for (FoodController* item : woken) {
+            item->LeaveRest();
+            item->WakeUpdates();
+        }
+    }
+};
+
+namespace {
+
+// Each scene's resting items, found again by the scene while it lives.
+std::vector<std::pair<const Scene*, std::weak_ptr<void>>> restingByScene;
+
+}  // namespace
 
 PlayerController* FoodController::FirstRacer() {
     for (const Ref<PlayerController>& player : PlayerController::Players())
@@ -99,10 +170,46 @@ bool OnTarget(const Color& color, const Color& target) {
 }  // namespace
 
 void FoodController::Update() {
+    if (_restGroup) LeaveRest();  // woken by a move of its own
     const bool eatable = _realPlayer && CanPlayerEatIt(Owner());
-    if (_colorsAtRest && eatable == _restingEatable) return;
+    if (_colorsAtRest && eatable == _restingEatable) {
+        Rest();
+        return;
+    }
     _colorsAtRest = StepColors(eatable);
     _restingEatable = eatable;
+    if (_colorsAtRest) Rest();
+}
+
+void FoodController::Rest() {
+    const float size = Owner().LocalScale().z;
+    if (std::isnan(size)) return;  // it has no place by size
+    if (!_restingIn) {
+        Scene& scene = GetScene();
+        restingByScene.erase(std::remove_if(restingByScene.begin(), restingByScene.end(),
+                                            [](const auto& e) { return e.second.expired(); }),
+                             restingByScene.end());
+        for (const auto& [owner, resting] : restingByScene)
+            if (owner == &scene) _restingIn = std::static_pointer_cast<Resting>(resting.lock());
+        if (!_restingIn) {
+            _restingIn = std::make_shared<Resting>();
+            scene.AddUpdateWatch(_restingIn);
+            restingByScene.emplace_back(&scene, _restingIn);
+        }
+    }
+    RestUpdates();
+    // Its answer was taken against what the scene's check last saw: the check wakes it on any
+    // change from there.
+    if (!UpdatesResting()) return;  // it stays in the walk this frame
+    RestingGroup& group = _restingIn->GroupOf(_realPlayer.Get());
+    _restGroup = &group;
+    _restEntry = (_restingEatable ? group.eatable : group.warning).emplace(size, this);
+}
+
+void FoodController::LeaveRest() {
+    if (!_restGroup) return;
+    (_restingEatable ? _restGroup->eatable : _restGroup->warning).erase(_restEntry);
+    _restGroup = nullptr;
 }
 
 bool FoodController::StepColors(bool eatable) {
@@ -185,6 +292,8 @@ void FoodController::Land(GameObject& food, RigidBody& rigidbody) {
     GetScene().DestroyComponent(rigidbody);
     _showCircle = true;
     _colorsAtRest = false;  // the circle was left where the burst found it
+    LeaveRest();
+    WakeUpdates();
 }
 
 }  // namespace game

@@ -124,6 +124,7 @@ void Scene::Attach(Component& component) {
         if (index.byZ) {
             index.byZ->unplaced.push_back(&component);
             component._owner->_zWatched = true;
+            _restWatched.erase(component._owner);  // its moves are kept for the look now
         }
     }
     _pendingCreated.push_back(&component);
@@ -266,6 +267,7 @@ void Scene::FlushDestroys() {
             siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
             for (GameObject* o : tree) {
                 o->_gone = true;
+                if (!_restWatched.empty()) _restWatched.erase(o);
                 goneObjects.push_back(o->_madeOrder);
                 for (auto& c : o->_components) goneComponents.insert(c.get());
             }
@@ -347,6 +349,10 @@ int64_t StretchAt(float z) {
 }  // namespace
 
 void Scene::ZMoved(GameObject& object) {
+    const bool restWatched = !_restWatched.empty() && _restWatched.count(&object);
+    for (const auto& c : object._components)
+        if (c->_updatesResting) WakeUpdates(*c);
+    if (restWatched) return;
     object._zMoved = true;
     _zMoved.push_back(&object);
 }
@@ -405,7 +411,10 @@ std::vector<Component*> Scene::NearZ(TypeIndex& index, float zMin, float zMax) c
     if (!index.byZ) {
         index.byZ = std::make_unique<ZStretches>();
         index.byZ->unplaced = index.items;
-        for (Component* c : index.items) c->_owner->_zWatched = true;
+        for (Component* c : index.items) {
+            c->_owner->_zWatched = true;
+            if (!_restWatched.empty()) _restWatched.erase(c->_owner);
+        }
     }
     if (!std::isfinite(zMin) || !std::isfinite(zMax)) return index.items;
     PlaceMoved();
@@ -516,8 +525,82 @@ void Scene::RunPhysicsStepHooks() {
     RunHook(_physicsStepList, [](Component& c) { c.PhysicsStep(); });
 }
 
+void Scene::AddUpdateWatch(std::shared_ptr<UpdateWatch> watch) {
+    _updateWatches.push_back(std::move(watch));
+}
+
+void Scene::CheckWatches() {
+    for (size_t i = 0; i < _updateWatches.size(); ++i) _updateWatches[i]->Check();
+}
+
+void Scene::RestUpdates(Component& c) {
+    if (c._updatesResting || c._joinOrder == 0 || !(c._hooks & Component::HasUpdate)) return;
+    GameObject& owner = *c._owner;
+    // A look by z has yet to take this object's last move: until it does, a move tells nobody.
+    if (owner._zMoved || owner._destroying) return;
+    if (!owner._zWatched) {
+        owner._zWatched = true;
+        _restWatched.insert(&owner);
+    }
+    c._updatesResting = true;
+    if (_walkingUpdates) {
+        // Left in the list until the walk is over, so that the walk's place stays put.
+        _restedInWalk.insert(
+            std::upper_bound(_restedInWalk.begin(), _restedInWalk.end(), c._joinOrder),
+            c._joinOrder);
+        return;
+    }
+    EraseGone(_updateList, {c._joinOrder});
+}
+
+void Scene::WakeUpdates(Component& c) {
+    if (!c._updatesResting) return;
+    c._updatesResting = false;
+    GameObject& owner = *c._owner;
+    if (!_restWatched.empty() && _restWatched.count(&owner) &&
+        std::none_of(owner._components.begin(), owner._components.end(),
+                     [](const std::unique_ptr<Component>& o) { return o->_updatesResting; })) {
+        owner._zWatched = false;
+        _restWatched.erase(&owner);
+    }
+    if (_walkingUpdates) {
+        const auto pending =
+            std::lower_bound(_restedInWalk.begin(), _restedInWalk.end(), c._joinOrder);
+        if (pending != _restedInWalk.end() && *pending == c._joinOrder) {
+            _restedInWalk.erase(pending);  // rested in this walk: still in its place
+            return;
+        }
+    }
+    const auto at = std::lower_bound(
+        _updateList.begin(), _updateList.end(), c._joinOrder,
+        [](const Component* listed, uint64_t order) { return listed->_joinOrder < order; });
+    const size_t index = static_cast<size_t>(at - _updateList.begin());
+    _updateList.insert(at, &c);
+    if (!_walkingUpdates) return;
+    // Behind the walk's place it waits for the next frame, as it would have been passed already;
+    // ahead of it, it is updated in this one. Either way it joined before any component that
+    // joined during the walk, so it is inside the walk's end.
+    if (index <= _updateAt) ++_updateAt;
+    ++_updateEnd;
+}
+
 void Scene::RunUpdates() {
-    RunHook(_updateList, [](Component& c) { c.Update(); });
+    CheckWatches();  // what changed since the last walk
+    _walkingUpdates = true;
+    _updateEnd = _updateList.size();  // components that join during the walk wait a frame
+    for (_updateAt = 0; _updateAt < _updateEnd; ++_updateAt) {
+        Component* c = _updateList[_updateAt];
+        if (!c->_started || !c->_enabled || c->_updatesResting) continue;
+        const GameObject& owner = *c->_owner;
+        if (owner._destroying || !owner.ActiveInHierarchy()) continue;
+        c->Update();
+        if (!_updateWatches.empty()) CheckWatches();
+    }
+    _walkingUpdates = false;
+    if (!_restedInWalk.empty()) {
+        EraseGone(_updateList, _restedInWalk);
+        _restedInWalk.clear();
+    }
 }
 
 void Scene::RunLateUpdates() {
