@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 
 #include "platform/Engine.h"
 #include "platform/core/GameObject.h"
@@ -45,33 +44,34 @@ struct FoodController::RestingGroup {
 // its size below EatLimit times the racer's: the check wakes the items of every group whose
 // answer is no longer the one they rest on, when any of those has changed since it last looked.
 struct FoodController::Resting : Scene::UpdateWatch {
-    std::deque<RestingGroup> groups;  // a deque: items keep pointers into it
+    std::vector<std::unique_ptr<RestingGroup>> groups;  // items keep pointers to them
     const PlayerController* racer = nullptr;
     float limit = 0;
     bool checked = false;
 
     RestingGroup& GroupOf(const PlayerController* realPlayer) {
-        for (RestingGroup& group : groups)
-            if (group.realPlayer.Get() == realPlayer) return group;
-        groups.push_back({Ref<PlayerController>(const_cast<PlayerController*>(realPlayer)),
-                          {},
-                          {},
-                          realPlayer != nullptr});
-        return groups.back();
+        for (const std::unique_ptr<RestingGroup>& group : groups)
+            if (group->realPlayer.Get() == realPlayer) return *group;
+        groups.push_back(std::make_unique<RestingGroup>());
+        RestingGroup& group = *groups.back();
+        group.realPlayer = Ref<PlayerController>(const_cast<PlayerController*>(realPlayer));
+        group.wasPlaying = realPlayer != nullptr;
+        return group;
     }
 
     void Check() override {
         const PlayerController* first = FirstRacer();
         const float now = first ? EatLimit * first->Owner().LocalScale().z : 0;
         bool changed = !checked || first != racer || std::memcmp(&now, &limit, sizeof now) != 0;
-        for (RestingGroup& group : groups)
-            changed = changed || static_cast<bool>(group.realPlayer) != group.wasPlaying;
+        for (const std::unique_ptr<RestingGroup>& group : groups)
+            changed = changed || static_cast<bool>(group->realPlayer) != group->wasPlaying;
         if (!changed) return;
         checked = true;
         racer = first;
         limit = now;
         std::vector<FoodController*> woken;
-        for (RestingGroup& group : groups) {
+        for (const std::unique_ptr<RestingGroup>& each : groups) {
+            RestingGroup& group = *each;
             group.wasPlaying = static_cast<bool>(group.realPlayer);
             if (!group.wasPlaying || !first) {
                 for (const auto& [size, item] : group.eatable) woken.push_back(item);

@@ -124,7 +124,6 @@ void Scene::Attach(Component& component) {
         if (index.byZ) {
             index.byZ->unplaced.push_back(&component);
             component._owner->_zWatched = true;
-            _restWatched.erase(component._owner);  // its moves are kept for the look now
         }
     }
     _pendingCreated.push_back(&component);
@@ -267,7 +266,6 @@ void Scene::FlushDestroys() {
             siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
             for (GameObject* o : tree) {
                 o->_gone = true;
-                if (!_restWatched.empty()) _restWatched.erase(o);
                 goneObjects.push_back(o->_madeOrder);
                 for (auto& c : o->_components) goneComponents.insert(c.get());
             }
@@ -349,10 +347,13 @@ int64_t StretchAt(float z) {
 }  // namespace
 
 void Scene::ZMoved(GameObject& object) {
-    const bool restWatched = !_restWatched.empty() && _restWatched.count(&object);
+    bool resting = false;
     for (const auto& c : object._components)
-        if (c->_updatesResting) WakeUpdates(*c);
-    if (restWatched) return;
+        if (c->_updatesResting) {
+            resting = true;
+            WakeUpdates(*c);
+        }
+    if (resting && !KeptByZ(object)) return;  // watched only for its resting components
     object._zMoved = true;
     _zMoved.push_back(&object);
 }
@@ -411,10 +412,7 @@ std::vector<Component*> Scene::NearZ(TypeIndex& index, float zMin, float zMax) c
     if (!index.byZ) {
         index.byZ = std::make_unique<ZStretches>();
         index.byZ->unplaced = index.items;
-        for (Component* c : index.items) {
-            c->_owner->_zWatched = true;
-            if (!_restWatched.empty()) _restWatched.erase(c->_owner);
-        }
+        for (Component* c : index.items) c->_owner->_zWatched = true;
     }
     if (!std::isfinite(zMin) || !std::isfinite(zMax)) return index.items;
     PlaceMoved();
@@ -525,6 +523,15 @@ void Scene::RunPhysicsStepHooks() {
     RunHook(_physicsStepList, [](Component& c) { c.PhysicsStep(); });
 }
 
+bool Scene::KeptByZ(const GameObject& object) const {
+    for (const auto& [type, index] : _byType) {
+        if (!index.byZ) continue;
+        for (const auto& c : object._components)
+            if (index.matches(c.get())) return true;
+    }
+    return false;
+}
+
 void Scene::AddUpdateWatch(std::shared_ptr<UpdateWatch> watch) {
     _updateWatches.push_back(std::move(watch));
 }
@@ -538,10 +545,7 @@ void Scene::RestUpdates(Component& c) {
     GameObject& owner = *c._owner;
     // A look by z has yet to take this object's last move: until it does, a move tells nobody.
     if (owner._zMoved || owner._destroying) return;
-    if (!owner._zWatched) {
-        owner._zWatched = true;
-        _restWatched.insert(&owner);
-    }
+    owner._zWatched = true;  // a move of it wakes the component
     c._updatesResting = true;
     if (_walkingUpdates) {
         // Left in the list until the walk is over, so that the walk's place stays put.
@@ -557,12 +561,10 @@ void Scene::WakeUpdates(Component& c) {
     if (!c._updatesResting) return;
     c._updatesResting = false;
     GameObject& owner = *c._owner;
-    if (!_restWatched.empty() && _restWatched.count(&owner) &&
-        std::none_of(owner._components.begin(), owner._components.end(),
-                     [](const std::unique_ptr<Component>& o) { return o->_updatesResting; })) {
+    if (std::none_of(owner._components.begin(), owner._components.end(),
+                     [](const std::unique_ptr<Component>& o) { return o->_updatesResting; }) &&
+        !KeptByZ(owner))
         owner._zWatched = false;
-        _restWatched.erase(&owner);
-    }
     if (_walkingUpdates) {
         const auto pending =
             std::lower_bound(_restedInWalk.begin(), _restedInWalk.end(), c._joinOrder);

@@ -5,7 +5,6 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -117,6 +116,9 @@ private:
     void RestUpdates(Component& c);            // stays when its object's moves go untold for now
     void WakeUpdates(Component& c);
     void CheckWatches();
+    // Whether a look by z keeps a component of it: else the scene watches its moves only for the
+    // resting components on it, wakes them and keeps nothing for a look.
+    bool KeptByZ(const GameObject& object) const;
     template <class Hook>
     void RunHook(const std::vector<Component*>& list, Hook hook);
 
@@ -138,9 +140,6 @@ private:
     size_t _updateAt = 0;
     size_t _updateEnd = 0;
     std::vector<uint64_t> _restedInWalk;
-    // Objects told of their moves only for the resting components on them (no look by z keeps
-    // them): a move wakes those components and is not kept for a look.
-    mutable std::unordered_set<const GameObject*> _restWatched;
     std::vector<Component*> _pendingCreated;
     std::vector<GameObject*> _pendingDestroy;
     std::vector<Component*> _pendingComponentDestroy;
