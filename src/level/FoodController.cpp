@@ -92,8 +92,7 @@ struct FoodController::Resting : Scene::UpdateWatch {
 
 namespace {
 
-// Each scene's resting items, found again by the scene while it lives.
-std::vector<std::pair<const Scene*, std::weak_ptr<void>>> restingByScene;
+const char restingKey = 0;  // the scene keeps its resting items under this key
 
 }  // namespace
 
@@ -186,15 +185,11 @@ void FoodController::Rest() {
     if (std::isnan(size)) return;  // it has no place by size
     if (!_restingIn) {
         Scene& scene = GetScene();
-        restingByScene.erase(std::remove_if(restingByScene.begin(), restingByScene.end(),
-                                            [](const auto& e) { return e.second.expired(); }),
-                             restingByScene.end());
-        for (const auto& [owner, resting] : restingByScene)
-            if (owner == &scene) _restingIn = std::static_pointer_cast<Resting>(resting.lock());
+        _restingIn = static_cast<Resting*>(scene.FindUpdateWatch(&restingKey));
         if (!_restingIn) {
-            _restingIn = std::make_shared<Resting>();
-            scene.AddUpdateWatch(_restingIn);
-            restingByScene.emplace_back(&scene, _restingIn);
+            auto resting = std::make_unique<Resting>();
+            _restingIn = resting.get();
+            scene.AddUpdateWatch(&restingKey, std::move(resting));
         }
     }
     RestUpdates();

@@ -85,8 +85,8 @@ private:
     std::vector<platform::Color> _warningColors;
     float _fullSize = 0;  // what it grows to, or a piece's size once thrown
     uint64_t _serial;
-    std::shared_ptr<Resting> _restingIn;  // once it has rested in its scene
-    RestingGroup* _restGroup = nullptr;   // while it is kept among the resting ones...
+    Resting* _restingIn = nullptr;       // its scene's, once it has rested there
+    RestingGroup* _restGroup = nullptr;  // while it is kept among the resting ones...
     std::multimap<float, FoodController*>::iterator _restEntry;  // ...by its size there
 };
 

@@ -406,8 +406,8 @@ TEST(Scene, RestingUpdatesComeBackInTheirPlaceInJoinOrder) {
         }
     });
     Scene& scene = w.Scene();
-    auto bell = std::make_shared<Bell>();
-    scene.AddUpdateWatch(bell);
+    Bell* bell = new Bell;
+    scene.AddUpdateWatch(bell, std::unique_ptr<Bell>(bell));
     int frame = 0;
     auto inFrame = [&](int f, std::function<void()> act) {
         return [&frame, f, act] {

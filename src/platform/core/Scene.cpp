@@ -532,12 +532,18 @@ bool Scene::KeptByZ(const GameObject& object) const {
     return false;
 }
 
-void Scene::AddUpdateWatch(std::shared_ptr<UpdateWatch> watch) {
-    _updateWatches.push_back(std::move(watch));
+void Scene::AddUpdateWatch(const void* key, std::unique_ptr<UpdateWatch> watch) {
+    _updateWatches.emplace_back(key, std::move(watch));
+}
+
+Scene::UpdateWatch* Scene::FindUpdateWatch(const void* key) const {
+    for (const auto& [watchKey, watch] : _updateWatches)
+        if (watchKey == key) return watch.get();
+    return nullptr;
 }
 
 void Scene::CheckWatches() {
-    for (size_t i = 0; i < _updateWatches.size(); ++i) _updateWatches[i]->Check();
+    for (size_t i = 0; i < _updateWatches.size(); ++i) _updateWatches[i].second->Check();
 }
 
 void Scene::RestUpdates(Component& c) {

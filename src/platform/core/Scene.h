@@ -57,7 +57,9 @@ public:
         virtual ~UpdateWatch() = default;
         virtual void Check() = 0;
     };
-    void AddUpdateWatch(std::shared_ptr<UpdateWatch> watch);  // kept as long as the scene
+    // Kept as long as the scene, and found again by the key it was given.
+    void AddUpdateWatch(const void* key, std::unique_ptr<UpdateWatch> watch);
+    UpdateWatch* FindUpdateWatch(const void* key) const;
 
     RoutineScheduler& Routines() { return _routines; }
     PhysicsWorld& Physics() { return *_physics; }
@@ -133,7 +135,7 @@ private:
     std::vector<Component*> _updateList;      // the hook lists, each in creation order
     std::vector<Component*> _physicsStepList;
     std::vector<Component*> _lateUpdateList;
-    std::vector<std::shared_ptr<UpdateWatch>> _updateWatches;
+    std::vector<std::pair<const void*, std::unique_ptr<UpdateWatch>>> _updateWatches;
     // The update walk under way: where it is and where it ends, both moved by wake-ups; the join
     // orders of those that rested in it, taken out of the list once it is over.
     bool _walkingUpdates = false;
