@@ -1,6 +1,7 @@
 #include "level/FoodController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/Engine.h"
@@ -25,6 +26,75 @@ uint64_t lastFoodSerial = 0;
 }  // namespace
 
 FoodController::FoodController() : _serial(++lastFoodSerial) {}
+
+FoodController::~FoodController() {
+    LeaveRest();
+}
+
+// The resting items of one player's racer (or of none), by size: those resting on an eatable
+// answer, and those resting on a too-large one.
+struct FoodController::RestingGroup {
+    Ref<PlayerController> realPlayer;
+    std::multimap<float, FoodController*> eatable;
+    std::multimap<float, FoodController*> warning;
+    bool wasPlaying = false;  // what the last check saw of realPlayer
+};
+
+// A scene's resting items. An item's answer is its real player being there, a first racer, and
+// its size below EatLimit times the racer's: the check wakes the items of every group whose
+// answer is no longer the one they rest on, when any of those has changed since it last looked.
+struct FoodController::Resting : Scene::UpdateWatch {
+    std::vector<std::unique_ptr<RestingGroup>> groups;  // items keep pointers to them
+    const PlayerController* racer = nullptr;
+    float limit = 0;
+    bool checked = false;
+
+    RestingGroup& GroupOf(const PlayerController* realPlayer) {
+        for (const std::unique_ptr<RestingGroup>& group : groups)
+            if (group->realPlayer.Get() == realPlayer) return *group;
+        groups.push_back(std::make_unique<RestingGroup>());
+        RestingGroup& group = *groups.back();
+        group.realPlayer = Ref<PlayerController>(const_cast<PlayerController*>(realPlayer));
+        group.wasPlaying = realPlayer != nullptr;
+        return group;
+    }
+
+    void Check() override {
+        const PlayerController* first = FirstRacer();
+        const float now = first ? EatLimit * first->Owner().LocalScale().z : 0;
+        bool changed = !checked || first != racer || std::memcmp(&now, &limit, sizeof now) != 0;
+        for (const std::unique_ptr<RestingGroup>& group : groups)
+            changed = changed || static_cast<bool>(group->realPlayer) != group->wasPlaying;
+        if (!changed) return;
+        checked = true;
+        racer = first;
+        limit = now;
+        std::vector<FoodController*> woken;
+        for (const std::unique_ptr<RestingGroup>& each : groups) {
+            RestingGroup& group = *each;
+            group.wasPlaying = static_cast<bool>(group.realPlayer);
+            if (!group.wasPlaying || !first) {
+                for (const auto& [size, item] : group.eatable) woken.push_back(item);
+                continue;
+            }
+            // Eatable while its size is below the limit: the same comparison as the eat test's.
+            for (auto it = group.eatable.lower_bound(now); it != group.eatable.end(); ++it)
+                woken.push_back(it->second);
+            for (auto it = group.warning.begin(); it != group.warning.lower_bound(now); ++it)
+                woken.push_back(it->second);
+        }
+        for (FoodController* item : woken) {
+            item->LeaveRest();
+            item->WakeUpdates();
+        }
+    }
+};
+
+namespace {
+
+const char restingKey = 0;  // the scene keeps its resting items under this key
+
+}  // namespace
 
 PlayerController* FoodController::FirstRacer() {
     for (const Ref<PlayerController>& player : PlayerController::Players())
@@ -99,10 +169,42 @@ bool OnTarget(const Color& color, const Color& target) {
 }  // namespace
 
 void FoodController::Update() {
+    if (_restGroup) LeaveRest();  // woken by a move of its own
     const bool eatable = _realPlayer && CanPlayerEatIt(Owner());
-    if (_colorsAtRest && eatable == _restingEatable) return;
+    if (_colorsAtRest && eatable == _restingEatable) {
+        Rest();
+        return;
+    }
     _colorsAtRest = StepColors(eatable);
     _restingEatable = eatable;
+    if (_colorsAtRest) Rest();
+}
+
+void FoodController::Rest() {
+    const float size = Owner().LocalScale().z;
+    if (std::isnan(size)) return;  // it has no place by size
+    if (!_restingIn) {
+        Scene& scene = GetScene();
+        _restingIn = static_cast<Resting*>(scene.FindUpdateWatch(&restingKey));
+        if (!_restingIn) {
+            auto resting = std::make_unique<Resting>();
+            _restingIn = resting.get();
+            scene.AddUpdateWatch(&restingKey, std::move(resting));
+        }
+    }
+    RestUpdates();
+    // Its answer was taken against what the scene's check last saw: the check wakes it on any
+    // change from there.
+    if (!UpdatesResting()) return;  // it stays in the walk this frame
+    RestingGroup& group = _restingIn->GroupOf(_realPlayer.Get());
+    _restGroup = &group;
+    _restEntry = (_restingEatable ? group.eatable : group.warning).emplace(size, this);
+}
+
+void FoodController::LeaveRest() {
+    if (!_restGroup) return;
+    (_restingEatable ? _restGroup->eatable : _restGroup->warning).erase(_restEntry);
+    _restGroup = nullptr;
 }
 
 bool FoodController::StepColors(bool eatable) {
@@ -185,6 +287,8 @@ void FoodController::Land(GameObject& food, RigidBody& rigidbody) {
     GetScene().DestroyComponent(rigidbody);
     _showCircle = true;
     _colorsAtRest = false;  // the circle was left where the burst found it
+    LeaveRest();
+    WakeUpdates();
 }
 
 }  // namespace game

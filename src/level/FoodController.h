@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,9 @@ class PlayerController;
 // A food item: the eat rules shared by the generator and the bots, the colouring that shows
 // whether it can be eaten, and the burst into pieces. Its materials and circle are its own to
 // paint: once they have reached the colours of the eat test's answer they rest until the
-// answer changes or a landed piece shows its circle again.
+// answer changes or a landed piece shows its circle again, and the item leaves the frame's update
+// walk meanwhile: its scene's resting items are kept by size, and a change of the first racer, its
+// size or the player's racer wakes those whose answer it changes, in time for their next update.
 class FoodController : public platform::Component {
 public:
     static constexpr float PartsThrowForce = 30;  // impulse per unit of the piece's size
@@ -38,6 +42,7 @@ public:
     static bool CanPlayerEatItAfterScale(const platform::GameObject& food);
     static std::vector<FoodController*> GetAllFoods();
     FoodController();
+    ~FoodController() override;
     void Slice();
     bool ShowCircle() const { return _showCircle; }
     platform::Color EatableColor() const;         // the item's main colour while it can be eaten
@@ -58,6 +63,10 @@ private:
                             platform::Vector3 position);
     void Land(platform::GameObject& food, platform::RigidBody& rigidbody);
     bool StepColors(bool eatable);  // true once every painted colour is on its target
+    void Rest();                    // leaves the walk while the answer stays _restingEatable
+    void LeaveRest();               // forgets its place among the resting ones
+    struct Resting;                 // a scene's resting items
+    struct RestingGroup;            // those tested with one player's racer
 
     // What a resting item's update reads first, next to the component's own flags.
     platform::Ref<PlayerController> _realPlayer;
@@ -76,6 +85,9 @@ private:
     std::vector<platform::Color> _warningColors;
     float _fullSize = 0;  // what it grows to, or a piece's size once thrown
     uint64_t _serial;
+    Resting* _restingIn = nullptr;       // its scene's, once it has rested there
+    RestingGroup* _restGroup = nullptr;  // while it is kept among the resting ones...
+    std::multimap<float, FoodController*>::iterator _restEntry;  // ...by its size there
 };
 
 }  // namespace game

@@ -307,6 +307,7 @@ TEST_P(FoodColoursAtRest, FollowTheAnswerAgainWhenItChanges) {
     const bool eatableBefore = FoodController::CanPlayerEatIt(food);
     ASSERT_NE(eatableBefore, c.eatableAfter);
     EXPECT_EQ(PaintOf(food).skin, eatableBefore ? Green : Red) << "settled before the change";
+    EXPECT_TRUE(food.GetComponent<FoodController>()->UpdatesResting()) << "out of the walk";
 
     c.change(scene);
     ExpectPaintFollowsTheRule(scene, player, food, 40);
@@ -336,6 +337,42 @@ INSTANTIATE_TEST_SUITE_P(
         RestCase{"ThePlayerIsGone", 0.5f, false,
                  [](FoodScene& scene) { scene.Level().Destroy(scene.Real().Owner()); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Items of graded sizes rest on their answers while the racers grow past them and shrink back:
+// each one follows the rule in every frame, woken exactly when the size crosses its own.
+TEST(FoodColoursAtRest, ItemsOfManySizesFollowTheRacersGrowthFrameByFrame) {
+    const std::vector<float> sizes{0.3f, 0.78f, 0.9f, 1.0f, 1.1f, 1.2f, 1.4f, 2.5f};
+    std::vector<PlacedFood> foods;
+    for (size_t i = 0; i < sizes.size(); ++i)
+        foods.push_back({"Food" + std::to_string(i), {-3.0f + i, 0, -20}, sizes[i]});
+    FoodScene scene(foods);
+    scene.Frames(1);  // the items' first frame hides their circles
+    const Ref<PlayerController> player(&scene.Real());
+    auto expectTheRule = [&](int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            std::vector<Paint> before;
+            for (const PlacedFood& f : foods) before.push_back(PaintOf(scene.Food(f.name)));
+            scene.Frames(1);
+            for (size_t i = 0; i < foods.size(); ++i) {
+                const GameObject& food = scene.Food(foods[i].name);
+                const bool eatable = player && FoodController::CanPlayerEatIt(food);
+                const Paint expected = OneFrameOfPaint(before[i], eatable, true);
+                const Paint after = PaintOf(food);
+                ASSERT_EQ(after.skin, expected.skin) << foods[i].name << ", frame " << frame;
+                ASSERT_EQ(after.core, expected.core) << foods[i].name << ", frame " << frame;
+                ASSERT_EQ(after.circle, expected.circle) << foods[i].name << ", frame " << frame;
+            }
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(expectTheRule(40));
+    for (const PlacedFood& f : foods) ASSERT_TRUE(scene.Item(f.name).UpdatesResting()) << f.name;
+    scene.Real().Eat(2);  // the common size heads for 2, past most of the items
+    ASSERT_NO_FATAL_FAILURE(expectTheRule(120));
+    EXPECT_EQ(PaintOf(scene.Food("Food6")).skin, Green) << "1.4 < 0.75 x 2";
+    scene.Real().ReceiveDamage();
+    ASSERT_NO_FATAL_FAILURE(expectTheRule(120));
+    EXPECT_EQ(PaintOf(scene.Food("Food7")).skin, Red);
+}
 
 // A piece flies with its circle left as the burst found it, and paints it again once landed.
 TEST(FoodColoursAtRest, ALandedPiecePaintsItsCircleAgain) {

@@ -19,6 +19,14 @@ bool Component::IsActiveAndEnabled() const {
     return _enabled && _owner->ActiveInHierarchy();
 }
 
+void Component::RestUpdates() {
+    GetScene().RestUpdates(*this);
+}
+
+void Component::WakeUpdates() {
+    GetScene().WakeUpdates(*this);
+}
+
 RoutineHandle Component::StartRoutine(Routine routine) {
     return GetScene().Routines().Start(*this, std::move(routine));
 }

@@ -28,6 +28,13 @@ public:
     bool Enabled() const { return _enabled; }
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const;
+    // A component whose update would change nothing until something else does leaves the
+    // per-frame walk, and is woken back into its place in join order: woken during the walk, it
+    // is updated in the same frame when its place is still ahead. A change of its object's
+    // transform wakes it; whatever else it waits for must wake it (see Scene::UpdateWatch).
+    void RestUpdates();
+    void WakeUpdates();
+    bool UpdatesResting() const { return _updatesResting; }
 
     template <class T>
     T* GetComponent() const;
@@ -76,6 +83,7 @@ private:
     bool _enabled = true;  // the flags sit together, so that the join order costs no room
     bool _started = false;
     bool _created = false;
+    bool _updatesResting = false;  // out of the scene's update list until woken
 
     GameObject* _owner = nullptr;
     // Its place in the order in which components joined the live scene (0 for a template's):

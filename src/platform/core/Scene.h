@@ -49,6 +49,18 @@ public:
     void EachNearZ(float zMin, float zMax, F&& visit) const;
     const std::vector<Component*>& LiveComponents() const { return _components; }
 
+    // A check run at the start of the update walk and after every update in it: it wakes the
+    // resting components (Component::RestUpdates) whose update would now do something, so that
+    // what changes in one component's update reaches those after it in the same frame.
+    class UpdateWatch {
+    public:
+        virtual ~UpdateWatch() = default;
+        virtual void Check() = 0;
+    };
+    // Kept as long as the scene, and found again by the key it was given.
+    void AddUpdateWatch(const void* key, std::unique_ptr<UpdateWatch> watch);
+    UpdateWatch* FindUpdateWatch(const void* key) const;
+
     RoutineScheduler& Routines() { return _routines; }
     PhysicsWorld& Physics() { return *_physics; }
 
@@ -59,6 +71,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class Component;
 
     GameObject* NewObject(const std::string& name, GameObject* parent, bool isTemplate);
     void Attach(Component& component);  // a component joined a live object
@@ -102,6 +115,12 @@ private:
     // Takes out of a list in join order the components whose join orders are given (sorted).
     static void EraseGone(std::vector<Component*>& list, const std::vector<uint64_t>& goneOrder);
     static bool Findable(const Component& c);  // on an active object that is not going
+    void RestUpdates(Component& c);            // stays when its object's moves go untold for now
+    void WakeUpdates(Component& c);
+    void CheckWatches();
+    // Whether a look by z keeps a component of it: else the scene watches its moves only for the
+    // resting components on it, wakes them and keeps nothing for a look.
+    bool KeptByZ(const GameObject& object) const;
     template <class Hook>
     void RunHook(const std::vector<Component*>& list, Hook hook);
 
@@ -116,6 +135,13 @@ private:
     std::vector<Component*> _updateList;      // the hook lists, each in creation order
     std::vector<Component*> _physicsStepList;
     std::vector<Component*> _lateUpdateList;
+    std::vector<std::pair<const void*, std::unique_ptr<UpdateWatch>>> _updateWatches;
+    // The update walk under way: where it is and where it ends, both moved by wake-ups; the join
+    // orders of those that rested in it, taken out of the list once it is over.
+    bool _walkingUpdates = false;
+    size_t _updateAt = 0;
+    size_t _updateEnd = 0;
+    std::vector<uint64_t> _restedInWalk;
     std::vector<Component*> _pendingCreated;
     std::vector<GameObject*> _pendingDestroy;
     std::vector<Component*> _pendingComponentDestroy;
