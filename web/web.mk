@@ -39,8 +39,10 @@ COMMON_FLAGS := -Oz -flto -ffp-contract=off -fexceptions
 GAME_FLAGS := -std=c++20 -fcoroutines-ts -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -Isrc -isystem $(OUT)/include -isystem $(BULLET_SRC) $(EXTRA_GAME_FLAGS)
 # The smaller of emscripten's two allocators: the game allocates little once a level is laid out.
+# No setjmp, no GL error tracking, and the optimiser run to a fixed point: a smaller page.
 LINK_FLAGS := -sSINGLE_FILE=1 -sMINIFY_HTML=0 --shell-file $(OUT)/shell.html -sENVIRONMENT=web \
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc \
+  -sSUPPORT_LONGJMP=0 -sGL_TRACK_ERRORS=0 -sBINARYEN_EXTRA_PASSES=--converge \
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=UTF8ToString \
   --embed-file $(OUT)/generated/level.json@/assets/scenes/level.json $(EXTRA_LINK_FLAGS)
 
