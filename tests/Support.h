@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,5 +21,8 @@ public:
 
     platform::Engine engine;
 };
+
+// An empty folder for the running test's files: the temporary folder's prefix + the test's name.
+std::filesystem::path FreshTestFolder(const std::string& prefix);
 
 }  // namespace testing_support

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "Support.h"
 #include "app/GameComponents.h"
 #include "app/GameRunner.h"
 #include "app/WindowPlay.h"
@@ -36,11 +37,7 @@ protected:
     void SetUp() override {
         app::RegisterGameComponents();
         SetLogSink({});
-        dir = fs::temp_directory_path() /
-              ("snack-record-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = testing_support::FreshTestFolder("snack-record-");
     }
     void TearDown() override {
         ResetLogSink();

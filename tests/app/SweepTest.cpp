@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "Support.h"
 #include "app/GameComponents.h"
 #include "app/GameRunner.h"
 #include "app/Sweep.h"
@@ -35,11 +36,7 @@ std::vector<std::string> Lines(const std::string& text) {
 class Sweep : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("snack-sweep-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = testing_support::FreshTestFolder("snack-sweep-" + std::to_string(getpid()) + "-");
     }
     void TearDown() override { fs::remove_all(dir); }
 

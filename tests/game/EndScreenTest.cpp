@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "Support.h"
 #include "app/GameComponents.h"
 #include "app/GameRunner.h"
 #include "platform/core/GameObject.h"
@@ -23,11 +24,7 @@ protected:
     void SetUp() override {
         app::RegisterGameComponents();
         SetLogSink({});
-        dir = fs::temp_directory_path() /
-              ("snack-end-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = testing_support::FreshTestFolder("snack-end-");
     }
     void TearDown() override {
         ResetLogSink();

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "Support.h"
 #include "app/GameComponents.h"
 #include "app/GameRunner.h"
 #include "level/FoodController.h"
@@ -40,11 +41,9 @@ protected:
     void SetUp() override {
         app::RegisterGameComponents();
         SetLogSink({});
-        dir = fs::temp_directory_path() /
-              ("snack-race-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = testing_support::FreshTestFolder(
+            "snack-race-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-");
     }
     void TearDown() override {
         ResetLogSink();

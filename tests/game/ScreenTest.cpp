@@ -7,6 +7,7 @@
 #include <string>
 
 #include "RenderSupport.h"
+#include "Support.h"
 #include "app/AutoplayInput.h"
 #include "app/GameComponents.h"
 #include "level/FoodController.h"
@@ -48,11 +49,7 @@ protected:
         if (IsSkipped()) return;
         app::RegisterGameComponents();
         SetLogSink({});
-        dir = fs::temp_directory_path() /
-              (std::string("snack-screen-") +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = testing_support::FreshTestFolder("snack-screen-");
     }
     void TearDown() override {
         taps.reset();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "RenderSupport.h"
+#include "Support.h"
 #include "app/AutoplayInput.h"
 #include "app/GameComponents.h"
 #include "finish/FinishController.h"
@@ -56,11 +57,7 @@ protected:
         renderer = std::make_unique<Renderer>();
         app::RegisterGameComponents();
         SetLogSink({});
-        dir = fs::temp_directory_path() /
-              (std::string("snack-view-") +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = testing_support::FreshTestFolder("snack-view-");
     }
     void TearDown() override {
         engine.reset();
