@@ -1,6 +1,9 @@
 #include "Support.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 
 namespace testing_support {
 
@@ -11,6 +14,19 @@ std::filesystem::path FreshTestFolder(const std::string& prefix) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+std::string CommandOutput(const std::string& command, int& exitCode) {
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    if (!pipe) {
+        exitCode = -1;
+        return out;
+    }
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    exitCode = WEXITSTATUS(pclose(pipe));
+    return out;
 }
 
 }  // namespace testing_support

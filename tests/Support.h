@@ -25,4 +25,8 @@ public:
 // An empty folder for the running test's files: the temporary folder's prefix + the test's name.
 std::filesystem::path FreshTestFolder(const std::string& prefix);
 
+// Runs a shell command (the game's program, with its redirections); what it wrote on standard
+// output, and its exit code.
+std::string CommandOutput(const std::string& command, int& exitCode);
+
 }  // namespace testing_support

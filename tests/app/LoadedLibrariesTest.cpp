@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -18,12 +20,7 @@ const std::vector<std::string> DrawingLibraries = {"libSDL2-2.0.so.0", "libEGL.s
 std::string LoaderLog(const std::string& args, int& exitCode) {
     const std::string command =
         "LD_DEBUG=files " + std::string(SNACK_APP_PATH) + " " + args + " 2>&1 >/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    exitCode = WEXITSTATUS(pclose(pipe));
-    return out;
+    return testing_support::CommandOutput(command, exitCode);
 }
 
 bool Loaded(const std::string& log, const std::string& library) {

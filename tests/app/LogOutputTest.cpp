@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "Support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -13,12 +15,7 @@ namespace fs = std::filesystem;
 // Runs the game as its own process; its standard error, and its exit code.
 std::string StandardError(const std::string& args, int& exitCode) {
     const std::string command = std::string(SNACK_APP_PATH) + " " + args + " 2>&1 >/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    exitCode = WEXITSTATUS(pclose(pipe));
-    return out;
+    return testing_support::CommandOutput(command, exitCode);
 }
 
 TEST(LogOutput, ARunIsQuietUnlessVerboseAndABadSoundFileIsNamed) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Support.h"
 #include "app/GameComponents.h"
 #include "app/GameRunner.h"
 #include "platform/core/Log.h"
@@ -49,12 +50,8 @@ std::vector<float> FirstRowZ(const std::vector<std::string>& sets, const fs::pat
 }
 
 std::string RunGame(const std::string& args, int& exitCode) {
-    FILE* pipe = popen((std::string(SNACK_APP_PATH) + " " + args + " 2>&1").c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    exitCode = WEXITSTATUS(pclose(pipe));
-    return out;
+    return testing_support::CommandOutput(std::string(SNACK_APP_PATH) + " " + args + " 2>&1",
+                                          exitCode);
 }
 
 TEST(SceneSet, MovesTheFirstRowOfEveryLevelItNames) {

@@ -272,12 +272,7 @@ TEST_F(Race, ASceneThatTheCheckRefusesIsNotPlayedAndLeavesTheProgressAlone) {
 // Runs the game as its own process and returns what it printed.
 std::string RunGame(const std::string& args, int& exitCode) {
     const std::string command = std::string(SNACK_APP_PATH) + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    exitCode = WEXITSTATUS(pclose(pipe));
-    return out;
+    return testing_support::CommandOutput(command, exitCode);
 }
 
 TEST_F(Race, ProgressAndTheTutorialFlagSurviveARestartAndReplaysMatchAcrossProcesses) {
@@ -358,12 +353,7 @@ TEST_F(Race, FilesWithNumbersThatDoNotFitOrDeepNestingExitWithTwo) {
 // Runs the game as its own process and returns what it said on stderr.
 std::string RunGameSaying(const std::string& args, int& exitCode) {
     const std::string command = std::string(SNACK_APP_PATH) + " " + args + " 2>&1 >/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string said;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) said.append(buffer, n);
-    exitCode = WEXITSTATUS(pclose(pipe));
-    return said;
+    return testing_support::CommandOutput(command, exitCode);
 }
 
 TEST_F(Race, OutputGoesOnlyIntoFoldersThatExistAndAFailedWriteIsAnError) {

@@ -362,11 +362,8 @@ TEST(ScreenshotOption, AFrameTheRunNeverReachesIsAnError) {
                                 " --headless --quiet --frames 30 --size 64x96 --data-dir " +
                                 dir.string() + " --screenshot 10:" + (dir / "a.png").string() +
                                 " --screenshot 40:" + (dir / "b.png").string() + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    const int code = WEXITSTATUS(pclose(pipe));
+    int code = 0;
+    const std::string out = testing_support::CommandOutput(command, code);
     if (out.find("cannot draw offscreen") != std::string::npos)
         GTEST_SKIP() << "no offscreen drawing here";
     EXPECT_EQ(code, 2) << out;
