@@ -1,5 +1,6 @@
 #include "app/AutoplayInput.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -35,7 +36,18 @@ float ClampToTrack(float x, float racerSize, float z) {
 
 }  // namespace
 
-bool AutoplayInput::ChooseTargetX(float& targetX, float& racerSize) const {
+// The run of lanes whose middle lies within `reach` of x, as [first, end): the lanes' places
+// only grow from one lane to the next, so the lanes that pass `|x - laneX| < reach` follow one
+// another, and the run's two ends are found with that same test.
+std::pair<int, int> AutoplayInput::LanesWithin(const LaneXs& laneX, float x, float reach) {
+    const auto first = std::partition_point(laneX.begin(), laneX.end(),
+                                            [&](float lane) { return !(x - lane < reach); });
+    const auto end =
+        std::partition_point(first, laneX.end(), [&](float lane) { return x - lane > -reach; });
+    return {static_cast<int>(first - laneX.begin()), static_cast<int>(end - laneX.begin())};
+}
+
+bool AutoplayInput::ChooseTargetX(float& targetX, float& racerSize) {
     const PlayerController* player = FindPlayer();
     if (!player) return false;
     const Vector3 p = player->Owner().Position();
@@ -46,39 +58,35 @@ bool AutoplayInput::ChooseTargetX(float& targetX, float& racerSize) const {
     // The items within sight, then a handful of lanes scored against them: food to eat pulls,
     // food too big to eat pushes hard, and the nearer an item is, the more it counts. Moving far
     // costs a little.
-    struct Sighted {
-        float x, dz, size;
-        bool eatable;
-    };
-    std::vector<Sighted> sighted;
+    _sighted.clear();
     SceneManager::ActiveScene().EachNearZ<FoodController>(
         p.z, p.z + lookAhead, [&](const FoodController& food) {
             const GameObject& item = food.Owner();
             const Vector3 f = item.Position();
             const float dz = f.z - p.z;
             if (dz <= 0 || dz > lookAhead) return;
-            sighted.push_back({f.x, dz, item.LocalScale().z, FoodController::CanPlayerEatIt(item)});
+            _sighted.push_back(
+                {f.x, dz, item.LocalScale().z, FoodController::CanPlayerEatIt(item)});
         });
     // Each lane sums its items in sight order, as it would on its own; taking the items one by
     // one across all lanes only lets the lanes be summed side by side.
-    constexpr int Lanes = 25;
-    std::array<float, Lanes> laneX;
+    LaneXs laneX;
     std::array<float, Lanes> score;
     for (int lane = 0; lane < Lanes; ++lane) {
         laneX[lane] = half <= 0 ? 0 : -half + 2 * half * lane / (Lanes - 1);
         score[lane] = -0.15f * std::fabs(laneX[lane] - p.x);
     }
-    for (const Sighted& item : sighted) {
+    for (const Sighted& item : _sighted) {
         const float reach = (item.size + racerSize) * 0.5f;
         const float nearness = 1 / (1 + item.dz * 0.2f);
         if (!item.eatable) {
             const float push = 40 * nearness;
-            for (int lane = 0; lane < Lanes; ++lane)
-                if (std::fabs(item.x - laneX[lane]) < reach + 0.4f) score[lane] -= push;
+            const auto [first, end] = LanesWithin(laneX, item.x, reach + 0.4f);
+            for (int lane = first; lane < end; ++lane) score[lane] -= push;
         } else {
             const float pull = 3 * item.size * nearness;
-            for (int lane = 0; lane < Lanes; ++lane)
-                if (std::fabs(item.x - laneX[lane]) < reach) score[lane] += pull;
+            const auto [first, end] = LanesWithin(laneX, item.x, reach);
+            for (int lane = first; lane < end; ++lane) score[lane] += pull;
         }
     }
     float bestScore = -1e30f;

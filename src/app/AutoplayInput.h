@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+#include <utility>
+#include <vector>
+
 #include "platform/input/Input.h"
 
 namespace app {
@@ -17,7 +21,15 @@ public:
     int ScreenHeight() const override { return ScreenH; }
 
 private:
-    bool ChooseTargetX(float& targetX, float& racerSize) const;
+    static constexpr int Lanes = 25;  // the places across the track the finger chooses among
+    using LaneXs = std::array<float, Lanes>;
+    struct Sighted {  // an item ahead, as the choice weighs it
+        float x, dz, size;
+        bool eatable;
+    };
+
+    bool ChooseTargetX(float& targetX, float& racerSize);
+    static std::pair<int, int> LanesWithin(const LaneXs& laneX, float x, float reach);
     float EstimatedTarget(float fingerX, float racerSize, float racerZ) const;
 
     bool _pressed = false;
@@ -26,6 +38,7 @@ private:
     float _lastTarget = 0;  // where the control's target stood when the finger last lifted
     float _fingerX = ScreenW * 0.5f;
     int _heldFrames = 0;
+    std::vector<Sighted> _sighted;  // kept from frame to frame for its room
 };
 
 }  // namespace app

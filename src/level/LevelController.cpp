@@ -51,7 +51,7 @@ float LevelController::GetGroundWidthFor(float z) {
     static size_t keptCount = 0;
     static size_t nextSlot = 0;
 
-    const uint32_t borders = Layers::Mask({"Border"});
+    static const uint32_t borders = Layers::Mask({"Border"});  // a layer keeps its number
     const uint64_t stamp = Physics::LayerStamp(borders);
     if (stamp != keptStamp) {
         keptStamp = stamp;
