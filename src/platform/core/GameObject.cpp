@@ -1,6 +1,7 @@
 #include "platform/core/GameObject.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/Scene.h"
 
@@ -35,8 +36,17 @@ void GameObject::MarkDestroying() {
     Notify();
 }
 
+namespace {
+std::atomic<uint64_t> parentings{0};
+}  // namespace
+
+uint64_t GameObject::ParentingStamp() {
+    return parentings.load(std::memory_order_relaxed);
+}
+
 void GameObject::SetParent(GameObject* parent, bool keepWorldTransform) {
     if (parent == _parent) return;
+    parentings.fetch_add(1, std::memory_order_relaxed);
     const Vector3 worldPosition = Position();
     const Quaternion worldRotation = Rotation();
     const Vector3 worldScale = LossyScale();

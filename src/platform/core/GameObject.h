@@ -79,6 +79,9 @@ public:
     Vector3 Right() const { return Rotation() * Vector3::Right(); }
     void RotateLocal(const Vector3& axis, float degrees);  // about an axis of its own space
     uint64_t TransformVersion() const { return _transformVersion; }  // bumps on every change
+    // Changes whenever any object anywhere is given another parent: while it stays, every
+    // object's line of ancestors is as it was.
+    static uint64_t ParentingStamp();
     // An object the game keeps on a moving body (the crown on its racer) is drawn with that
     // body's motion between physics steps, so the two never part on screen.
     void SetDrawnWithMotionOf(GameObject* body);

@@ -119,7 +119,7 @@ void Scene::Attach(Component& component) {
     if (component._hooks & Component::HasPhysicsStep) _physicsStepList.push_back(&component);
     if (component._hooks & Component::HasLateUpdate) _lateUpdateList.push_back(&component);
     for (auto& [type, index] : _byType) {
-        if (!index.matches(&component)) continue;
+        if (!index.Takes(component)) continue;
         index.items.push_back(&component);
         if (index.byZ) {
             index.byZ->unplaced.push_back(&component);
@@ -129,6 +129,15 @@ void Scene::Attach(Component& component) {
     _pendingCreated.push_back(&component);
     // Added at run time: created at once, unless it is part of a copy still being built.
     if (_constructed && _batchDepth == 0) FinishConstruction();
+}
+
+bool Scene::TypeIndex::Takes(Component& c) {
+    const std::type_info* kind = &typeid(c);
+    for (const auto& [seen, takes] : byClass)
+        if (seen == kind) return takes;
+    const bool takes = matches(&c);
+    byClass.emplace_back(kind, takes);
+    return takes;
 }
 
 void Scene::FinishConstruction() {
@@ -417,11 +426,10 @@ std::vector<Component*> Scene::NearZ(TypeIndex& index, float zMin, float zMax) c
     if (!std::isfinite(zMin) || !std::isfinite(zMax)) return index.items;
     PlaceMoved();
     ZStretches& z = *index.byZ;
-    std::vector<ZStretches::Member> members;
-    std::vector<size_t> runs{0};  // where each stretch taken ends in members
+    std::vector<ZStretches::Member>& members = z.gathered;
+    members.clear();
     auto take = [&](const std::vector<ZStretches::Member>& stretch) {
         members.insert(members.end(), stretch.begin(), stretch.end());
-        runs.push_back(members.size());
     };
     // A stretch to either side as well: an object on the edge of one is in by the caller's own
     // sums, whatever the rounding of the stretch's.
@@ -438,19 +446,9 @@ std::vector<Component*> Scene::NearZ(TypeIndex& index, float zMin, float zMax) c
     }
     auto anywhere = z.stretches.find(Anywhere);
     if (anywhere != z.stretches.end()) take(anywhere->second);
-    // Each stretch is in join order already: neighbouring runs are merged pairwise until one is
-    // left.
-    while (runs.size() > 2) {
-        std::vector<size_t> merged{0};
-        for (size_t i = 2; i < runs.size(); i += 2) {
-            std::inplace_merge(members.begin() + static_cast<ptrdiff_t>(runs[i - 2]),
-                               members.begin() + static_cast<ptrdiff_t>(runs[i - 1]),
-                               members.begin() + static_cast<ptrdiff_t>(runs[i]), ByJoinOrder);
-            merged.push_back(runs[i]);
-        }
-        if (runs.size() % 2 == 0) merged.push_back(runs.back());  // an odd run waits a round
-        runs.swap(merged);
-    }
+    // A component is in one stretch only and no two join at the same place in the order, so
+    // the order is the one join order whatever way it is sorted.
+    std::sort(members.begin(), members.end(), ByJoinOrder);
     std::vector<Component*> near;
     near.reserve(members.size());
     for (const ZStretches::Member& m : members) near.push_back(m.component);
@@ -524,10 +522,10 @@ void Scene::RunPhysicsStepHooks() {
 }
 
 bool Scene::KeptByZ(const GameObject& object) const {
-    for (const auto& [type, index] : _byType) {
+    for (auto& [type, index] : _byType) {
         if (!index.byZ) continue;
         for (const auto& c : object._components)
-            if (index.matches(c.get())) return true;
+            if (index.Takes(*c)) return true;
     }
     return false;
 }

@@ -92,11 +92,16 @@ private:
         std::unordered_map<int64_t, std::vector<Member>> stretches;
         std::unordered_map<const Component*, int64_t> stretchOf;  // placed ones
         std::vector<Component*> unplaced;
+        std::vector<Member> gathered;  // room for a look's members, kept from look to look
     };
     struct TypeIndex {
         std::function<bool(Component*)> matches;
         std::vector<Component*> items;
         std::unique_ptr<ZStretches> byZ;
+        // A joining component's class decides whether it belongs: the answer for each class
+        // seen is kept, so that a cast is made once per class, not once per component.
+        std::vector<std::pair<const std::type_info*, bool>> byClass;
+        bool Takes(Component& c);
     };
     template <class T>
     TypeIndex& IndexOf() const;

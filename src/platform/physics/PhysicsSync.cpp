@@ -151,13 +151,15 @@ void PhysicsWorld::Impl::Detach(ColliderEntry& e) {
     Forget(e);
 }
 
+// The body found above a collider depends only on its line of ancestors and on which bodies
+// the world holds.
 void PhysicsWorld::Impl::RefreshAttached(ColliderEntry& e) {
-    const uint64_t version = e.collider->Owner().TransformVersion();
-    if (e.attachedEpoch == bodyEpoch && e.attachedVersion == version) return;
+    const uint64_t parenting = GameObject::ParentingStamp();
+    if (e.attachedEpoch == bodyEpoch && e.attachedParenting == parenting) return;
     const RigidBody* body = e.collider->AttachedBody();
     e.attached = body ? Find(*body) : nullptr;
     e.attachedEpoch = bodyEpoch;
-    e.attachedVersion = version;
+    e.attachedParenting = parenting;
 }
 
 void PhysicsWorld::Impl::PlaceStandalone(ColliderEntry& e, BodyEntry* movingWith) {
@@ -372,8 +374,24 @@ void PhysicsWorld::Impl::Rebuild(BodyEntry& b) {
     TouchMembersLayers(b);
 }
 
+namespace {
+
+// A body's switches as Bullet is given them: gravity on, then the frozen axes.
+unsigned SettingBits(const RigidBody& rb, bool kinematic) {
+    return (rb.UseGravity() && !kinematic ? 1u : 0u) | (rb.FreezesRotationX() ? 2u : 0u) |
+           (rb.FreezesRotationY() ? 4u : 0u) | (rb.FreezesRotationZ() ? 8u : 0u) |
+           (rb.FreezesPositionX() ? 16u : 0u) | (rb.FreezesPositionY() ? 32u : 0u) |
+           (rb.FreezesPositionZ() ? 64u : 0u);
+}
+
+}  // namespace
+
+// Every sync looks at every body: one whose switches and mass are as last given is left alone.
 void PhysicsWorld::Impl::ApplySettings(BodyEntry& b, bool rebuilt) {
     const RigidBody& rb = *b.component;
+    const unsigned bits = SettingBits(rb, b.kinematic);
+    if (!rebuilt && bits == b.settings && (b.kinematic || rb.Mass() == b.mass)) return;
+    b.settings = bits;
     btRigidBody& rigid = *b.rigid;
     if (rebuilt || (!b.kinematic && rb.Mass() != b.mass)) {
         b.mass = rb.Mass();
@@ -416,11 +434,10 @@ void PhysicsWorld::Impl::UpdateGeometry(BodyEntry& b, bool rebuilt) {
     const GameObject& o = b.component->Owner();
     const Vector3 position = o.Position();
     const Quaternion rotation = o.Rotation();
-    const Quaternion inverse = rotation.Inverse();
     bool rescaled = false;
     btVector3 middle(0, 0, 0);
-    std::vector<btTransform> frames;
-    frames.reserve(b.members.size());
+    std::vector<btTransform>& frames = memberFrames;
+    frames.clear();
     for (ColliderEntry* m : b.members) {
         const GameObject& mo = m->collider->Owner();
         rescaled |= ApplyScaling(*m, mo.LossyScale());
@@ -428,6 +445,7 @@ void PhysicsWorld::Impl::UpdateGeometry(BodyEntry& b, bool rebuilt) {
             frames.emplace_back(btQuaternion::getIdentity(),
                                 ToBullet(m->collider->Center().Scaled(o.LossyScale())));
         } else {
+            const Quaternion inverse = rotation.Inverse();
             frames.emplace_back(
                 ToBullet(inverse * mo.Rotation()),
                 ToBullet(inverse * (mo.TransformPoint(m->collider->Center()) - position)));

@@ -109,9 +109,9 @@ struct ColliderEntry {
     uint64_t version = ~0ull;  // its object's transform version when last placed
     bool queued = false;       // in the world's list of colliders to place again
     int watchedLayer = 0;      // its object's layer when last heard of
-    // The body above it, looked up again when its object changes or bodies come and go.
+    // The body above it, looked up again when objects change parents or bodies come and go.
     BodyEntry* attached = nullptr;
-    uint64_t attachedVersion = ~0ull;
+    uint64_t attachedParenting = ~0ull;
     uint64_t attachedEpoch = ~0ull;
 };
 
@@ -131,6 +131,7 @@ struct BodyEntry {
     btVector3 gravity{0, 0, 0};
     btVector3 angularFactor{1, 1, 1};
     btVector3 linearFactor{1, 1, 1};
+    unsigned settings = ~0u;  // the switches gravity and the factors above were made from
     int group = 0;
     btTransform local = btTransform::getIdentity();   // centre-of-mass frame in the object's frame
     btTransform placed = btTransform::getIdentity();  // world transform as last set or read
@@ -274,7 +275,8 @@ struct PhysicsWorld::Impl : ObjectWatcher {
     std::vector<std::unique_ptr<bullet::BodyEntry>> bodies;  // creation order
     std::vector<bullet::Pair> touching;  // pairs in contact, each reported once when it began
     uint64_t nextSerial = 0;
-    uint64_t bodyEpoch = 0;  // bumps when a body comes or goes
+    uint64_t bodyEpoch = 0;                 // bumps when a body comes or goes
+    std::vector<btTransform> memberFrames;  // room for a body's colliders' frames as it is placed
     // Rays bring the world up to date first when a collider or body came, went or was switched,
     // when a step has run, or in a new frame; moves within one frame show from the next.
     bool dirty = true;
