@@ -106,7 +106,16 @@ void PhysicsWorld::Impl::AddBody(RigidBody& b) {
     e->rigid->setUserPointer(e.get());
     e->rigid->setUserIndex(BodyOwner);
     bodies.push_back(std::move(e));
-    ++bodyEpoch;
+    // The colliders on its object and below it may belong to it now.
+    const GameObject& top = b.Owner();
+    for (auto& c : colliders) {
+        if (!c) continue;
+        for (const GameObject* o = &c->collider->Owner(); o; o = o->Parent())
+            if (o == &top) {
+                c->attachedKnown = false;
+                break;
+            }
+    }
     placeAll = true;
     dirty = true;
 }
@@ -117,7 +126,10 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& b) {
     for (auto& e : colliders) {
         if (!e) continue;
         if (e->body == entry) Detach(*e);
-        if (e->attached == entry) e->attached = nullptr;
+        if (e->attached == entry) {
+            e->attached = nullptr;
+            e->attachedKnown = false;
+        }
     }
     if (entry->inWorld) {
         world->removeRigidBody(entry->rigid.get());
@@ -126,7 +138,6 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& b) {
     bodies.erase(
         std::find_if(bodies.begin(), bodies.end(),
                      [entry](const std::unique_ptr<BodyEntry>& u) { return u.get() == entry; }));
-    ++bodyEpoch;
     placeAll = true;
     dirty = true;
 }
@@ -151,14 +162,14 @@ void PhysicsWorld::Impl::Detach(ColliderEntry& e) {
     Forget(e);
 }
 
-// The body found above a collider depends only on its line of ancestors and on which bodies
-// the world holds.
+// The body found above a collider depends only on its line of ancestors and on the bodies the
+// world holds: a body that comes marks the colliders below it, one that goes those it held.
 void PhysicsWorld::Impl::RefreshAttached(ColliderEntry& e) {
     const uint64_t parenting = GameObject::ParentingStamp();
-    if (e.attachedEpoch == bodyEpoch && e.attachedParenting == parenting) return;
+    if (e.attachedKnown && e.attachedParenting == parenting) return;
     const RigidBody* body = e.collider->AttachedBody();
     e.attached = body ? Find(*body) : nullptr;
-    e.attachedEpoch = bodyEpoch;
+    e.attachedKnown = true;
     e.attachedParenting = parenting;
 }
 

@@ -111,8 +111,8 @@ struct ColliderEntry {
     int watchedLayer = 0;      // its object's layer when last heard of
     // The body above it, looked up again when objects change parents or bodies come and go.
     BodyEntry* attached = nullptr;
-    uint64_t attachedParenting = ~0ull;
-    uint64_t attachedEpoch = ~0ull;
+    uint64_t attachedParenting = 0;
+    bool attachedKnown = false;
 };
 
 // The world's view of one rigid body.
@@ -275,7 +275,6 @@ struct PhysicsWorld::Impl : ObjectWatcher {
     std::vector<std::unique_ptr<bullet::BodyEntry>> bodies;  // creation order
     std::vector<bullet::Pair> touching;  // pairs in contact, each reported once when it began
     uint64_t nextSerial = 0;
-    uint64_t bodyEpoch = 0;                 // bumps when a body comes or goes
     std::vector<btTransform> memberFrames;  // room for a body's colliders' frames as it is placed
     // Rays bring the world up to date first when a collider or body came, went or was switched,
     // when a step has run, or in a new frame; moves within one frame show from the next.
