@@ -791,6 +791,38 @@ TEST_F(PhysicsTest, EveryChangeToAPlacedColliderShowsAfterTheNextSync) {
     }
 }
 
+// A collider belongs to the nearest body above it: one put in between takes it, one that goes
+// lets it go, and a collider moved under another body joins that one.
+TEST_F(PhysicsTest, AColliderJoinsTheNearestBodyAboveItAsBodiesAndParentsChange) {
+    GameObject* arm = nullptr;
+    GameObject* box = nullptr;
+    GameObject* carrier = nullptr;
+    TestWorld world([&](Scene& s) {
+        arm = Place(s, "Arm", Vector3::Zero(), Place(s, "Holder", Vector3::Zero()));
+        box = Place(s, "Box", {0, 0.5f, 5}, arm);
+        Box(box, {1, 1, 1});
+        carrier = Place(s, "Carrier", {10, 0.5f, 0});
+        Box(carrier, {1, 1, 1});
+        carrier->AddComponent<RigidBody>()->SetKinematic(true);
+    });
+    Steps(world, 1);
+    const RigidBody& carried = *carrier->GetComponent<RigidBody>();
+    EXPECT_EQ(carried.WorldCenterOfMass(), Vector3(10, 0.5f, 0));
+
+    RigidBody* between = arm->AddComponent<RigidBody>();
+    between->SetKinematic(true);
+    EXPECT_EQ(between->WorldCenterOfMass(), Vector3(0, 0.5f, 5));
+
+    world.Scene().DestroyComponent(*between);
+    Steps(world, 1);
+    EXPECT_NEAR(Hit({0, 0.5f, 0}, Vector3::Forward(), Layers::Mask({"Default"})), 4.5f, 1e-4f);
+    EXPECT_EQ(carried.WorldCenterOfMass(), Vector3(10, 0.5f, 0));
+
+    box->SetParent(carrier, true);
+    world.Scene().Physics().Sync();
+    EXPECT_EQ(carried.WorldCenterOfMass(), Vector3(5, 0.5f, 2.5f));
+}
+
 // A stamp of the layers that changes with what rays on them see, and only with that.
 TEST_F(PhysicsTest, LayerStampChangesExactlyWhenRaysOnTheLayerCouldSeeSomethingNew) {
     GameObject* border = nullptr;
