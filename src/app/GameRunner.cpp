@@ -375,6 +375,11 @@ void GameRunner::TraceFrame() {
 void GameRunner::TraceNewFoods() {
     // Items are numbered as they are made: those numbered above the newest seen are new.
     const uint64_t seenBefore = _newestFoodSeen;
+    // None made since the last look: none is numbered above the newest seen.
+    if (FoodController::LatestSerial() <= seenBefore) {
+        TraceSizedFoods(false);
+        return;
+    }
     std::vector<Vector3> burstPlaces;
     for (FoodController* food : FoodController::GetAllFoods()) {
         if (food->Serial() <= seenBefore) continue;
@@ -451,17 +456,16 @@ void GameRunner::TraceArrivals() {
 }
 
 void GameRunner::TraceArcs() {
-    for (MultiplierArcController* arc :
-         _engine->ActiveScene()->FindAll<MultiplierArcController>()) {
-        if (!arc->Used()) continue;
-        const Ref<MultiplierArcController> ref(arc);
-        if (std::find(_arcsFired.begin(), _arcsFired.end(), ref) != _arcsFired.end()) continue;
+    _engine->ActiveScene()->Each<MultiplierArcController>([this](MultiplierArcController& arc) {
+        if (!arc.Used()) return;
+        const Ref<MultiplierArcController> ref(&arc);
+        if (std::find(_arcsFired.begin(), _arcsFired.end(), ref) != _arcsFired.end()) return;
         _arcsFired.push_back(ref);
         ++_current.arcsFired;
         JsonLine line;
-        line.Add("t", "arc").Add("f", _engine->FrameCount()).Add("threshold", arc->PlayerScale());
+        line.Add("t", "arc").Add("f", _engine->FrameCount()).Add("threshold", arc.PlayerScale());
         Trace(line.Text());
-    }
+    });
 }
 
 void GameRunner::HandleReports() {

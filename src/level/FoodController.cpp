@@ -27,6 +27,10 @@ uint64_t lastFoodSerial = 0;
 
 FoodController::FoodController() : _serial(++lastFoodSerial) {}
 
+uint64_t FoodController::LatestSerial() {
+    return lastFoodSerial;
+}
+
 FoodController::~FoodController() {
     LeaveRest();
 }

@@ -50,6 +50,7 @@ public:
     float FullSize() const { return _fullSize; }  // 0 until known: a piece learns it in flight
     void SetFullSize(float size) { _fullSize = size; }
     uint64_t Serial() const { return _serial; }  // items count up from 1 as they are made
+    static uint64_t LatestSerial();              // the newest item's, 0 before any is made
 
     void Fields(platform::FieldVisitor& v) override;
     void FirstFrame() override;
