@@ -52,6 +52,8 @@ struct FoodController::Resting : Scene::UpdateWatch {
     const PlayerController* racer = nullptr;
     float limit = 0;
     bool checked = false;
+    uint64_t seenRoster = 0;     // the racers' roster as last looked at
+    uint64_t seenTransform = 0;  // the first racer's transform as last looked at
 
     RestingGroup& GroupOf(const PlayerController* realPlayer) {
         for (const std::unique_ptr<RestingGroup>& group : groups)
@@ -64,7 +66,15 @@ struct FoodController::Resting : Scene::UpdateWatch {
     }
 
     void Check() override {
+        // Run after every update: while the racers are the same ones and the first one has not
+        // been moved or rescaled, nothing it looks at can have changed.
+        const uint64_t roster = PlayerController::RosterVersion();
+        if (checked && roster == seenRoster &&
+            (!racer || racer->Owner().TransformVersion() == seenTransform))
+            return;
+        seenRoster = roster;
         const PlayerController* first = FirstRacer();
+        seenTransform = first ? first->Owner().TransformVersion() : 0;
         const float now = first ? EatLimit * first->Owner().LocalScale().z : 0;
         bool changed = !checked || first != racer || std::memcmp(&now, &limit, sizeof now) != 0;
         for (const std::unique_ptr<RestingGroup>& group : groups)

@@ -42,7 +42,17 @@ std::vector<Ref<PlayerController>> PlayerController::_players;
 Connection PlayerController::_sceneUnloadedConnection;
 
 PlayerController::PlayerController() = default;
-PlayerController::~PlayerController() = default;
+namespace {
+uint64_t rosterVersion = 0;
+}  // namespace
+
+PlayerController::~PlayerController() {
+    ++rosterVersion;  // a reference to it reads empty from now on
+}
+
+uint64_t PlayerController::RosterVersion() {
+    return rosterVersion;
+}
 
 const std::vector<Ref<PlayerController>>& PlayerController::Players() {
     static const std::vector<Ref<PlayerController>> absent;
@@ -295,6 +305,7 @@ void PlayerController::Push(const std::optional<Vector3>& otherPlayerPosition) {
 }
 
 void PlayerController::Register() {
+    ++rosterVersion;
     if (!RegistryIsLive()) {
         _players.assign(RegistrySlots, Ref<PlayerController>());
         _sceneUnloadedConnection = SceneManager::SceneUnloadedEvent().Connect(&SceneUnloaded);
@@ -308,6 +319,7 @@ void PlayerController::Register() {
 
 void PlayerController::Unregister() {
     if (!RegistryIsLive()) return;
+    ++rosterVersion;
     std::vector<Ref<PlayerController>> others;
     others.reserve(_players.size());
     for (const Ref<PlayerController>& player : _players)
@@ -321,6 +333,7 @@ std::string PlayerController::ChooseName() const {
 }
 
 void PlayerController::SceneUnloaded() {
+    ++rosterVersion;
     _players.clear();
     _sceneUnloadedConnection.Disconnect();
 }

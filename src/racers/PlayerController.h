@@ -49,6 +49,8 @@ public:
     ~PlayerController() override;
 
     static const std::vector<platform::Ref<PlayerController>>& Players();  // empty when absent
+    // Changes whenever Players() may answer differently: racers joining, leaving or going.
+    static uint64_t RosterVersion();
     static bool HasRegistry();
 
     void Eat(float foodSize);
