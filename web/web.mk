@@ -40,10 +40,16 @@ GAME_FLAGS := -std=c++20 -fcoroutines-ts -Wall -Wextra -Wno-deprecated-experimen
   -Isrc -isystem $(OUT)/include -isystem $(BULLET_SRC) $(EXTRA_GAME_FLAGS)
 # The smaller of emscripten's two allocators: the game allocates little once a level is laid out.
 # No setjmp, no GL error tracking, no file system (the scene is in the program), and the optimiser
-# run to a fixed point: a smaller page.
+# run to a fixed point: a smaller page. The renderer asks for no WebGL extension, so none is
+# turned on for it; the page defers no fullscreen or pointer lock request to a user's event; every
+# browser with WebGL2 has TextDecoder. The script reads only the Module fields that the shell sets
+# (web/shell.html: keep the two lists alike).
+PAGE_MODULE_FIELDS := arguments,canvas,print,printErr,onRuntimeInitialized
 LINK_FLAGS := -sSINGLE_FILE=1 -sMINIFY_HTML=0 --shell-file $(OUT)/shell.html -sENVIRONMENT=web \
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc \
   -sSUPPORT_LONGJMP=0 -sGL_TRACK_ERRORS=0 -sBINARYEN_EXTRA_PASSES=--converge -sFILESYSTEM=0 \
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0 \
+  -sTEXTDECODER=2 -sINCOMING_MODULE_JS_API=$(PAGE_MODULE_FIELDS) \
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=UTF8ToString $(EXTRA_LINK_FLAGS)
 
 $(OUT)/snacksprint.html: $(GAME_OBJECTS) $(BULLET_OBJECTS) $(OUT)/shell.html
