@@ -10,7 +10,7 @@ GAME_SOURCES := $(filter-out src/app/main.cpp,$(wildcard src/platform/*.cpp \
   src/platform/render/*.cpp \
   src/common/*.cpp src/session/*.cpp src/level/*.cpp src/racers/*.cpp src/finish/*.cpp \
   src/view/*.cpp src/hud/*.cpp \
-  src/app/*.cpp))
+  src/app/*.cpp)) $(OUT)/generated/PageFiles.cpp
 # The balance sweep runs races in child processes: a desktop tool, not part of the page.
 GAME_SOURCES := $(filter-out src/app/Sweep.cpp src/app/SweepReport.cpp src/app/RaceResult.cpp \
   src/platform/os/ChildProcess.cpp src/platform/os/Folders.cpp \
@@ -39,14 +39,20 @@ COMMON_FLAGS := -Oz -flto -ffp-contract=off -fexceptions
 GAME_FLAGS := -std=c++20 -fcoroutines-ts -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -Isrc -isystem $(OUT)/include -isystem $(BULLET_SRC) $(EXTRA_GAME_FLAGS)
 # The smaller of emscripten's two allocators: the game allocates little once a level is laid out.
-# No setjmp, no GL error tracking, and the optimiser run to a fixed point: a smaller page.
+# No setjmp, no GL error tracking, no file system (the scene is in the program), and the optimiser
+# run to a fixed point: a smaller page. The renderer asks for no WebGL extension, so none is
+# turned on for it; the page defers no fullscreen or pointer lock request to a user's event; every
+# browser with WebGL2 has TextDecoder. The script reads only the Module fields that the shell sets
+# (web/shell.html: keep the two lists alike).
+PAGE_MODULE_FIELDS := arguments,canvas,print,printErr,onRuntimeInitialized
 LINK_FLAGS := -sSINGLE_FILE=1 -sMINIFY_HTML=0 --shell-file $(OUT)/shell.html -sENVIRONMENT=web \
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc \
-  -sSUPPORT_LONGJMP=0 -sGL_TRACK_ERRORS=0 -sBINARYEN_EXTRA_PASSES=--converge \
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=UTF8ToString \
-  --embed-file $(OUT)/generated/level.json@/assets/scenes/level.json $(EXTRA_LINK_FLAGS)
+  -sSUPPORT_LONGJMP=0 -sGL_TRACK_ERRORS=0 -sBINARYEN_EXTRA_PASSES=--converge -sFILESYSTEM=0 \
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0 \
+  -sTEXTDECODER=2 -sINCOMING_MODULE_JS_API=$(PAGE_MODULE_FIELDS) \
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=UTF8ToString $(EXTRA_LINK_FLAGS)
 
-$(OUT)/snacksprint.html: $(GAME_OBJECTS) $(BULLET_OBJECTS) $(OUT)/shell.html $(OUT)/generated/level.json
+$(OUT)/snacksprint.html: $(GAME_OBJECTS) $(BULLET_OBJECTS) $(OUT)/shell.html
 	$(CXX) $(COMMON_FLAGS) $(GAME_OBJECTS) $(BULLET_OBJECTS) $(LINK_FLAGS) -o $@
 
 # The font's licence travels inside the page, as a comment.
@@ -61,6 +67,11 @@ $(OUT)/generated/level.json: assets/scenes/level.json web/compact-json.py
 	@mkdir -p $(dir $@)
 	$(PYTHON) web/compact-json.py $< $@
 
+# The page has no file system: the scene is built into its program, under the path the native
+# game reads it from, and read from there (platform/web/WebFiles.cpp).
+$(OUT)/generated/PageFiles.cpp: $(OUT)/generated/level.json web/embed-files.py
+	$(PYTHON) web/embed-files.py $@ assets/scenes/level.json=$<
+
 $(OUT)/generated/DejaVuSans-Bold-Subset.ttf: $(FONT) web/web.mk
 	@mkdir -p $(dir $@)
 	$(PYTHON) -m fontTools.subset $< --unicodes=U+0020-007E,U+00D7 --layout-features=kern --drop-tables+=FFTM --no-hinting --output-file=$@
@@ -71,7 +82,7 @@ $(OUT)/generated/EmbeddedFont.cpp: $(OUT)/generated/DejaVuSans-Bold-Subset.ttf c
 # Every object depends on this file too: a change of flags here builds them all again.
 $(OBJ)/generated/%.o: $(OUT)/generated/%.cpp web/web.mk
 	@mkdir -p $(dir $@)
-	$(CXX) $(COMMON_FLAGS) -std=c++20 -c $< -o $@
+	$(CXX) $(COMMON_FLAGS) -std=c++20 -Isrc -MMD -MP -c $< -o $@
 
 $(OBJ)/%.o: %.cpp web/web.mk
 	@mkdir -p $(dir $@)

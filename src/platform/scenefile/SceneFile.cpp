@@ -1,15 +1,14 @@
 #include "platform/scenefile/SceneFile.h"
 
 #include <climits>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
 #include "platform/scenefile/ComponentRegistry.h"
 #include "platform/scenefile/JsonText.h"
+#include "platform/scenefile/TextFile.h"
 
 namespace platform {
 
@@ -411,11 +410,9 @@ void BuildSceneFromText(Scene& scene, const std::string& text, const std::string
 }
 
 void BuildSceneFromFile(Scene& scene, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Throw({path + ": cannot open the file"});
-    std::stringstream text;
-    text << in.rdbuf();
-    BuildSceneFromText(scene, text.str(), path);
+    std::string text;
+    if (!ReadTextFile(path, text)) Throw({path + ": cannot open the file"});
+    BuildSceneFromText(scene, text, path);
 }
 
 void LoadComponentFields(const Scene& scene, Component& component, const std::string& fieldsJson,

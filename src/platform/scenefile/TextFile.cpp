@@ -36,6 +36,7 @@ void LineWriter::NoteFailure() {
     if (_error.empty()) _error = errno != 0 ? std::strerror(errno) : "the file cannot be written";
 }
 
+#ifndef __EMSCRIPTEN__
 bool ReadTextFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -44,6 +45,7 @@ bool ReadTextFile(const std::string& path, std::string& text) {
     text = buffer.str();
     return true;
 }
+#endif
 
 std::string MissingFolderFor(const std::string& path) {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();

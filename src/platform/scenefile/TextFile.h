@@ -23,7 +23,8 @@ private:
     std::string _error;
 };
 
-// Reads a whole text file; false when it cannot be read.
+// Reads a whole text file; false when it cannot be read. The page reads the files built into its
+// program instead (platform/web/WebFiles.cpp): it has no file system.
 bool ReadTextFile(const std::string& path, std::string& text);
 
 // The folder that is to hold path when it does not exist (or is no folder); empty otherwise.

@@ -30,7 +30,18 @@ EM_JS(void, JsShowMessage, (const char* text), {
 EM_JS(void, JsPublishPixels, (int width, int height, int lit, int colours), {
     window.snackSprintPixels = {width: width, height: height, lit: lit, colours: colours};
 });
+
+// The next frame is asked for once this one has run, as long as it asks to go on.
+EM_JS(void, JsRunFrames, (), {
+    const frame = () => {
+        if (!ABORT && _WebPageFrame()) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+});
 // clang-format on
+
+void (*pageFrame)() = nullptr;
+bool framesAsked = false;  // an animation frame is asked for: JsRunFrames's chain goes on
 
 }  // namespace
 
@@ -56,13 +67,17 @@ double WebPage::Seconds() {
 }
 
 void WebPage::RunMainLoop(void (*frame)()) {
-    // The browser calls frame from here on, and main is left without returning: what frame
-    // uses must be static, not on main's stack.
-    emscripten_set_main_loop(frame, 0, 1);
+    // The browser calls frame from the next animation frame on, after main has returned: what
+    // frame uses must be static, not on main's stack. The page's own loop on the browser's
+    // animation frames, not the library's, which brings in its much larger browser support.
+    pageFrame = frame;
+    if (framesAsked) return;
+    framesAsked = true;
+    JsRunFrames();
 }
 
 void WebPage::StopMainLoop() {
-    emscripten_cancel_main_loop();
+    pageFrame = nullptr;
 }
 
 void WebPage::AppendTraceLine(const std::string& line) {
@@ -86,5 +101,12 @@ void WebPage::PublishPixels(int width, int height, int lit, int colours) {
 }
 
 }  // namespace platform
+
+// The page's frame, called by JsRunFrames; false once the loop is stopped.
+extern "C" WEB_PAGE_EXPORT bool WebPageFrame() {
+    if (platform::pageFrame) platform::pageFrame();
+    platform::framesAsked = platform::pageFrame != nullptr;
+    return platform::framesAsked;
+}
 
 #endif
