@@ -196,10 +196,14 @@ void PhysicsWorld::Impl::PlaceStandalone(ColliderEntry& e, BodyEntry* movingWith
     e.body = movingWith;
     e.home = Home::Standalone;
     e.version = o.TransformVersion();
-    world->addCollisionObject(&object, GroupOf(e.layer), AllGroups);
+    // Static colliders rest, asleep, so that each step leaves them alone until they move.
+    if (movingWith) {
+        world->addCollisionObject(&object, GroupOf(e.layer), AllGroups);
+        object.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        AddResting(*world, object, GroupOf(e.layer), AllGroups);
+    }
     TouchLayer(e.layer);
-    // Static colliders sleep, so that each step leaves them alone until they move.
-    object.forceActivationState(movingWith ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
 }
 
 void PhysicsWorld::Impl::FollowStandalone(ColliderEntry& e) {

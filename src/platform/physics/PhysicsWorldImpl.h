@@ -16,6 +16,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 
@@ -261,7 +262,7 @@ struct PhysicsWorld::Impl : ObjectWatcher {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<bullet::StepWorld> world;
     bullet::ObjectPool objectPool;  // outlives the colliders' objects
     // Creation order; a removed collider leaves an empty slot until the next sync compacts.
     std::vector<std::unique_ptr<bullet::ColliderEntry>> colliders;

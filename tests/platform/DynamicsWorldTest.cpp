@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/physics/DynamicsWorld.h"
+
+using platform::bullet::AddResting;
+using platform::bullet::DynamicsWorld;
+
+namespace {
+
+constexpr btScalar Step = 0.02f;
+
+// One world and what it holds: balls dropped on a field of boxes, some of them triggers, a
+// kinematic paddle sweeping through the balls with a trigger riding along, all on the ground.
+// Every object carries its own number, so that two worlds built alike can be compared.
+template <class World>
+struct Rig {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    World world{&dispatcher, &broadphase, &solver, &configuration};
+    btStaticPlaneShape ground{btVector3(0, 1, 0), 0};
+    btBoxShape box{btVector3(0.4f, 0.4f, 0.4f)};
+    btSphereShape ball{0.5f};
+    btBoxShape paddle{btVector3(0.3f, 1, 2)};
+    std::vector<std::unique_ptr<btCollisionObject>> objects;  // by number
+    btRigidBody* sweeper = nullptr;
+    btCollisionObject* rider = nullptr;
+
+    explicit Rig(int boxes) {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.setForceUpdateAllAabbs(false);
+        AddStatic(ground, btVector3(0, 0, 0), false);
+        for (int i = 0; i < boxes; ++i) AddBox(i);
+        for (int i = 0; i < 12; ++i) AddBall(i);
+        sweeper = Add<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &paddle));
+        sweeper->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+        sweeper->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(-3, 1, 0)));
+        world.addRigidBody(sweeper);
+        sweeper->forceActivationState(DISABLE_DEACTIVATION);
+        rider = Add<btCollisionObject>();
+        rider->setCollisionShape(&ball);
+        rider->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        world.addCollisionObject(rider, -1, -1);
+        rider->forceActivationState(DISABLE_DEACTIVATION);
+    }
+    ~Rig() {
+        for (auto& o : objects)
+            if (o && o->getWorldArrayIndex() >= 0) world.removeCollisionObject(o.get());
+    }
+
+    template <class T, class... Args>
+    T* Add(Args&&... args) {
+        auto object = std::make_unique<T>(std::forward<Args>(args)...);
+        object->setUserIndex(static_cast<int>(objects.size()));
+        T* made = object.get();
+        objects.push_back(std::move(object));
+        return made;
+    }
+    void AddStatic(btCollisionShape& shape, const btVector3& at, bool trigger) {
+        btCollisionObject* o = Add<btCollisionObject>();
+        o->setCollisionShape(&shape);
+        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+        o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                             (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+        AddResting(world, *o, -1, -1);
+    }
+    // In rows of 40, 2 apart; every seventh a trigger.
+    void AddBox(int i) {
+        AddStatic(box, btVector3(2.0f * (i % 40) - 39, 0.4f, 2.0f * (i / 40) - 3), i % 7 == 3);
+    }
+    // Above the boxes near the paddle's sweep; every third may fall asleep.
+    void AddBall(int i) {
+        btVector3 inertia;
+        ball.calculateLocalInertia(1, inertia);
+        auto* b =
+            Add<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &ball, inertia));
+        b->setWorldTransform(btTransform(btQuaternion::getIdentity(),
+                                         btVector3(0.9f * i - 5, 2 + 0.3f * i, 0.5f * (i % 3))));
+        b->setLinearVelocity(btVector3(0.2f * (i % 4), 0, -0.3f));
+        world.addRigidBody(b);
+        if (i % 3 != 0) b->forceActivationState(DISABLE_DEACTIVATION);
+    }
+
+    // The paddle and its rider move each step; boxes go and come, a ball leaves and comes back.
+    void Play(int step) {
+        const btTransform at(btQuaternion(btVector3(0, 1, 0), 0.01f * step),
+                             btVector3(-3 + 0.05f * step, 1, 0));
+        sweeper->setWorldTransform(at);
+        rider->setWorldTransform(at);
+        if (step == 60)
+            for (int n = 1; n < 120; n += 6) world.removeCollisionObject(objects[n].get());
+        if (step == 90) {
+            for (int i = 0; i < 8; ++i) AddStatic(box, btVector3(1.5f * i - 6, 0.4f, 0), false);
+            AddBall(12);
+        }
+        if (step == 120) {
+            auto* b = static_cast<btRigidBody*>(objects.back().get());
+            world.removeRigidBody(b);
+            world.addRigidBody(b);
+        }
+        world.stepSimulation(Step, 0);
+    }
+};
+
+bool Same(const btVector3& a, const btVector3& b) {
+    return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
+bool Same(const btTransform& a, const btTransform& b) {
+    return Same(a.getOrigin(), b.getOrigin()) && Same(a.getBasis()[0], b.getBasis()[0]) &&
+           Same(a.getBasis()[1], b.getBasis()[1]) && Same(a.getBasis()[2], b.getBasis()[2]);
+}
+
+bool Same(btScalar a, btScalar b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The first thing in which the two worlds differ, or nothing: their objects in order with
+// everything a step reads or writes on them, their contact points in order, and rays' answers.
+template <class A, class B>
+std::string Difference(Rig<A>& a, Rig<B>& b) {
+    const btCollisionObjectArray& oa = a.world.getCollisionObjectArray();
+    const btCollisionObjectArray& ob = b.world.getCollisionObjectArray();
+    if (oa.size() != ob.size()) return "object count";
+    for (int i = 0; i < oa.size(); ++i) {
+        const btCollisionObject& x = *oa[i];
+        const btCollisionObject& y = *ob[i];
+        const std::string at =
+            "object " + std::to_string(i) + " (#" + std::to_string(x.getUserIndex()) + "): ";
+        if (x.getUserIndex() != y.getUserIndex()) return at + "order";
+        if (!Same(x.getWorldTransform(), y.getWorldTransform())) return at + "transform";
+        if (!Same(x.getInterpolationWorldTransform(), y.getInterpolationWorldTransform()))
+            return at + "interpolation transform";
+        if (x.getActivationState() != y.getActivationState()) return at + "activation";
+        if (x.getIslandTag() != y.getIslandTag()) return at + "island";
+        if (x.getCompanionId() != y.getCompanionId()) return at + "companion";
+        if (!Same(x.getHitFraction(), y.getHitFraction())) return at + "hit fraction";
+        if (!Same(x.getBroadphaseHandle()->m_aabbMin, y.getBroadphaseHandle()->m_aabbMin) ||
+            !Same(x.getBroadphaseHandle()->m_aabbMax, y.getBroadphaseHandle()->m_aabbMax))
+            return at + "bounds";
+        if (const btRigidBody* rx = btRigidBody::upcast(&x)) {
+            const btRigidBody* ry = btRigidBody::upcast(&y);
+            if (!Same(rx->getLinearVelocity(), ry->getLinearVelocity()) ||
+                !Same(rx->getAngularVelocity(), ry->getAngularVelocity()))
+                return at + "velocity";
+        }
+    }
+    if (a.dispatcher.getNumManifolds() != b.dispatcher.getNumManifolds()) return "manifold count";
+    for (int m = 0; m < a.dispatcher.getNumManifolds(); ++m) {
+        const btPersistentManifold& x = *a.dispatcher.getManifoldByIndexInternal(m);
+        const btPersistentManifold& y = *b.dispatcher.getManifoldByIndexInternal(m);
+        const std::string at = "manifold " + std::to_string(m) + ": ";
+        if (x.getBody0()->getUserIndex() != y.getBody0()->getUserIndex() ||
+            x.getBody1()->getUserIndex() != y.getBody1()->getUserIndex())
+            return at + "bodies";
+        if (x.getNumContacts() != y.getNumContacts()) return at + "contact count";
+        for (int c = 0; c < x.getNumContacts(); ++c) {
+            const btManifoldPoint& p = x.getContactPoint(c);
+            const btManifoldPoint& q = y.getContactPoint(c);
+            if (!Same(p.m_positionWorldOnB, q.m_positionWorldOnB) ||
+                !Same(p.m_normalWorldOnB, q.m_normalWorldOnB) ||
+                !Same(p.m_distance1, q.m_distance1) ||
+                !Same(p.m_appliedImpulse, q.m_appliedImpulse))
+                return at + "contact " + std::to_string(c);
+        }
+    }
+    for (int r = 0; r < 8; ++r) {
+        const btVector3 from(-8 + 2.1f * r, 5, 0.3f * r - 1);
+        const btVector3 to = from + btVector3(0.5f, -10, 0.2f * r);
+        btCollisionWorld::ClosestRayResultCallback x(from, to), y(from, to);
+        a.world.rayTest(from, to, x);
+        b.world.rayTest(from, to, y);
+        const std::string at = "ray " + std::to_string(r) + ": ";
+        if (x.hasHit() != y.hasHit()) return at + "hit";
+        if (x.hasHit() &&
+            (x.m_collisionObject->getUserIndex() != y.m_collisionObject->getUserIndex() ||
+             !Same(x.m_closestHitFraction, y.m_closestHitFraction) ||
+             !Same(x.m_hitNormalWorld, y.m_hitNormalWorld)))
+            return at + "answer";
+    }
+    return "";
+}
+
+struct WorldCase {
+    const char* name;
+    int boxes;
+    int bulletFixedUpdates;  // Bullet's share of its fixed tree reworked a step, in percent
+};
+
+// Bullet's world walks every object each step; the engine's only those that are not resting.
+// With a level's few hundred colliders Bullet's own world is the reference as it comes; with
+// thousands, it reworks its tree of still objects by one pass a step, as the engine's does.
+TEST(DynamicsWorld, StepsBitForBitAsBulletsOwnWorld) {
+    const WorldCase cases[] = {{"as many as a level", 300, 1}, {"thousands", 1500, 0}};
+    for (const WorldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig<btDiscreteDynamicsWorld> bullet(c.boxes);
+        bullet.broadphase.m_fupdates = c.bulletFixedUpdates;
+        Rig<DynamicsWorld> engine(c.boxes);
+        EXPECT_EQ(engine.world.MoverCount(), 14u) << "12 balls, the paddle and its rider";
+        for (int step = 0; step < 180; ++step) {
+            bullet.Play(step);
+            engine.Play(step);
+            const std::string difference = Difference(bullet, engine);
+            ASSERT_EQ(difference, "") << "after step " << step;
+        }
+        EXPECT_EQ(engine.world.MoverCount(), 15u) << "a ball came";
+        int touching = 0, asleep = 0;
+        for (int m = 0; m < engine.dispatcher.getNumManifolds(); ++m)
+            touching += engine.dispatcher.getManifoldByIndexInternal(m)->getNumContacts() > 0;
+        for (int i = 0; i < engine.world.getNumCollisionObjects(); ++i) {
+            const btCollisionObject* o = engine.world.getCollisionObjectArray()[i];
+            asleep += !o->isStaticObject() && o->getActivationState() == ISLAND_SLEEPING;
+        }
+        EXPECT_GT(touching, 10) << "the balls lie on the boxes and the ground";
+        EXPECT_GT(asleep, 0) << "balls that may sleep fell asleep";
+    }
+}
+
+}  // namespace
