@@ -8,10 +8,19 @@
 
 #include "platform/physics/DynamicsWorld.h"
 
-using platform::bullet::AddResting;
 using platform::bullet::DynamicsWorld;
 
 namespace {
+
+// A static object into a world, asleep: Bullet's own world takes it as any other object, the
+// engine's is told that it rests.
+void AddResting(btDiscreteDynamicsWorld& world, btCollisionObject& object, int group, int mask) {
+    world.addCollisionObject(&object, group, mask);
+    object.forceActivationState(ISLAND_SLEEPING);
+}
+void AddResting(DynamicsWorld& world, btCollisionObject& object, int group, int mask) {
+    world.AddResting(&object, group, mask);
+}
 
 constexpr btScalar Step = 0.02f;
 

@@ -53,24 +53,4 @@ private:
     std::vector<btCollisionObject*> _fresh;   // resting, not yet through a step's islands
 };
 
-// The page plays levels only, whose hundred-odd objects Bullet walks in no time, and every
-// kilobyte of it counts: it steps Bullet's own world, which computes the same as the one above
-// (whose table of virtual functions and walks would add about 1.8 KB to it).
-#ifdef __EMSCRIPTEN__
-using StepWorld = btDiscreteDynamicsWorld;
-#else
-using StepWorld = DynamicsWorld;
-#endif
-
-// A static object into the world, asleep, so that each step leaves it alone; when it moves, its
-// bounds are the mover's to update (updateSingleAabb).
-inline void AddResting(btDiscreteDynamicsWorld& world, btCollisionObject& object, int group,
-                       int mask) {
-    world.addCollisionObject(&object, group, mask);
-    object.forceActivationState(ISLAND_SLEEPING);
-}
-inline void AddResting(DynamicsWorld& world, btCollisionObject& object, int group, int mask) {
-    world.AddResting(&object, group, mask);
-}
-
 }  // namespace platform::bullet

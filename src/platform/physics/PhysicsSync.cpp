@@ -201,7 +201,7 @@ void PhysicsWorld::Impl::PlaceStandalone(ColliderEntry& e, BodyEntry* movingWith
         world->addCollisionObject(&object, GroupOf(e.layer), AllGroups);
         object.forceActivationState(DISABLE_DEACTIVATION);
     } else {
-        AddResting(*world, object, GroupOf(e.layer), AllGroups);
+        world->AddResting(&object, GroupOf(e.layer), AllGroups);
     }
     TouchLayer(e.layer);
 }

@@ -29,8 +29,8 @@ PhysicsWorld::Impl::Impl() {
     broadphase = std::make_unique<btDbvtBroadphase>();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<StepWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                        configuration.get());
+    world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                            configuration.get());
     world->setGravity(btVector3(0, PhysicsWorld::Gravity, 0));
     // Static objects keep their bounds until they move; the sync updates those that do.
     world->setForceUpdateAllAabbs(false);

@@ -208,7 +208,7 @@ struct KeptRay {
     }
 };
 
-struct PhysicsWorld::Impl : ObjectWatcher {
+struct PhysicsWorld::Impl final : ObjectWatcher {
     Impl();
     ~Impl();
 
@@ -262,7 +262,7 @@ struct PhysicsWorld::Impl : ObjectWatcher {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<bullet::StepWorld> world;
+    std::unique_ptr<bullet::DynamicsWorld> world;
     bullet::ObjectPool objectPool;  // outlives the colliders' objects
     // Creation order; a removed collider leaves an empty slot until the next sync compacts.
     std::vector<std::unique_ptr<bullet::ColliderEntry>> colliders;
