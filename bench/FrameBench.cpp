@@ -23,6 +23,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/ConvexMeshes.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/PairFilter.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
@@ -349,20 +350,6 @@ const LevelBodies& LevelAtWarmUp() {
     return level;
 }
 
-// The engine's filter: pairs of objects that never move on their own are never tested.
-struct MovingPairsOnly : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
-        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
-            !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
-            return false;
-        const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
-        const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
-        if (oa->hasContactResponse() && ob->hasContactResponse())
-            return !(oa->isStaticOrKinematicObject() && ob->isStaticOrKinematicObject());
-        return true;
-    }
-};
-
 class RawWorld {
 public:
     explicit RawWorld(const LevelBodies& level);
@@ -374,7 +361,7 @@ public:
 private:
     btCollisionShape* MakeShape(const ShapeRecipe& s);
 
-    MovingPairsOnly _filter;
+    bullet::MovingPairsOnly _filter;
     std::vector<std::unique_ptr<btCollisionShape>> _shapes;
     std::vector<std::unique_ptr<btCollisionObject>> _objects;  // bodies too, in adding order
     std::vector<btRigidBody*> _bodies;                         // in the level's order

@@ -36,6 +36,11 @@ float SizeOf(const PlayerController& player) {
 
 }  // namespace
 
+uint32_t LevelController::BorderLayers() {
+    static const uint32_t borders = Layers::Mask({"Border"});  // a layer keeps its number
+    return borders;
+}
+
 // The borders never move in a race, yet the width is asked for by every racer in every physics
 // step and by the autoplay finger: the last answers are kept, for as long as the physics world
 // says rays on the "Border" layer would still give them. Its stamp is never the same for two
@@ -51,7 +56,7 @@ float LevelController::GetGroundWidthFor(float z) {
     static size_t keptCount = 0;
     static size_t nextSlot = 0;
 
-    static const uint32_t borders = Layers::Mask({"Border"});  // a layer keeps its number
+    const uint32_t borders = BorderLayers();
     const uint64_t stamp = Physics::LayerStamp(borders);
     if (stamp != keptStamp) {
         keptStamp = stamp;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ public:
     static constexpr float MaxYaw = -60;            // degrees
 
     static float GetGroundWidthFor(float z);  // measured sideways against the "Border" layer
+    static uint32_t BorderLayers();           // the mask of the "Border" layer
 
     platform::Routine Generate();
     void CreateFood(const platform::Vector3& position, float size);

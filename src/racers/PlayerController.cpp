@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "finish/FinishController.h"
+#include "level/LevelController.h"
 #include "platform/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Layers.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
@@ -233,10 +233,9 @@ void PlayerController::ReturnInsideBorders() {
     const Vector3 position = Owner().Position();
     const Vector3 middle(0, 0, position.z);
     const Vector3 side = position.x > 0 ? Vector3::Right() : Vector3::Left();
-    // A layer keeps its number once given, so the name is looked up once.
-    static const uint32_t Borders = Layers::Mask({"Border"});
     RaycastHit border;
-    if (!Physics::Raycast(middle, side, border, Physics::Infinity, Borders)) return;
+    if (!Physics::Raycast(middle, side, border, Physics::Infinity, LevelController::BorderLayers()))
+        return;
     if (std::fabs(position.x) <= border.distance) return;
     const float inside = std::max(border.distance - Owner().LocalScale().x * 0.5f, 0.0f);
     Owner().SetPosition(Vector3(position.x > 0 ? inside : -inside, position.y, position.z));

@@ -164,7 +164,7 @@ Scene::TypeIndex& Scene::IndexOf() const {
     if (!index.matches) {
         index.matches = [](Component* c) { return dynamic_cast<T*>(c) != nullptr; };
         for (Component* c : _components)
-            if (index.matches(c)) index.items.push_back(c);
+            if (index.Takes(*c)) index.items.push_back(c);
     }
     return index;
 }

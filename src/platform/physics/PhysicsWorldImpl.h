@@ -17,6 +17,7 @@
 #include "platform/core/Layers.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/DynamicsWorld.h"
+#include "platform/physics/PairFilter.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 
@@ -147,22 +148,6 @@ struct Pair {
     }
     bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
     bool Has(const ColliderEntry* e) const { return a == e || b == e; }
-};
-
-// Pairs of solid objects that never move on their own (food, borders, the ground, kinematic
-// bodies) are never needed; left in, thousands of resting items fill the pair cache, and every
-// removal walks all of it.
-struct MovingPairsOnly : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
-        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
-            !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
-            return false;
-        const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
-        const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
-        if (oa->hasContactResponse() && ob->hasContactResponse())  // triggers see everything
-            return !(oa->isStaticOrKinematicObject() && ob->isStaticOrKinematicObject());
-        return true;
-    }
 };
 
 // The collider's shape, unscaled; ApplyScaling gives it its object's scale.
