@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
             return 2;
         }
 #endif
+        options.headless = true;  // from here on the run has no window, asked for or not
         app::RunnerServices services;
 #ifdef SNACK_HAVE_RENDERER
         services.view = drawing.get();
