@@ -31,7 +31,7 @@ const char* const UsageText =
     "  --data-dir DIR      keep saved progress and analytics in DIR. Without it a window\n"
     "                      keeps the player's save in $SNACKSPRINT_DATA_DIR,\n"
     "                      $XDG_DATA_HOME/snacksprint or ~/.local/share/snacksprint, and a\n"
-    "                      headless run starts from an empty store and writes nothing there,\n"
+    "                      headless run starts from an empty store and saves nothing,\n"
     "                      so the same seed always plays the same level\n"
     "  --set 'OBJECT:Component.field=VALUE'\n"
     "                      set one value of the scene for this run, checked as the scene\n"
