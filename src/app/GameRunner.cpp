@@ -93,13 +93,24 @@ bool GameRunner::SetUp(std::string& error) {
     ShowDiagnostics(_options.verbose);
     std::unique_ptr<ScriptedInput> script;
     if (!_options.inputPath.empty()) script = ScriptedInput::FromFile(_options.inputPath);
-    // A recorded race brings the seed it was played with, unless another is asked for.
-    if (!_options.seed && script && script->Seed()) _options.seed = script->Seed();
+    // A recorded race brings the seed it was played with; another seed would play another race.
+    if (script && script->Seed()) {
+        if (_options.seed && *_options.seed != *script->Seed()) {
+            error = "--seed " + std::to_string(*_options.seed) + ": " + _options.inputPath +
+                    " was recorded with seed " + std::to_string(*script->Seed()) +
+                    "; a replay plays the recorded seed (leave out --seed)";
+            return false;
+        }
+        _options.seed = script->Seed();
+    }
     const uint64_t seed = _options.seed ? *_options.seed : Random::SeedFromClock();
     Random::Seed(seed);
 
     _engine = std::make_unique<Engine>();
-    const bool ownFiles = !_services.settings || !_services.analytics;
+    // A headless run with no data folder of its own starts from an empty store and keeps nothing:
+    // the same seed plays the same level every time, and the player's save is left alone.
+    const bool keepsNothing = _options.headless && _options.dataDir.empty();
+    const bool ownFiles = (!_services.settings || !_services.analytics) && !keepsNothing;
     const std::string dataDir = !ownFiles                  ? std::string()
                                 : _options.dataDir.empty() ? Settings::DefaultDataDir()
                                                            : _options.dataDir;
@@ -111,12 +122,15 @@ bool GameRunner::SetUp(std::string& error) {
         return false;
     }
     if (ownFiles) Settings::EnsureDir(dataDir);
-    _engine->SetSettings(_services.settings
-                             ? std::move(_services.settings)
-                             : std::make_unique<Settings>(dataDir + "/settings.json"));
-    auto analytics = std::make_unique<ObservedAnalytics>(
-        _services.analytics ? std::move(_services.analytics)
-                            : std::make_unique<FileAnalytics>(dataDir + "/analytics.jsonl"));
+    _engine->SetSettings(_services.settings ? std::move(_services.settings)
+                         : keepsNothing     ? std::make_unique<Settings>("")
+                                        : std::make_unique<Settings>(dataDir + "/settings.json"));
+    std::unique_ptr<Analytics> sink;
+    if (_services.analytics)
+        sink = std::move(_services.analytics);
+    else if (!keepsNothing)
+        sink = std::make_unique<FileAnalytics>(dataDir + "/analytics.jsonl");
+    auto analytics = std::make_unique<ObservedAnalytics>(std::move(sink));
     _analytics = analytics.get();
     _engine->SetAnalytics(std::move(analytics));
 

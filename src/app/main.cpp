@@ -101,7 +101,10 @@ int main(int argc, char** argv) {
         if (!options.checkScenePath.empty())
             return CheckScene(options.checkScenePath, options.sceneSets);
         if (options.scenePath.empty()) options.scenePath = SNACK_ASSETS_DIR "/scenes/level.json";
-        if (!options.raceResultPath.empty()) return app::RunAndRecordRaces(options);
+        if (!options.raceResultPath.empty()) {
+            options.headless = true;  // a sweep's race: never in a window
+            return app::RunAndRecordRaces(options);
+        }
 #ifdef SNACK_HAVE_RENDERER
         if (!options.headless && platform::GameWindow::DisplayPresent()) {
             const int result = app::PlayInWindow(options, draw);
@@ -120,6 +123,7 @@ int main(int argc, char** argv) {
             return 2;
         }
 #endif
+        options.headless = true;  // from here on the run has no window, asked for or not
         app::RunnerServices services;
 #ifdef SNACK_HAVE_RENDERER
         services.view = drawing.get();

@@ -6,6 +6,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -94,6 +95,40 @@ TEST_F(RecordReplay, HeadlessRacesReplayToTheSameTrace) {
         const std::string trace = ReadAll(o.tracePath);
         ASSERT_NE(trace.find(R"("t":"screen")"), std::string::npos) << c.name << " ends a level";
         EXPECT_EQ(Replay(o.recordPath), trace) << c.name;
+    }
+}
+
+TEST_F(RecordReplay, AReplayRefusesASeedOtherThanItsRecordings) {
+    app::RunOptions o = Options("seeded");
+    o.seed = 3;
+    o.autoplay = true;
+    o.frames = 200;
+    ASSERT_EQ(app::GameRunner(o).Run(), 0);
+    const std::string trace = ReadAll(o.tracePath);
+    struct Case {
+        std::optional<uint64_t> seed;
+        int exitCode;
+    };
+    for (const Case& c : {Case{std::nullopt, 0}, Case{3, 0}, Case{6, 2}}) {
+        SCOPED_TRACE(c.seed ? std::to_string(*c.seed) : "no seed");
+        app::RunOptions replay = Options("replay");
+        replay.inputPath = o.recordPath;
+        replay.recordPath.clear();
+        replay.seed = c.seed;
+        replay.frames = o.frames;
+        fs::remove(replay.tracePath);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app::GameRunner(replay).Run(), c.exitCode);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.exitCode == 0) {
+            EXPECT_EQ(said, "");
+            EXPECT_TRUE(ReadAll(replay.tracePath) == trace) << "the replay's trace differs";
+        } else {
+            EXPECT_EQ(said, "snacksprint: --seed 6: " + o.recordPath +
+                                " was recorded with seed 3; a replay plays the recorded seed "
+                                "(leave out --seed)\n");
+            EXPECT_FALSE(fs::exists(replay.tracePath)) << "a refused replay traces nothing";
+        }
     }
 }
 

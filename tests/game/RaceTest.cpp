@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -296,6 +299,75 @@ TEST_F(Race, ProgressAndTheTutorialFlagSurviveARestartAndReplaysMatchAcrossProce
                 (dir / "p2.jsonl").string() + " " + LevelPath,
             code);
     EXPECT_EQ(ReadAll((dir / "p1.jsonl").string()), ReadAll((dir / "p2.jsonl").string()));
+}
+
+// Every file under dir with its contents, to see that a run changed nothing there.
+std::map<std::string, std::string> FilesUnder(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        files[fs::relative(entry.path(), dir).string()] =
+            entry.is_regular_file() ? ReadAll(entry.path().string()) : "(folder)";
+    return files;
+}
+
+TEST_F(Race, AHeadlessRunWithoutADataFolderLeavesThePlayersSaveAloneAndAWindowKeepsIt) {
+    // The player's save at level 5 in each place a window would look for it.
+    const fs::path own = dir / "own", xdg = dir / "xdg" / "snacksprint",
+                   home = dir / "home" / ".local" / "share" / "snacksprint";
+    for (const fs::path& save : {own, xdg, home}) {
+        fs::create_directories(save);
+        std::ofstream(save / "settings.json") << R"({"LevelNum": 5, "TutorialPassed": 1})";
+    }
+    const std::string env = "SNACKSPRINT_DATA_DIR=" + own.string() +
+                            " XDG_DATA_HOME=" + (dir / "xdg").string() +
+                            " HOME=" + (dir / "home").string() + " ";
+    const std::map<std::string, std::string> before = FilesUnder(dir);
+    const fs::path traces = testing_support::FreshTestFolder("snack-race-traces-");
+    std::string summaries[2];
+    for (int run = 0; run < 2; ++run) {
+        int code = -1;
+        summaries[run] = testing_support::CommandOutput(
+            env + SNACK_APP_PATH + " --headless --autoplay --quiet --seed 1 --trace " +
+                (traces / ("t" + std::to_string(run) + ".jsonl")).string() + " " + LevelPath +
+                " 2>&1",
+            code);
+        ASSERT_EQ(code, 0) << summaries[run];
+    }
+    EXPECT_NE(summaries[0].find(R"({"level":1,"outcome":"win")"), std::string::npos)
+        << "an empty store starts at level 1: " << summaries[0];
+    EXPECT_EQ(summaries[0], summaries[1]);
+    const std::string trace = ReadAll((traces / "t0.jsonl").string());
+    EXPECT_NE(trace.find(R"("level":"Level_1")"), std::string::npos);
+    EXPECT_TRUE(trace == ReadAll((traces / "t1.jsonl").string())) << "the two traces differ";
+    EXPECT_EQ(FilesUnder(dir), before) << "no save, analytics or folder written";
+    fs::remove_all(traces);
+
+    // A window's run, with no data folder given either, plays on from the player's save.
+    const std::string saved[] = {"SNACKSPRINT_DATA_DIR", "XDG_DATA_HOME", "HOME"};
+    std::map<std::string, std::optional<std::string>> previous;
+    for (const std::string& name : saved)
+        if (const char* value = std::getenv(name.c_str()))
+            previous[name] = value;
+        else
+            previous[name] = std::nullopt;
+    setenv("SNACKSPRINT_DATA_DIR", own.c_str(), 1);
+    app::RunOptions window = Options(1);
+    window.headless = false;
+    window.dataDir.clear();
+    window.frames = 60;
+    app::GameRunner runner(window);
+    testing::internal::CaptureStdout();
+    const int code = runner.Run();
+    testing::internal::GetCapturedStdout();
+    for (const auto& [name, value] : previous)
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(runner.Summaries().size(), 1u);
+    EXPECT_EQ(runner.Summaries()[0].level, 5);
+    EXPECT_NE(ReadAll((own / "analytics.jsonl").string()).find("Level_5"), std::string::npos);
 }
 
 TEST_F(Race, TheSummaryReportsTheLevelThatIsStoredWhenASaveFailsOrCannotAdvance) {

@@ -39,6 +39,25 @@ TEST(SpeakerOutput, WithoutADeviceTheWindowIsToldWhyAndPlaysSilent) {
     EXPECT_FALSE(error.empty());
 }
 
+// A device that cannot open is the window's one line ("no sound: ..."), not the sound
+// library's own lines on stderr as well.
+TEST(SpeakerOutput, ADeviceThatCannotOpenIsToldOnceWithNothingOnStderr) {
+    AudioDriver alsa("alsa");
+    const char* old = std::getenv("AUDIODEV");
+    const std::string oldDevice = old ? old : "";
+    setenv("AUDIODEV", "snacksprint-no-such-device", 1);
+    std::string error;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SpeakerOutput::Open(error), nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (old)
+        setenv("AUDIODEV", oldDevice.c_str(), 1);
+    else
+        unsetenv("AUDIODEV");
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(said, "");
+}
+
 // Two seconds of game written at once, far faster than they play: the sound never lags the
 // game by more than a quarter of a second, a frame and the cushion.
 TEST(SpeakerOutput, KeepsTheSoundCloseBehindTheGame) {

@@ -2,14 +2,38 @@
 
 #include <SDL.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "platform/os/SdlLibrary.h"
+#include "platform/os/SharedLibrary.h"
 
 namespace platform {
 
+namespace {
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints its own lines on stderr (eight of them for a machine with no sound card) before
+// SDL gets to say that the device did not open, which the window then reports in one line. The
+// handler is set on the library that SDL's audio opens too: one copy per process, kept open.
+void QuietAlsaMessages() {
+    static SharedLibrary alsa({"libasound.so.2"});
+    std::string missing;
+    if (!alsa.Open(missing)) return;  // no ALSA here, so nothing of it to quiet
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    try {
+        alsa.Find<int (*)(ErrorHandler)>("snd_lib_error_set_handler")(&IgnoreAlsaError);
+    } catch (const std::runtime_error&) {
+        // An ALSA without the call speaks as it always has.
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<SpeakerOutput> SpeakerOutput::Open(std::string& error) {
     if (!OpenSdlLibrary(error)) return nullptr;
+    QuietAlsaMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

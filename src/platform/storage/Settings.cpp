@@ -141,7 +141,10 @@ bool Settings::Flush() {
         Log("Settings: cannot write " + _storage->Name());
         return false;
     }
-    if (_path.empty()) return true;  // a store kept in memory only
+    if (_path.empty()) {  // a store kept in memory only holds what it was last given
+        _stored = _values;
+        return true;
+    }
     const fs::path parent = fs::path(_path).parent_path();
     std::error_code error;
     if (!parent.empty()) fs::create_directories(parent, error);
