@@ -46,6 +46,35 @@ const char* const NoGraphicsMessage =
     "This browser cannot show the game's 3D graphics (it gives the page no WebGL 2). Try "
     "another browser, or turn on hardware acceleration in this one's settings.";
 
+// While the player's progress is not being saved, the page says so, and what it means for them.
+void TellSaveProblem(platform::WebStorage::Problem problem) {
+    using Problem = platform::WebStorage::Problem;
+    const char* const You = " You can keep playing";
+    switch (problem) {
+        case Problem::None:
+            WebPage::ShowNotice("");
+            break;
+        case Problem::Full:
+            WebPage::ShowNotice(
+                std::string("Your progress is not being saved: this browser's storage "
+                            "for the game is full.") +
+                You + "; it is saved again once there is room.");
+            break;
+        case Problem::Blocked:
+            WebPage::ShowNotice(
+                std::string("Your progress is not being saved: this browser does not "
+                            "let the game keep anything here.") +
+                You + ", but your level is gone when you leave.");
+            break;
+        case Problem::UnreadableKept:
+            WebPage::ShowNotice(std::string("Your saved progress could not be read, and this "
+                                            "browser's storage has no room to keep a copy of it, "
+                                            "so it is left as it is.") +
+                                You + ", but new levels will not be saved until there is room.");
+            break;
+    }
+}
+
 // The options' messages name them as the command line does ("--seed needs ..."); the page's
 // link names them as its query does.
 std::string LinkProblem(std::string error) {
@@ -266,8 +295,10 @@ WEB_PAGE_EXPORT void SnackSamplePixels() {
     page.drawing.SamplePixels();
 }
 
-WEB_PAGE_EXPORT int SnackStoredLevel() {
-    return platform::Store::StoredInt(game::GameController::LevelNumKey, 1);
+// NaN when no game has read the storage (the link was refused).
+WEB_PAGE_EXPORT double SnackStoredLevel() {
+    Engine* engine = Engine::CurrentOrNull();
+    return engine ? engine->GetSettings().StoredInt(game::GameController::LevelNumKey, 1) : NAN;
 }
 
 WEB_PAGE_EXPORT int SnackLevelsFinished() {
@@ -334,8 +365,8 @@ int main(int argc, char** argv) {
     platform::SetLogSink([](const std::string& line) { std::printf("%s\n", line.c_str()); });
     app::RegisterGameComponents();
     app::RunnerServices services;
-    services.settings =
-        std::make_unique<platform::Settings>(std::make_unique<platform::WebStorage>());
+    services.settings = std::make_unique<platform::Settings>(
+        std::make_unique<platform::WebStorage>(platform::WebStorage::DefaultKey, TellSaveProblem));
     services.analytics = std::make_unique<platform::WebAnalytics>();
     services.personInput = std::make_unique<platform::WebInput>();
     services.record = pageOptions.record;
