@@ -46,33 +46,20 @@ const char* const NoGraphicsMessage =
     "This browser cannot show the game's 3D graphics (it gives the page no WebGL 2). Try "
     "another browser, or turn on hardware acceleration in this one's settings.";
 
-// While the player's progress is not being saved, the page says so, and what it means for them.
+// While the player's progress is not being saved, the page says so, in a line or two below the
+// race.
 void TellSaveProblem(platform::WebStorage::Problem problem) {
     using Problem = platform::WebStorage::Problem;
-    const char* const You = " You can keep playing";
-    switch (problem) {
-        case Problem::None:
-            WebPage::ShowNotice("");
-            break;
-        case Problem::Full:
-            WebPage::ShowNotice(
-                std::string("Your progress is not being saved: this browser's storage "
-                            "for the game is full.") +
-                You + "; it is saved again once there is room.");
-            break;
-        case Problem::Blocked:
-            WebPage::ShowNotice(
-                std::string("Your progress is not being saved: this browser does not "
-                            "let the game keep anything here.") +
-                You + ", but your level is gone when you leave.");
-            break;
-        case Problem::UnreadableKept:
-            WebPage::ShowNotice(std::string("Your saved progress could not be read, and this "
-                                            "browser's storage has no room to keep a copy of it, "
-                                            "so it is left as it is.") +
-                                You + ", but new levels will not be saved until there is room.");
-            break;
-    }
+    const char* text = "";
+    if (problem == Problem::Full)
+        text = "Your progress is not being saved: this browser's storage is full.";
+    if (problem == Problem::Blocked)
+        text = "Your progress is not being saved: this browser lets the game keep nothing.";
+    if (problem == Problem::UnreadableKept)
+        text =
+            "Your saved game could not be read and is kept as it was; new progress is not saved "
+            "while storage is full.";
+    WebPage::ShowNotice(text);
 }
 
 // The options' messages name them as the command line does ("--seed needs ..."); the page's

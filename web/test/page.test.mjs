@@ -527,7 +527,7 @@ describe("the browser page", () => {
     });
     // The player knows before playing that nothing will be kept.
     await waitForFrames(page, 5);
-    assert.match(await shownNotice(page), /could not be read.*left as it is.*will not be saved/);
+    assert.match(await shownNotice(page), /could not be read.*kept as it was.*not saved/);
     await page.waitForFunction(() => window.snackSprintOver === true, null, { timeout: 60000 });
     const end = await page.evaluate(() => ({
       outcome: window.snackSprint.lastOutcome(),
@@ -535,7 +535,7 @@ describe("the browser page", () => {
     }));
     assert.equal(end.outcome, "win", "the win tried to save level 2");
     assert.equal(end.kept, record, "the record is not written over");
-    assert.match(await shownNotice(page), /will not be saved/);
+    assert.match(await shownNotice(page), /could not be read/);
     assert.deepEqual(errors, []);
 
     // Once there is room, the next visit sets it aside and saves anew.
@@ -575,7 +575,7 @@ describe("the browser page", () => {
     const state = await first.jsonValue();
     assert.equal(state.outcome, "win");
     assert.equal(state.settings, record, "level 7 stays stored");
-    assert.match(state.notice, /not being saved.*storage for the game is full/);
+    assert.match(state.notice, /not being saved.*storage is full/);
 
     await page.waitForFunction(() => window.snackSprintOver === true, null, { timeout: 60000 });
     const end = await page.evaluate(() => ({
@@ -600,7 +600,7 @@ describe("the browser page", () => {
     const { context, page, errors } = await openPhone("?seed=1&autoplay=1&levels=1&speed=20", { initScript: blocked });
     await page.waitForFunction(() => window.snackSprintOver === true, null, { timeout: 60000 });
     assert.equal(await page.evaluate(() => window.snackSprint.lastOutcome()), "win");
-    assert.match(await shownNotice(page), /not being saved.*does not let the game keep anything/);
+    assert.match(await shownNotice(page), /not being saved.*keep nothing/);
     assert.deepEqual(errors, []);
     await context.close();
   });
