@@ -15,20 +15,18 @@ namespace platform {
 
 namespace {
 
-// Local storage throws when the page's storage is blocked; that reads as nothing stored. The
-// size goes with the text: a NUL inside it is part of what is stored.
+// Local storage throws when the page's storage is blocked; that reads as nothing stored.
 // clang-format off
-EM_JS(char*, ReadLocalItem, (const char* key, int* size), {
+EM_JS(char*, ReadLocalItem, (const char* key), {
     let text = null;
     try {
         text = window.localStorage.getItem(UTF8ToString(key));
     } catch (e) {
     }
     if (text === null) return 0;
-    const length = lengthBytesUTF8(text);
-    const copy = _malloc(length + 1);
-    stringToUTF8(text, copy, length + 1);
-    HEAP32[size >> 2] = length;
+    const size = lengthBytesUTF8(text) + 1;
+    const copy = _malloc(size);
+    stringToUTF8(text, copy, size);
     return copy;
 });
 
@@ -113,10 +111,9 @@ WebStorage::WebStorage(std::string key, ProblemHandler onProblem)
     : _key(std::move(key)), _onProblem(onProblem) {}
 
 std::optional<std::string> WebStorage::Read() const {
-    int size = 0;
-    char* text = ReadLocalItem(_key.c_str(), &size);
+    char* text = ReadLocalItem(_key.c_str());
     if (text == nullptr) return std::nullopt;
-    std::string copy(text, static_cast<size_t>(size));
+    std::string copy(text);
     std::free(text);
     return copy;
 }
