@@ -46,6 +46,22 @@ const char* const NoGraphicsMessage =
     "This browser cannot show the game's 3D graphics (it gives the page no WebGL 2). Try "
     "another browser, or turn on hardware acceleration in this one's settings.";
 
+// While the player's progress is not being saved, the page says so, in a line or two below the
+// race.
+void TellSaveProblem(platform::WebStorage::Problem problem) {
+    using Problem = platform::WebStorage::Problem;
+    const char* text = "";
+    if (problem == Problem::Full)
+        text = "Your progress is not being saved: this browser's storage is full.";
+    if (problem == Problem::Blocked)
+        text = "Your progress is not being saved: this browser lets the game keep nothing.";
+    if (problem == Problem::UnreadableKept)
+        text =
+            "Your saved game could not be read and is kept as it was; new progress is not saved "
+            "while storage is full.";
+    WebPage::ShowNotice(text);
+}
+
 // The options' messages name them as the command line does ("--seed needs ..."); the page's
 // link names them as its query does.
 std::string LinkProblem(std::string error) {
@@ -266,8 +282,10 @@ WEB_PAGE_EXPORT void SnackSamplePixels() {
     page.drawing.SamplePixels();
 }
 
-WEB_PAGE_EXPORT int SnackStoredLevel() {
-    return platform::Store::StoredInt(game::GameController::LevelNumKey, 1);
+// NaN when no game has read the storage (the link was refused).
+WEB_PAGE_EXPORT double SnackStoredLevel() {
+    Engine* engine = Engine::CurrentOrNull();
+    return engine ? engine->GetSettings().StoredInt(game::GameController::LevelNumKey, 1) : NAN;
 }
 
 WEB_PAGE_EXPORT int SnackLevelsFinished() {
@@ -334,8 +352,8 @@ int main(int argc, char** argv) {
     platform::SetLogSink([](const std::string& line) { std::printf("%s\n", line.c_str()); });
     app::RegisterGameComponents();
     app::RunnerServices services;
-    services.settings =
-        std::make_unique<platform::Settings>(std::make_unique<platform::WebStorage>());
+    services.settings = std::make_unique<platform::Settings>(
+        std::make_unique<platform::WebStorage>(platform::WebStorage::DefaultKey, TellSaveProblem));
     services.analytics = std::make_unique<platform::WebAnalytics>();
     services.personInput = std::make_unique<platform::WebInput>();
     services.record = pageOptions.record;

@@ -1,6 +1,7 @@
 // The browser page in Debian's Chromium, headless, served from 127.0.0.1 by a server of the
 // test's own: the game starts and draws, a touch drag steers the player's racer, an autoplay
-// level reaches its end screen, and the advanced level number outlives a reload.
+// level reaches its end screen, the advanced level number outlives a reload, and a storage that is
+// full or holds what cannot be read never costs the player a level.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -37,7 +38,13 @@ before(async () => {
   const page = readFileSync(pagePath);
   server = createServer((req, res) => {
     requests.push(req.url);
-    if (new URL(req.url, "http://127.0.0.1").pathname !== "/") {
+    const path = new URL(req.url, "http://127.0.0.1").pathname;
+    // An empty page of the game's origin, where a test sets up the storage before the game reads it.
+    if (path === "/blank") {
+      res.writeHead(200, { "content-type": "text/html; charset=utf-8" }).end('<!doctype html><title>blank</title><link rel="icon" href="data:,">');
+      return;
+    }
+    if (path !== "/") {
       res.writeHead(404).end();
       return;
     }
@@ -66,7 +73,8 @@ after(async () => {
 });
 
 // A phone in portrait: touch, a pixel ratio of 2 unless another is asked for.
-async function openPhone(query, { initScript, viewport = { width: 360, height: 640 }, pixelRatio = 2 } = {}) {
+// With `storage`, the origin's storage is set up first (prepareStorage).
+async function openPhone(query, { initScript, viewport = { width: 360, height: 640 }, pixelRatio = 2, storage } = {}) {
   const context = await browser.newContext({
     viewport,
     deviceScaleFactor: pixelRatio,
@@ -78,8 +86,40 @@ async function openPhone(query, { initScript, viewport = { width: 360, height: 6
   page.on("pageerror", (e) => errors.push(String(e)));
   page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
   if (initScript) await page.addInitScript(initScript);
+  if (storage) await prepareStorage(page, storage.items, storage);
   await page.goto(`${origin}/${query}`);
   return { context, page, errors };
+}
+
+// The storage of the game's origin holds `items`, and with `full` no room besides: filler items
+// of halving sizes, then items of a one-character name and no text, until even those are refused.
+async function prepareStorage(page, items, { full = false } = {}) {
+  await page.goto(`${origin}/blank`);
+  await page.evaluate(({ items, full }) => {
+    window.localStorage.clear();
+    for (const [key, text] of Object.entries(items)) window.localStorage.setItem(key, text);
+    if (!full) return;
+    let n = 0;
+    for (let size = 1 << 22; size >= 1; ) {
+      try {
+        window.localStorage.setItem(`filler.${n}`, "f".repeat(size));
+        ++n;
+      } catch {
+        size >>= 1;
+      }
+    }
+    try {
+      for (let i = 0; ; ++i) window.localStorage.setItem(String.fromCharCode(0x4e00 + i), "");
+    } catch {}
+  }, { items, full });
+}
+
+// The notice over the game while it plays on; empty while none shows.
+async function shownNotice(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById("notice");
+    return box && getComputedStyle(box).display !== "none" && box.offsetHeight > 0 ? box.textContent : "";
+  });
 }
 
 async function waitForFrames(page, count) {
@@ -137,7 +177,14 @@ describe("the browser page", () => {
   });
 
   test("a bad link says on the page which of its options is wrong", async () => {
-    for (const [query, option, value] of [["?seed=abc", "seed", "abc"], ["?levels=-1", "levels", "-1"], ["?seed=1&levels=0", "levels", "0"]]) {
+    const links = [
+      ["?seed=abc", "seed", "abc"],
+      ["?levels=-1", "levels", "-1"],
+      ["?seed=1&levels=0", "levels", "0"],
+      // A NUL in the link ends the text the game is given: the rest is not dropped unseen.
+      ["?seed=7%00junk", "seed", "7%00junk"],
+    ];
+    for (const [query, option, value] of links) {
       const { context, page } = await openPhone(query);
       await page.waitForFunction(() => window.snackSprintOver === true, null, { timeout: 20000 });
       const shown = await page.evaluate(() => {
@@ -148,6 +195,13 @@ describe("the browser page", () => {
       assert.match(shown.text, new RegExp(`its ${option} needs a whole number`), query);
       assert.ok(shown.text.includes(`'${value}'`), `${query}: ${shown.text}`);
       assert.ok(!shown.text.includes("--"), `${query}: in the link's terms, not the command line's: ${shown.text}`);
+      // With no game, the read-outs say so instead of throwing.
+      const readOuts = await page.evaluate(() => {
+        const s = window.snackSprint;
+        return { stored: s.storedLevel(), x: s.playerX(), finished: s.levelsFinished(), outcome: s.lastOutcome(), caption: s.endCaption() };
+      });
+      assert.deepEqual(readOuts, { stored: NaN, x: NaN, finished: 0, outcome: "", caption: "" }, query);
+      assert.equal(await page.evaluate(() => window.snackSprintFrames), undefined, `${query}: nothing plays`);
       await context.close();
     }
   });
@@ -443,6 +497,110 @@ describe("the browser page", () => {
       "snacksprint.settings.corrupt.5": "broken 6",
       "snacksprint.settings.corrupt.6": "broken 7",
     });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("a record that cannot be read and fills the storage itself is moved aside in its own room", async () => {
+    const record = `{"LevelNum":12,"pad":"${"x".repeat(4_500_000)}"}`;
+    const { context, page, errors } = await openPhone("?seed=1&autoplay=1&levels=1&speed=20", {
+      storage: { items: { "snacksprint.settings": record } },
+    });
+    await page.waitForFunction(() => window.snackSprintOver === true, null, { timeout: 60000 });
+    const end = await page.evaluate(() => ({
+      outcome: window.snackSprint.lastOutcome(),
+      aside: window.localStorage.getItem("snacksprint.settings.corrupt"),
+      saved: JSON.parse(window.localStorage.getItem("snacksprint.settings")),
+    }));
+    assert.equal(end.outcome, "win");
+    assert.ok(end.aside === record, `the record is kept aside as it was (${end.aside?.length} characters)`);
+    assert.equal(end.saved.LevelNum, 2, "the new progress is saved beside it");
+    assert.equal(await shownNotice(page), "");
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("a record that cannot be read, with no room at all to set it aside, is kept as it is and never written over", async () => {
+    const record = '{"LevelNum":12,"note":"hand-edited"}';
+    const { context, page, errors } = await openPhone("?seed=1&autoplay=1&levels=1&speed=20", {
+      storage: { items: { "snacksprint.settings": record }, full: true },
+    });
+    // The player knows before playing that nothing will be kept.
+    await waitForFrames(page, 5);
+    assert.match(await shownNotice(page), /could not be read.*kept as it was.*not saved/);
+    await page.waitForFunction(() => window.snackSprintOver === true, null, { timeout: 60000 });
+    const end = await page.evaluate(() => ({
+      outcome: window.snackSprint.lastOutcome(),
+      kept: window.localStorage.getItem("snacksprint.settings"),
+    }));
+    assert.equal(end.outcome, "win", "the win tried to save level 2");
+    assert.equal(end.kept, record, "the record is not written over");
+    assert.match(await shownNotice(page), /could not be read/);
+    assert.deepEqual(errors, []);
+
+    // Once there is room, the next visit sets it aside and saves anew.
+    await page.evaluate(() => {
+      for (const key of Object.keys(window.localStorage)) if (key !== "snacksprint.settings") window.localStorage.removeItem(key);
+    });
+    await page.goto(`${origin}/?seed=1`);
+    await waitForFrames(page, 5);
+    const later = await page.evaluate(() => ({
+      settings: window.localStorage.getItem("snacksprint.settings"),
+      aside: window.localStorage.getItem("snacksprint.settings.corrupt"),
+      stored: window.snackSprint.storedLevel(),
+    }));
+    assert.deepEqual(later, { settings: null, aside: record, stored: 1 });
+    assert.equal(await shownNotice(page), "");
+    await context.close();
+  });
+
+  test("a win that cannot be saved is told on the page, and saved with the next one once there is room", async () => {
+    // Saving the passed tutorial and the next level needs more room than the record takes.
+    const record = '{"LevelNum":7}';
+    const { context, page, errors } = await openPhone("?seed=1&autoplay=1&levels=2&speed=20", {
+      storage: { items: { "snacksprint.settings": record }, full: true },
+    });
+    // At the first win, as it is: then room is made before the second level ends.
+    const first = await page.waitForFunction(() => {
+      if (window.snackSprint.levelsFinished() < 1) return false;
+      const box = document.getElementById("notice");
+      const state = {
+        outcome: window.snackSprint.lastOutcome(),
+        settings: window.localStorage.getItem("snacksprint.settings"),
+        notice: box && getComputedStyle(box).display !== "none" ? box.textContent : "",
+      };
+      Object.keys(window.localStorage).filter((key) => key.startsWith("filler.")).forEach((key) => window.localStorage.removeItem(key));
+      return state;
+    }, null, { timeout: 60000 });
+    const state = await first.jsonValue();
+    assert.equal(state.outcome, "win");
+    assert.equal(state.settings, record, "level 7 stays stored");
+    assert.match(state.notice, /not being saved.*storage is full/);
+
+    await page.waitForFunction(() => window.snackSprintOver === true, null, { timeout: 60000 });
+    const end = await page.evaluate(() => ({
+      outcome: window.snackSprint.lastOutcome(),
+      saved: JSON.parse(window.localStorage.getItem("snacksprint.settings")),
+      stored: window.snackSprint.storedLevel(),
+    }));
+    assert.equal(end.outcome, "win");
+    assert.equal(end.saved.LevelNum, 9);
+    assert.equal(end.stored, 9);
+    assert.equal(await shownNotice(page), "", "saved again: the notice goes");
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("a browser that lets the page keep nothing tells the player that progress is not saved", async () => {
+    const blocked = () => {
+      Storage.prototype.setItem = function () {
+        throw new DOMException("The page may not keep data.", "SecurityError");
+      };
+    };
+    const { context, page, errors } = await openPhone("?seed=1&autoplay=1&levels=1&speed=20", { initScript: blocked });
+    await page.waitForFunction(() => window.snackSprintOver === true, null, { timeout: 60000 });
+    assert.equal(await page.evaluate(() => window.snackSprint.lastOutcome()), "win");
+    assert.match(await shownNotice(page), /not being saved.*keep nothing/);
     assert.deepEqual(errors, []);
     await context.close();
   });

@@ -27,6 +27,10 @@ EM_JS(void, JsShowMessage, (const char* text), {
     if (window.snackSprintShowMessage) window.snackSprintShowMessage(UTF8ToString(text));
 });
 
+EM_JS(void, JsShowNotice, (const char* text), {
+    if (window.snackSprintShowNotice) window.snackSprintShowNotice(UTF8ToString(text));
+});
+
 EM_JS(void, JsPublishPixels, (int width, int height, int lit, int colours), {
     window.snackSprintPixels = {width: width, height: height, lit: lit, colours: colours};
 });
@@ -94,6 +98,10 @@ void WebPage::MarkRunOver() {
 
 void WebPage::ShowMessage(const std::string& text) {
     JsShowMessage(text.c_str());
+}
+
+void WebPage::ShowNotice(const std::string& text) {
+    JsShowNotice(text.c_str());
 }
 
 void WebPage::PublishPixels(int width, int height, int lit, int colours) {

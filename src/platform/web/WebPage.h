@@ -23,6 +23,7 @@ public:
     static void MarkFrameDrawn(int64_t frame, bool drawn);
     static void MarkRunOver();
     static void ShowMessage(const std::string& text);  // over the canvas, for the player
+    static void ShowNotice(const std::string& text);   // as the game plays on; empty hides it
     static void PublishPixels(int width, int height, int lit, int colours);
 };
 
