@@ -71,7 +71,7 @@ size_t FirstNonUtf8Byte(const std::string& text) {
 
 // The text as a message shows it: bytes that are not UTF-8 as \xFF, and a long one cut short.
 std::string Shown(const std::string& text) {
-    constexpr size_t MaxShown = 120;  // characters of the text, before "..."
+    constexpr size_t MaxShown = 120;  // bytes of the message, before "..."
     std::string shown;
     size_t i = 0;
     while (i < text.size() && shown.size() < MaxShown) {
