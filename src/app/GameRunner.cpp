@@ -232,12 +232,15 @@ bool GameRunner::Start(int& exitCode) {
 
 bool GameRunner::Frame(float dt) {
     if (_options.frames >= 0 && _framesRun >= _options.frames) return false;
-    dt = std::clamp(dt, 0.0f, Engine::MaxFrameTime);  // a stalled host's frame is not a leap
-    // A recording with its frame times ends where the recorded run ended.
-    if (_script && _script->RecordedFrames() > 0 && _framesRun >= _script->RecordedFrames())
+    // A recording with its frame times ends where the recorded run ended; a person's, which
+    // always has them, even where it ended before its first frame.
+    if (_script && (_script->RecordedFrames() > 0 || _script->ByPerson()) &&
+        _framesRun >= _script->RecordedFrames())
         return false;
     // A recorded race runs its frames as long as they were, whatever the host's clock says.
     if (_script) dt = _script->FrameTime(_engine->FrameCount() + 1, dt);
+    // A stalled host's frame is not a leap, nor is a hand-written recording's.
+    dt = std::clamp(dt, 0.0f, Engine::MaxFrameTime);
     _engine->RunFrame(dt);
     ++_framesRun;
     if (_engine->ScenesLoaded() != _sceneLoadsSeen) BeginLevel();

@@ -103,6 +103,15 @@ void LevelController::CheckSetup(std::vector<std::string>& problems) const {
     if (_chainMaxLenght < _chainMinLenght)
         problems.push_back(
             "The level generator's _chainMaxLenght must not be less than _chainMinLenght.");
+    if (_scaleSpeed < 0)
+        problems.push_back(
+            "The level generator's _scaleSpeed must not be below 0: new items would grow away "
+            "from their size without end.");
+    // A copy of the generator would fill the track again, and its copies again, without end.
+    if (_foodTemplate && _foodTemplate->GetComponentInChildren<LevelController>(true))
+        problems.push_back("The level generator's food template (_foodTemplate) '" +
+                           _foodTemplate->Path() +
+                           "' holds a level generator, which every item would copy.");
 }
 
 void LevelController::FirstFrame() {
@@ -154,7 +163,7 @@ void LevelController::OpenChainIfDrawn(float t) {
     if (!(t < LateChainsFrom || Random::Range(0, LateChainOdds) == 0)) return;
 
     ChainData chain;
-    chain.length = Random::Range(_chainMinLenght, _chainMaxLenght + 1);
+    chain.length = Random::RangeInclusive(_chainMinLenght, _chainMaxLenght);
     chainsData.push_back(chain);
 }
 

@@ -181,6 +181,15 @@ void PlayerController::CheckSetup(std::vector<std::string>& problems) const {
         problems.push_back(racer + " has no finish target point in its control settings.");
     if (real && !_realControlSettings.InFinishRealPlayerMultiplierPoint())
         problems.push_back(racer + " is the player's but has no multiplier point.");
+    // The level ends only when the player's racer has run to its end point, or lost.
+    if (real && !(_realControlSettings.MoveSpeed() > 0))
+        problems.push_back(racer +
+                           " never reaches the finish: _realControlSettings._moveSpeed "
+                           "must be above 0.");
+    if (real && !(_realControlSettings.MoveFinishSpeed() > 0))
+        problems.push_back(racer +
+                           " never runs on to its end point: _realControlSettings._moveFinishSpeed "
+                           "must be above 0.");
 }
 
 void PlayerController::UpdateTargetScales() {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Support.h"
 #include "app/GameComponents.h"
@@ -154,6 +155,37 @@ TEST_F(RecordReplay, APersonsSeededRaceEndsWhereThePersonStopped) {
     const std::string trace = ReadAll(o.tracePath);
     EXPECT_EQ(ScriptedInput::FromText(ReadAll(o.recordPath), "person.json")->RecordedFrames(), 300);
     EXPECT_EQ(Replay(o.recordPath, INT_MAX), trace);
+}
+
+// Hand-written recordings: frames longer than a window's are clamped as the window's are, and a
+// person's race that ended before its first frame replays no frame, whatever --levels says.
+TEST_F(RecordReplay, ARecordingsFramesAreClampedAndAPersonsEndsWithItsLastFrame) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<double> frameEnds;  // the game time at the end of each frame replayed
+    };
+    const Case cases[] = {
+        {"long", R"({"events": [], "frameTimes": [5, 2, 0.25]})", {1 / 3.0, 2 / 3.0, 11 / 12.0}},
+        {"empty", R"({"events": [], "person": true, "frameTimes": []})", {}},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir / (std::string(c.name) + ".json")) << c.script;
+        app::RunOptions o = Options(c.name);
+        o.inputPath = (dir / (std::string(c.name) + ".json")).string();
+        o.recordPath.clear();
+        o.levels = 2;
+        o.frames = 600;  // where an unclamped or unending replay stops in this test
+        ASSERT_EQ(app::GameRunner(o).Run(), 0) << c.name;
+        std::vector<double> frameEnds;
+        std::istringstream trace(ReadAll(o.tracePath));
+        for (std::string line; std::getline(trace, line);)
+            if (line.find(R"("t":"frame")") != std::string::npos)
+                frameEnds.push_back(std::stod(line.substr(line.find(R"("time":)") + 7)));
+        ASSERT_EQ(frameEnds.size(), c.frameEnds.size()) << c.name;
+        for (size_t i = 0; i < frameEnds.size(); ++i)
+            EXPECT_NEAR(frameEnds[i], c.frameEnds[i], 1e-3) << c.name << ", frame " << i + 1;
+    }
 }
 
 // Presses the shown end screen's button where the window would show it.

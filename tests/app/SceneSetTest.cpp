@@ -66,7 +66,7 @@ TEST(SceneSet, RefusesWhatNamesNothingOrBreaksTheSetupWithExitTwo) {
     const std::string run = "--headless --autoplay --quiet --seed 1 --frames 5 --data-dir " +
                             dir.string() + " " + LevelPath + " --set ";
     struct Case {
-        const char* set;
+        std::string set;
         const char* message;
     };
     const Case refused[] = {
@@ -78,12 +78,29 @@ TEST(SceneSet, RefusesWhatNamesNothingOrBreaksTheSetupWithExitTwo) {
         {"'Level:LevelController'", "--set needs OBJECT:Component.field=VALUE"},
         {"'Level:LevelController._chainMinLenght=9'",
          "_chainMaxLenght must not be less than _chainMinLenght. (with --set)"},
+        // Values the fields take, but with which no level ever ends.
+        {"'Racers/Player:RigidBody._mass=-1'",
+         "object 'Racers/Player', component 'RigidBody': A rigid body's _mass must be above 0"},
+        {"'Racers/Player:PlayerController._realControlSettings._moveSpeed=0'",
+         "never reaches the finish: _realControlSettings._moveSpeed must be above 0"},
+        {"'Racers/Player:PlayerController._realControlSettings._moveFinishSpeed=-1'",
+         "_realControlSettings._moveFinishSpeed must be above 0"},
+        {"'Level:LevelController._scaleSpeed=-1'", "_scaleSpeed must not be below 0"},
+        // A template that holds its own generator copies it with every item.
+        {"'Level:LevelController._foodTemplate=\"Level\"'",
+         "food template (_foodTemplate) 'Level' holds a level generator"},
+        // Texts that cannot be set: too deep to build, or not text at all.
+        {"'Level:LevelController._a" + std::string(40000, '.') + "=1'",
+         "the field path has 40001 parts; records nest at most 512 deep"},
+        {"'Level:LevelController._startOffset=\xFF'",
+         "--set 'Level:LevelController._startOffset=\\xFF': byte 36 is not UTF-8 text"},
+        {"'Level:LevelController._start\xC3Offset=1'", "byte 29 is not UTF-8 text"},
     };
     for (const Case& c : refused) {
         int code = -1;
         const std::string out = RunGame(run + c.set, code);
-        EXPECT_EQ(code, 2) << c.set;
-        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_EQ(code, 2) << c.set.substr(0, 100);
+        EXPECT_NE(out.find(c.message), std::string::npos) << out.substr(0, 500);
     }
     int code = -1;
     RunGame(run + "'Level:LevelController._startOffset=40'", code);

@@ -233,9 +233,11 @@ RunResult RunCapturingStderr(const app::RunOptions& options) {
 }
 
 TEST_F(Race, ALevelThatRunsIntoTheTimeLimitIsAFaultButOneCutShortByFramesIsNot) {
-    // A player's racer that has no speed after the finish never reaches its end point.
+    // A player's racer that crawls after the finish reaches its end point far too late (one with
+    // no speed at all is refused by the scene check).
     app::RunOptions options = Options(1);
-    options.scenePath = LevelSceneWith(dir, "\"_moveFinishSpeed\": 420", "\"_moveFinishSpeed\": 0");
+    options.scenePath =
+        LevelSceneWith(dir, "\"_moveFinishSpeed\": 420", "\"_moveFinishSpeed\": 0.001");
     const RunResult stuck = RunCapturingStderr(options);
     EXPECT_EQ(stuck.exitCode, 1);
     EXPECT_EQ(stuck.said,

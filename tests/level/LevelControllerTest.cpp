@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -329,6 +330,25 @@ TEST(LevelGenerator, ChainsCloseStraightAheadOfTheirLastItemWithSizesFromTheFirs
         EXPECT_LE(length, 4);
     }
     EXPECT_EQ(lengths.size(), 3u) << "lengths 2, 3 and 4 all occur";
+}
+
+TEST(LevelGenerator, ChainLengthsAreDrawnUpToTheLongestAWholeNumberHolds) {
+    Level level;
+    level.chainMinLenght = 1;
+    level.chainMaxLenght = INT_MAX;  // one more than this is no int
+    int longest = 0;
+    for (uint64_t seed = 1; seed <= 5; ++seed) {
+        Generator g(level, seed);
+        const std::vector<ChainLine> lines = g.NextRow();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_GE(lines[0].length, 1) << "seed " << seed;
+        longest = std::max(longest, lines[0].length);
+    }
+    EXPECT_GT(longest, 1000000) << "five draws from 1 to 2147483647";
+
+    level.chainMinLenght = INT_MAX;
+    Generator g(level);
+    EXPECT_EQ(g.NextRow()[0].length, INT_MAX);
 }
 
 TEST(LevelGenerator, MakesFiftyOneRowsEvenlyUpToTheFinishOffset) {

@@ -63,6 +63,29 @@ TEST(RandomTest, IntegerRangeStaysBelowItsUpperBound) {
     for (int i = 0; i < 100; ++i) ASSERT_EQ(Random::Range(9, 10), 9);
 }
 
+TEST(RandomTest, AnInclusiveRangeIsTheRangeOneHigherAndReachesTheLargestInt) {
+    // Draw for draw the same numbers, so that a seeded race keeps its chains.
+    Random::Seed(11);
+    std::vector<int> inclusive, oneHigher;
+    for (int i = 0; i < 500; ++i) inclusive.push_back(Random::RangeInclusive(-3, 40));
+    Random::Seed(11);
+    for (int i = 0; i < 500; ++i) oneHigher.push_back(Random::Range(-3, 41));
+    EXPECT_EQ(inclusive, oneHigher);
+
+    std::set<int> top;
+    for (int i = 0; i < 200; ++i) top.insert(Random::RangeInclusive(INT_MAX - 1, INT_MAX));
+    EXPECT_EQ(top, (std::set<int>{INT_MAX - 1, INT_MAX}));
+    bool sawNegative = false, sawPositive = false;
+    for (int i = 0; i < 200; ++i) {
+        const int v = Random::RangeInclusive(INT_MIN, INT_MAX);  // every int: no draw rejected
+        sawNegative |= v < 0;
+        sawPositive |= v > 0;
+    }
+    EXPECT_TRUE(sawNegative && sawPositive);
+    EXPECT_EQ(Random::RangeInclusive(5, 5), 5);
+    EXPECT_EQ(Random::RangeInclusive(5, 2), 5);
+}
+
 TEST(RandomTest, IntegerDrawsAreEvenlySpread) {
     Random::Seed(99);
     std::vector<int> counts(10, 0);

@@ -43,6 +43,11 @@ TEST(RecordedScript, RefusesMalformedRecordingFieldsByName) {
         {R"({"frameTimes": [0.016, 0], "events": []})",
          "field 'frameTimes': frame 2: expected a number of seconds above 0"},
         {R"({"frameTimes": [0.016, "x"], "events": []})", "frame 2: expected a number"},
+        {R"({"frameTimes": [1e300], "events": []})",
+         "frame 1: expected a number of seconds above 0, within 3.4e38"},
+        // Only its frame times say where a person's race ended.
+        {R"({"person": true, "events": []})",
+         "field 'person': a person's race needs its frame times"},
     };
     for (const Case& c : cases) {
         try {

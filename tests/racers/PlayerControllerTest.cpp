@@ -668,9 +668,10 @@ TEST(PlayerControllerTest, TheSetUpCheckNamesEachPieceARacerLacks) {
 
     auto* bare = game.Scene().CreateObject("Bare")->AddComponent<PlayerController>();
     bare->CheckSetup(problems);
-    const char* const lacks[] = {"rigid body",    "collider",        "animator",
-                                 "name label",    "crown point",     "damage effect",
-                                 "finish target", "multiplier point"};
+    const char* const lacks[] = {"rigid body", "collider", "animator", "name label", "crown point",
+                                 "damage effect", "finish target", "multiplier point",
+                                 // a player's racer that cannot run never ends its level
+                                 "_moveSpeed must be above 0", "_moveFinishSpeed must be above 0"};
     ASSERT_EQ(problems.size(), std::size(lacks));
     for (size_t i = 0; i < problems.size(); ++i) {
         EXPECT_NE(problems[i].find("\"Bare\""), std::string::npos) << problems[i];

@@ -79,20 +79,31 @@ float Random::Range(float a, float b) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-int Random::Range(int a, int b) {
-    if (b <= a) return a;
-    // Lemire's multiply-shift with rejection: no modulo bias, usually a single draw.
-    const uint32_t span = static_cast<uint32_t>(static_cast<int64_t>(b) - a);
-    uint64_t product = static_cast<uint64_t>(Next()) * span;
+// a plus a uniform draw from 0 up to span (1 to 2^32, exclusive), without a modulo's bias.
+int64_t Random::Below(int64_t a, uint64_t span) {
+    if (span > UINT32_MAX) return a + Next();  // every 32-bit value
+    // Lemire's multiply-shift with rejection: usually a single draw.
+    const uint32_t narrow = static_cast<uint32_t>(span);
+    uint64_t product = static_cast<uint64_t>(Next()) * narrow;
     uint32_t low = static_cast<uint32_t>(product);
-    if (low < span) {
-        const uint32_t threshold = (0u - span) % span;
+    if (low < narrow) {
+        const uint32_t threshold = (0u - narrow) % narrow;
         while (low < threshold) {
-            product = static_cast<uint64_t>(Next()) * span;
+            product = static_cast<uint64_t>(Next()) * narrow;
             low = static_cast<uint32_t>(product);
         }
     }
-    return static_cast<int>(a + static_cast<int64_t>(product >> 32u));
+    return a + static_cast<int64_t>(product >> 32u);
+}
+
+int Random::Range(int a, int b) {
+    if (b <= a) return a;
+    return static_cast<int>(Below(a, static_cast<uint64_t>(static_cast<int64_t>(b) - a)));
+}
+
+int Random::RangeInclusive(int a, int b) {
+    if (b <= a) return a;
+    return static_cast<int>(Below(a, static_cast<uint64_t>(static_cast<int64_t>(b) - a) + 1));
 }
 
 float Random::Value() {

@@ -168,7 +168,14 @@ Recording ReadRecording(const json& doc, const std::string& where,
         else
             problems.push_back(where + "field 'person': expected true or false");
     }
-    if (!doc.contains("frameTimes")) return r;
+    if (!doc.contains("frameTimes")) {
+        // A person's replay ends where the person stopped, and only the frame times say where.
+        if (r.byPerson)
+            problems.push_back(where +
+                               "field 'person': a person's race needs its frame times "
+                               "('frameTimes'), which say where it ends");
+        return r;
+    }
     const json& times = doc["frameTimes"];
     if (!times.is_array()) {
         problems.push_back(where + "field 'frameTimes': expected an array of seconds");
@@ -176,9 +183,9 @@ Recording ReadRecording(const json& doc, const std::string& where,
     }
     for (size_t i = 0; i < times.size(); ++i) {
         const json& t = times[i];
-        if (!t.is_number() || !std::isfinite(t.get<double>()) || t.get<double>() <= 0) {
+        if (!t.is_number() || !FitsFloat(t.get<double>()) || t.get<double>() <= 0) {
             problems.push_back(where + "field 'frameTimes': frame " + std::to_string(i + 1) +
-                               ": expected a number of seconds above 0");
+                               ": expected a number of seconds above 0, within 3.4e38");
             return r;
         }
         r.frameTimes.push_back(t.get<float>());

@@ -23,8 +23,9 @@ public:
 // Each event is keyed by "frame" (as Engine::FrameCount) or "time" (seconds of game time) and is
 // seen in the first frame that reaches its key, never before the event ahead of it.
 // A recorded race adds what its replay needs: "seed" (the seed the run used), "frameTimes"
-// (seconds of frames 1, 2, ... when they were not all 1/60 s) and "person": true when a
-// person's finger played, so that the end screens' buttons take its taps as they did.
+// (seconds of frames 1, 2, ... when they were not all 1/60 s; a replay clamps them to 1/3 s as
+// a window does) and "person": true when a person's finger played, so that the end screens'
+// buttons take its taps as they did; a person's script has its frame times, for it ends there.
 class ScriptedInput : public InputSource {
 public:
     static std::unique_ptr<ScriptedInput> FromFile(const std::string& path);

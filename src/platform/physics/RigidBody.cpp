@@ -60,6 +60,12 @@ void RigidBody::Fields(FieldVisitor& v) {
     Field(v, "_freezePositionZ", _freezePositionZ);
 }
 
+void RigidBody::CheckSetup(std::vector<std::string>& problems) const {
+    // Set in code, a mass is kept above nothing; a scene that gives none is wrong, not tiny.
+    if (!(_mass > 0))
+        problems.push_back("A rigid body's _mass must be above 0: an impulse divides by it.");
+}
+
 void RigidBody::Created() {
     _mass = std::max(_mass, MinimumMass);
     GetScene().Physics().Add(*this);

@@ -44,6 +44,7 @@ public:
     Vector3 WorldCenterOfMass() const;  // the middle of its colliders, or its object's position
 
     void Fields(FieldVisitor& v) override;
+    void CheckSetup(std::vector<std::string>& problems) const override;
     void Created() override;
     void Destroyed() override;
     void EnabledChanged() override;

@@ -1,10 +1,13 @@
 #include "platform/scenefile/SceneOverrides.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/scenefile/JsonText.h"
 #include "platform/scenefile/SceneFile.h"
 
 namespace platform {
@@ -20,12 +23,74 @@ json ValueOf(const std::string& value) {
     return parsed;
 }
 
-// {"a": {"b": VALUE}} for the field "a.b".
+// {"a": {"b": VALUE}} for the field "a.b", built from the innermost field outwards.
 json FieldsFor(const std::string& field, json value) {
-    const size_t dot = field.rfind('.');
-    if (dot == std::string::npos) return json::object({{field, std::move(value)}});
-    return FieldsFor(field.substr(0, dot),
-                     json::object({{field.substr(dot + 1), std::move(value)}}));
+    size_t end = field.size();
+    for (;;) {
+        const size_t dot = end == 0 ? std::string::npos : field.rfind('.', end - 1);
+        const size_t start = dot == std::string::npos ? 0 : dot + 1;
+        value = json::object({{field.substr(start, end - start), std::move(value)}});
+        if (dot == std::string::npos) return value;
+        end = dot;
+    }
+}
+
+// Where the text stops being UTF-8, or npos when it is: a value or a field name that is not
+// could never be written out again as JSON.
+size_t FirstNonUtf8Byte(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char lead = byte(i);
+        size_t length = 1;
+        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;   // no overlong forms
+            if (lead == 0xED) high = 0x9F;  // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+        } else {
+            return i;
+        }
+        if (i + length > text.size()) return i;
+        if (byte(i + 1) < low || byte(i + 1) > high) return i;
+        for (size_t k = 2; k < length; ++k)
+            if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return i;
+        i += length;
+    }
+    return std::string::npos;
+}
+
+// The text as a message shows it: bytes that are not UTF-8 as \xFF, and a long one cut short.
+std::string Shown(const std::string& text) {
+    constexpr size_t MaxShown = 120;  // bytes of the message, before "..."
+    std::string shown;
+    size_t i = 0;
+    while (i < text.size() && shown.size() < MaxShown) {
+        const size_t bad = FirstNonUtf8Byte(text.substr(i, 4));
+        if (bad == 0) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[i]));
+            shown += escaped;
+            ++i;
+            continue;
+        }
+        // One character, whole: as many bytes as its lead byte says.
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        shown += text.substr(i, length);
+        i += length;
+    }
+    if (i < text.size()) shown += "... (" + std::to_string(text.size()) + " bytes)";
+    return shown;
 }
 
 Component* FindComponent(const GameObject& object, const std::string& type) {
@@ -43,13 +108,28 @@ bool ParseSceneOverride(const std::string& text, SceneOverride& out, std::string
     const size_t dot = colon == std::string::npos ? colon : text.find('.', colon);
     const size_t equals = dot == std::string::npos ? dot : text.find('=', dot);
     if (equals == std::string::npos || colon == 0 || dot == colon + 1 || equals == dot + 1) {
-        error = "--set needs OBJECT:Component.field=VALUE, not '" + text + "'";
+        error = "--set needs OBJECT:Component.field=VALUE, not '" + Shown(text) + "'";
+        return false;
+    }
+    const size_t notUtf8 = FirstNonUtf8Byte(text);
+    if (notUtf8 != std::string::npos) {
+        error = "--set '" + Shown(text) + "': byte " + std::to_string(notUtf8 + 1) +
+                " is not UTF-8 text";
+        return false;
+    }
+    const std::string field = text.substr(dot + 1, equals - dot - 1);
+    // Each part of the path is a record inside the one before, and records nest no deeper than
+    // a scene file may.
+    const size_t parts = 1 + static_cast<size_t>(std::count(field.begin(), field.end(), '.'));
+    if (parts > static_cast<size_t>(MaxJsonDepth)) {
+        error = "--set '" + Shown(text) + "': the field path has " + std::to_string(parts) +
+                " parts; records nest at most " + std::to_string(MaxJsonDepth) + " deep";
         return false;
     }
     out.text = text;
     out.object = text.substr(0, colon);
     out.component = text.substr(colon + 1, dot - colon - 1);
-    out.field = text.substr(dot + 1, equals - dot - 1);
+    out.field = field;
     out.value = text.substr(equals + 1);
     return true;
 }
@@ -58,7 +138,7 @@ void ApplySceneOverrides(Scene& scene, const std::vector<SceneOverride>& overrid
                          const std::string& fileName) {
     std::vector<std::string> problems;
     for (const SceneOverride& o : overrides) {
-        const std::string where = "--set '" + o.text + "'";
+        const std::string where = "--set '" + Shown(o.text) + "'";
         GameObject* object = scene.Find(o.object);
         if (!object) {
             problems.push_back(where + ": no object '" + o.object + "' in " + fileName);

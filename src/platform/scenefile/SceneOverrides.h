@@ -19,7 +19,8 @@ struct SceneOverride {
     std::string value;
 };
 
-// Splits the text; false, with what is wrong, when it has not that shape.
+// Splits the text; false, with what is wrong, when it has not that shape, is not UTF-8 or has a
+// field path deeper than records nest in a scene file.
 bool ParseSceneOverride(const std::string& text, SceneOverride& out, std::string& error);
 
 // Sets each value in a built scene through its component's field list, in order (a later one
