@@ -380,7 +380,8 @@ std::string SummaryTable(const std::vector<Group>& groups) {
         "<div class=\"scroll\"><table class=\"summary\"><thead><tr><th>player "
         "model</th><th>races</th><th>win</th>"
         "<th>lose</th><th>did not end</th><th>first place</th><th>median time (s)</th>"
-        "<th>median final size</th><th>mean eaten</th><th>mean bursts</th><th>mean arcs lit"
+        "<th>median final size</th><th>mean player's bites</th><th>mean bursts, all racers</th>"
+        "<th>mean arcs lit"
         "</th></tr></thead><tbody>";
     for (const Group& g : groups) {
         double win = 0, lose = 0, other = 0, first = 0, eaten = 0, bursts = 0, arcs = 0;
@@ -391,8 +392,8 @@ std::string SummaryTable(const std::vector<Group>& groups) {
             lose += x.outcome == "lose";
             other += !Ended(x);
             first += x.place == 1;
-            eaten += x.eaten;
-            bursts += x.bursts;
+            eaten += x.playerBites;
+            bursts += x.allBursts;
             arcs += x.arcsFired;
             if (Ended(x)) {
                 times.push_back(x.seconds);
@@ -525,7 +526,9 @@ std::string SweepReportPage(const SweepSetup& setup, const std::vector<SweepRace
     }
     html += "</section><div class=\"grid\">";
 
-    html += Card("At a glance", "Per player model. Times and sizes count races that ended.",
+    html += Card("At a glance",
+                 "Per player model. Times and sizes count races that ended; bites are the "
+                 "items the player's racer ate, bursts the items that burst on any racer.",
                  SummaryTable(groups), true);
 
     html += Card(

@@ -65,7 +65,7 @@ TEST_F(Sweep, FortySeedsTimesThreePlayersAndTwoShardsMergedGiveTheSameFolder) {
     const std::vector<std::string> rows = Lines(ReadAll(whole / "races.csv"));
     ASSERT_EQ(rows.size(), 121u);
     EXPECT_EQ(rows[0],
-              "seed,player,outcome,place,seconds,finalSize,arcsFired,rows,eaten,bursts,lostZ,"
+              "seed,player,outcome,place,seconds,finalSize,arcsFired,rows,playerBites,allBursts,lostZ,"
               "finishZ,note");
     std::set<std::string> keys;
     for (size_t i = 1; i < rows.size(); ++i) {
@@ -128,7 +128,7 @@ TEST_F(Sweep, AnAutoplayRowIsThePlainHeadlessRaceWithThatSeed) {
                                  app::FixedText(s.seconds, 4) + "," +
                                  app::FixedText(s.finalSize, 4) + "," +
                                  std::to_string(s.arcsFired) + "," + std::to_string(s.rows) + "," +
-                                 std::to_string(s.eaten) + "," + std::to_string(s.bursts) + ",";
+                                 std::to_string(s.playerBites) + "," + std::to_string(s.allBursts) + ",";
     EXPECT_EQ(rows[3].substr(0, expected.size()), expected);
 }
 
