@@ -27,8 +27,12 @@ const char* const SweepUsageText =
     "      model (LIST: comma-separated autoplay, idle, careless; default all three), J races\n"
     "      at a time (default one per core); --shard I/K plays only the I-th of K slices.\n"
     "      Writes DIR/races.csv and DIR/report.html. --set values go to every race unchanged.\n"
+    "      At most 1000000 races (N times the player models). Exit code 1 when any race\n"
+    "      crashed, failed or did not end (the count is printed), 2 when DIR is in use by\n"
+    "      another sweep or merge. races.csv has the summary's playerBites and allBursts.\n"
     "  snacksprint --merge DIR... --out DIR\n"
-    "      joins the folders of all K shards into the folder the whole sweep would have made.\n";
+    "      joins the folders of all K shards into the folder the whole sweep would have made;\n"
+    "      a file that the sweep could not have written is refused (exit 2) by line and column.\n";
 
 namespace {
 

@@ -7,9 +7,10 @@
 
 namespace app {
 
-// Every race of a sweep is held in memory until its report is written (about 1 KB each, with
-// its sizes along the track), and a merge holds all its shards' races: a sweep, whole or in
-// shards, has at most this many races (seeds times player models).
+// Every race of a sweep is held in memory until its report is written, and a merge holds all
+// its shards' races with their files' text: a merge of this many races with 61 sizes each (the
+// whole track) peaked at 2.4 GB. A sweep, whole or in shards, has at most this many races
+// (seeds times player models).
 constexpr long long MaxSweepRaces = 1000000;
 
 // The command line of a balance sweep (--sweep) or of joining shard folders (--merge).
