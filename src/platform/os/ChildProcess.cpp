@@ -77,6 +77,7 @@ int64_t ChildProcess::Start(const std::vector<std::string>& argv, const std::str
     }
     const pid_t parent = getpid();
     const pid_t pid = fork();
+    const int forkError = errno;
     if (pid == 0) {
         close(report[0]);
         int step = StepDeathSignal;
@@ -98,7 +99,7 @@ int64_t ChildProcess::Start(const std::vector<std::string>& argv, const std::str
     close(report[1]);
     if (pid < 0) {
         close(report[0]);
-        error = "cannot start " + argv[0] + ": " + std::strerror(errno);
+        error = "cannot start " + argv[0] + ": " + std::strerror(forkError);
         return -1;
     }
     int failure[2] = {0, 0};
