@@ -60,8 +60,8 @@ std::string LevelSummary::ToJson() const {
         .Add("finalSize", finalSize)
         .Add("arcsFired", arcsFired)
         .Add("rows", rows)
-        .Add("eaten", eaten)
-        .Add("bursts", bursts)
+        .Add("playerBites", playerBites)
+        .Add("allBursts", allBursts)
         .Add("storedLevel", storedLevel);
     return line.Text();
 }
@@ -409,7 +409,7 @@ void GameRunner::TraceNewFoods() {
                                            [&](const Vector3& p) { return Equal(p, position); });
             if (!known) {
                 burstPlaces.push_back(position);
-                ++_current.bursts;
+                ++_current.allBursts;
             }
         }
         if (Tracing())
@@ -510,7 +510,7 @@ void GameRunner::EndLevel(Outcome outcome) {
     _current.outcome = outcome;
     _current.seconds = _engine->Time() - _levelStartTime;
     _current.finalSize = _player ? _player->TargetScale().z : _lastPlayerSize;
-    _current.eaten = _eaten;
+    _current.playerBites = _eaten;
     if (LevelController::Instance()) _current.rows = LevelController::Instance()->RowsMade();
     // What a failed save left on disk.
     _current.storedLevel = Store::StoredInt(GameController::LevelNumKey, 1);

@@ -42,8 +42,8 @@ struct LevelSummary {
     float finalSize = 0;
     int arcsFired = 0;
     int rows = 0;
-    int eaten = 0;
-    int bursts = 0;
+    int playerBites = 0;  // items the player's racer ate
+    int allBursts = 0;    // items that burst on a racer, the player's and the rivals'
     int storedLevel = 0;
 
     std::string ToJson() const;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/os/ChildProcess.h"
+#include "platform/os/FolderLock.h"
 #include "platform/os/Folders.h"
 #include "platform/scenefile/TextFile.h"
 
@@ -26,8 +27,12 @@ const char* const SweepUsageText =
     "      model (LIST: comma-separated autoplay, idle, careless; default all three), J races\n"
     "      at a time (default one per core); --shard I/K plays only the I-th of K slices.\n"
     "      Writes DIR/races.csv and DIR/report.html. --set values go to every race unchanged.\n"
+    "      At most 1000000 races (N times the player models). Exit code 1 when any race\n"
+    "      crashed, failed or did not end (the count is printed), 2 when DIR is in use by\n"
+    "      another sweep or merge. races.csv has the summary's playerBites and allBursts.\n"
     "  snacksprint --merge DIR... --out DIR\n"
-    "      joins the folders of all K shards into the folder the whole sweep would have made.\n";
+    "      joins the folders of all K shards into the folder the whole sweep would have made;\n"
+    "      a file that the sweep could not have written is refused (exit 2) by line and column.\n";
 
 namespace {
 
@@ -95,40 +100,93 @@ bool ParseShard(const std::string& text, int& index, int& count) {
 }
 
 std::string CsvRow(const SweepRace& race) {
-    const RaceResult& r = race.result;
-    return std::to_string(race.seed) + "," + PlayerModelName(race.player) + "," + r.outcome + "," +
-           (r.place ? std::to_string(*r.place) : "") + "," + FixedText(r.seconds, 4) + "," +
-           FixedText(r.finalSize, 4) + "," + std::to_string(r.arcsFired) + "," +
-           std::to_string(r.rows) + "," + std::to_string(r.eaten) + "," + std::to_string(r.bursts) +
-           "," + (r.lostZ ? FixedText(*r.lostZ, 2) : "") + "," +
-           (r.finishZ ? FixedText(*r.finishZ, 2) : "") + "," + race.note + "\n";
+    std::string row = std::to_string(race.seed) + "," + PlayerModelName(race.player);
+    for (int i = 0; i < RaceResult::FieldCount; ++i) row += "," + race.result.FieldText(i);
+    return row + "," + race.note + "\n";
 }
 
 const char* const CsvHeader =
+    "seed,player,outcome,place,seconds,finalSize,arcsFired,rows,playerBites,allBursts,lostZ,"
+    "finishZ,note\n";
+// Sweeps before the counts were named for what they count: the same columns.
+const char* const OlderCsvHeader =
     "seed,player,outcome,place,seconds,finalSize,arcsFired,rows,eaten,bursts,lostZ,finishZ,note\n";
+const char* const SizesHeader = "seed,player,sizes\n";
+constexpr size_t CsvFields = 3 + RaceResult::FieldCount;
+// "exit code N; no result: " and the first 200 characters of what the race wrote on stderr.
+constexpr size_t MaxNoteLength = 256;
 
 std::string SizesRow(const SweepRace& race) {
     std::string row = std::to_string(race.seed) + "," + PlayerModelName(race.player) + ",";
     for (size_t i = 0; i < race.result.sizes.size(); ++i)
-        row += (i ? " " : "") + FixedText(race.result.sizes[i], 3);
+        row += (i ? " " : "") + RaceResult::SizeText(race.result.sizes[i]);
     return row + "\n";
 }
 
-// The text a RaceResult reads, rebuilt from a races.csv row and its sizes.csv row.
-bool RaceFromRows(const std::vector<std::string>& f, const std::string& sizes, SweepRace& race,
-                  std::string& error) {
-    long long seed = 0;
-    if (f.size() != 13 || !ParseWhole(f[0], 1, seed) || !ParsePlayerModel(f[1], race.player)) {
-        error = "a row needs 13 fields starting with a seed and a player model";
+// A line of one of a folder's files, and where in it a field starts, for messages.
+struct TextLine {
+    std::string text;
+    int number = 0;  // from 1
+};
+
+// The lines of a file that ends in a line break, as all the sweep's files do.
+bool LinesOf(const std::string& path, const std::string& text, std::vector<TextLine>& lines,
+             std::string& error) {
+    lines.clear();
+    if (text.empty() || text.back() != '\n') {
+        error = path + ": does not end with a line break (is it cut short?)";
         return false;
     }
-    race.seed = static_cast<int>(seed);
-    race.note = f[12];
-    const std::string text = "outcome=" + f[2] + " place=" + f[3] + " seconds=" + f[4] +
-                             " finalSize=" + f[5] + " arcsFired=" + f[6] + " rows=" + f[7] +
-                             " eaten=" + f[8] + " bursts=" + f[9] + " lostZ=" + f[10] +
-                             " finishZ=" + f[11] + "\nsizes=" + sizes + "\n";
-    return RaceResult::FromText(text, race.result, error);
+    size_t from = 0;
+    while (from < text.size()) {
+        const size_t end = text.find('\n', from);
+        lines.push_back({text.substr(from, end - from), static_cast<int>(lines.size()) + 1});
+        from = end + 1;
+    }
+    return true;
+}
+
+std::string At(const std::string& path, const TextLine& line, size_t column) {
+    return path + ":" + std::to_string(line.number) + ":" + std::to_string(column + 1) + ": ";
+}
+
+// The fields of a CSV line and the columns they start at (from 0).
+std::vector<std::pair<std::string, size_t>> FieldsOf(const std::string& line) {
+    std::vector<std::pair<std::string, size_t>> fields;
+    size_t from = 0;
+    while (true) {
+        const size_t end = std::min(line.find(',', from), line.size());
+        fields.push_back({line.substr(from, end - from), from});
+        if (end == line.size()) return fields;
+        from = end + 1;
+    }
+}
+
+bool NoteAsWritten(const std::string& note) {
+    if (note.size() > MaxNoteLength) return false;
+    for (const char c : note)
+        if (c == ',' || static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) > 0x7f)
+            return false;
+    return true;
+}
+
+// The k-th race of shard index of count, as ShardRaces lists it, without listing the others.
+SweepRace ShardRace(const SweepSetup& setup, int index, int count, long long k) {
+    const long long n = (index - 1) + k * count;
+    const long long players = static_cast<long long>(setup.players.size());
+    SweepRace race;
+    race.seed = static_cast<int>(n / players + 1);
+    race.player = setup.players[static_cast<size_t>(n % players)];
+    return race;
+}
+
+long long ShardRaceCount(const SweepSetup& setup, int index, int count) {
+    const long long total = static_cast<long long>(setup.seeds) * setup.players.size();
+    return total >= index ? (total - index) / count + 1 : 0;
+}
+
+std::string ShardText(int index, int count) {
+    return std::to_string(index) + "/" + std::to_string(count);
 }
 
 std::string Duration(double seconds) {
@@ -202,6 +260,26 @@ std::vector<std::string> RaceArguments(const std::string& program, const SweepSe
     }
     if (!setup.scenePath.empty()) argv.push_back(setup.scenePath);
     return argv;
+}
+
+// How many races crashed, failed, did not end or ended with an error, by kind; empty if none.
+std::string FaultCounts(const std::vector<SweepRace>& races) {
+    std::map<std::string, size_t> kinds;
+    size_t faults = 0;
+    for (const SweepRace& race : races) {
+        const std::string& outcome = race.result.outcome;
+        const bool ended = outcome == "win" || outcome == "lose";
+        if (ended && race.note.empty()) continue;
+        ++faults;
+        ++kinds[ended ? "ended with an error" : outcome];
+    }
+    if (faults == 0) return {};
+    std::string counts;
+    for (const char* kind : {"crashed", "failed", "unfinished", "ended with an error"})
+        if (kinds.count(kind))
+            counts += (counts.empty() ? "" : ", ") + std::to_string(kinds[kind]) + " " + kind;
+    return std::to_string(faults) + " of " + std::to_string(races.size()) +
+           " races crashed, failed or did not end: " + counts;
 }
 
 std::string FirstLine(const std::string& text) {
@@ -292,6 +370,19 @@ bool ParseSweepOptions(const std::vector<std::string>& args, SweepOptions& optio
         error = std::string(options.sweep ? "--sweep" : "--merge") + " needs --out DIR";
         return false;
     }
+    const long long races =
+        static_cast<long long>(options.setup.seeds) * options.setup.players.size();
+    if (options.sweep && races > MaxSweepRaces) {
+        error = "--sweep " + std::to_string(options.setup.seeds) + " with " +
+                std::to_string(options.setup.players.size()) + " player models is " +
+                std::to_string(races) + " races; a sweep holds at most " +
+                std::to_string(MaxSweepRaces) + " races in memory, shards and merge included";
+        return false;
+    }
+    if (options.setup.scenePath.find_first_of("\n\r") != std::string::npos) {
+        error = "a scene path must fit on one line";
+        return false;
+    }
     if (options.merge && options.mergeDirs.empty()) {
         error = "--merge needs the shard folders to join";
         return false;
@@ -314,133 +405,235 @@ std::vector<SweepRace> ShardRaces(const SweepSetup& setup, int index, int count)
     return races;
 }
 
+SweepFolderText SweepFolderTexts(const SweepSetup& setup, int shardIndex, int shardCount,
+                                 std::vector<SweepRace> races) {
+    std::sort(races.begin(), races.end(), RaceBefore);
+    SweepFolderText text;
+    text.races = CsvHeader;
+    text.sizes = SizesHeader;
+    for (const SweepRace& race : races) {
+        text.races += CsvRow(race);
+        text.sizes += SizesRow(race);
+    }
+    text.about = "seeds=" + std::to_string(setup.seeds) + "\n";
+    text.about += "players=" + PlayerList(setup.players) + "\n";
+    text.about += "scene=" + setup.scenePath + "\n";
+    text.about += "shard=" + ShardText(shardIndex, shardCount) + "\n";
+    for (const std::string& set : setup.sets) text.about += "set=" + set + "\n";
+    return text;
+}
+
 bool WriteSweepFolder(const std::string& dir, const SweepSetup& setup, int shardIndex,
                       int shardCount, std::vector<SweepRace> races, std::string& error) {
     std::sort(races.begin(), races.end(), RaceBefore);
-    std::string csv = CsvHeader;
-    std::string sizes = "seed,player,sizes\n";
-    for (const SweepRace& race : races) {
-        csv += CsvRow(race);
-        sizes += SizesRow(race);
-    }
-    std::string about = "seeds=" + std::to_string(setup.seeds) + "\n";
-    about += "players=" + PlayerList(setup.players) + "\n";
-    about += "scene=" + setup.scenePath + "\n";
-    about += "shard=" + std::to_string(shardIndex) + "/" + std::to_string(shardCount) + "\n";
-    for (const std::string& set : setup.sets) about += "set=" + set + "\n";
-    return Folders::Make(dir, error) && Folders::WriteTextFile(dir + "/races.csv", csv, error) &&
-           Folders::WriteTextFile(dir + "/sizes.csv", sizes, error) &&
-           Folders::WriteTextFile(dir + "/sweep.txt", about, error) &&
+    const SweepFolderText text = SweepFolderTexts(setup, shardIndex, shardCount, races);
+    return Folders::Make(dir, error) &&
+           Folders::WriteTextFile(dir + "/races.csv", text.races, error) &&
+           Folders::WriteTextFile(dir + "/sizes.csv", text.sizes, error) &&
+           Folders::WriteTextFile(dir + "/sweep.txt", text.about, error) &&
            Folders::WriteTextFile(dir + "/report.html", SweepReportPage(setup, races), error);
 }
 
-bool ReadSweepFolder(const std::string& dir, SweepSetup& setup, int& shardIndex, int& shardCount,
-                     std::vector<SweepRace>& races, std::string& error) {
-    setup = SweepSetup();
-    races.clear();
-    std::string about, csv, sizes;
-    for (auto [name, text] : {std::pair<const char*, std::string*>{"sweep.txt", &about},
-                              {"races.csv", &csv},
-                              {"sizes.csv", &sizes}})
-        if (!platform::ReadTextFile(dir + "/" + name, *text)) {
-            error = dir + "/" + name + ": cannot read the file (is this a sweep's folder?)";
+namespace {
+
+// sweep.txt: seeds, players, scene and shard in that order, then the --set values.
+bool ParseAbout(const std::string& path, const std::string& text, SweepSetup& setup,
+                int& shardIndex, int& shardCount, std::string& error) {
+    std::vector<TextLine> lines;
+    if (!LinesOf(path, text, lines, error)) return false;
+    const char* const keys[] = {"seeds", "players", "scene", "shard"};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TextLine& line = lines[i];
+        const std::string key = i < 4 ? keys[i] : "set";
+        const std::string start = key + "=";
+        if (line.text.compare(0, start.size(), start) != 0) {
+            error = At(path, line, 0) + "'" + line.text.substr(0, 40) + "' is not " + start +
+                    (i < 4 ? "" : " (after seeds, players, scene and shard come --set values)");
             return false;
         }
-    bool haveSeeds = false, havePlayers = false, haveShard = false;
-    int lineNumber = 0;
-    for (const std::string& line : Split(about, '\n')) {
-        ++lineNumber;
-        if (line.empty()) continue;
-        const size_t eq = line.find('=');
-        const std::string key = line.substr(0, eq == std::string::npos ? line.size() : eq);
-        const std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
+        const std::string value = line.text.substr(start.size());
+        const std::string at = At(path, line, start.size());
         long long n = 0;
-        bool ok = eq != std::string::npos;
-        if (ok && key == "seeds") {
-            ok = haveSeeds = ParseWhole(value, 1, n);
+        if (key == "seeds") {
+            if (!ReadCount(value, 1, MaxSweepRaces, n)) {
+                error = at + "seeds '" + value + "' is not a whole number from 1 to " +
+                        std::to_string(MaxSweepRaces);
+                return false;
+            }
             setup.seeds = static_cast<int>(n);
-        } else if (ok && key == "players") {
-            ok = havePlayers = ParsePlayerList(value, setup.players, error);
-        } else if (ok && key == "scene") {
+        } else if (key == "players") {
+            std::string why;
+            if (!ParsePlayerList(value, setup.players, why) || PlayerList(setup.players) != value) {
+                error = at + "players '" + value +
+                        "' is not a list of autoplay, idle and careless in that order" +
+                        (why.empty() ? "" : ": " + why);
+                return false;
+            }
+            const long long races = static_cast<long long>(setup.seeds) * setup.players.size();
+            if (races > MaxSweepRaces) {
+                error = At(path, lines[0], 6) + std::to_string(setup.seeds) + " seeds with " +
+                        std::to_string(setup.players.size()) + " player models is " +
+                        std::to_string(races) + " races; a sweep holds at most " +
+                        std::to_string(MaxSweepRaces);
+                return false;
+            }
+        } else if (key == "shard") {
+            if (!ParseShard(value, shardIndex, shardCount) ||
+                ShardText(shardIndex, shardCount) != value) {
+                error = at + "shard '" + value + "' is not I/K with 1 <= I <= K";
+                return false;
+            }
+        } else if (value.find('\r') != std::string::npos) {
+            error = at + "a carriage return in the " + key + " value";
+            return false;
+        } else if (key == "scene") {
             setup.scenePath = value;
-        } else if (ok && key == "shard") {
-            ok = haveShard = ParseShard(value, shardIndex, shardCount);
-        } else if (ok && key == "set") {
-            setup.sets.push_back(value);
         } else {
-            ok = false;
-        }
-        if (!ok) {
-            error =
-                dir + "/sweep.txt:" + std::to_string(lineNumber) + ": cannot read '" + line + "'";
-            return false;
+            setup.sets.push_back(value);
         }
     }
-    if (!haveSeeds || !havePlayers || !haveShard) {
-        error = dir + "/sweep.txt: needs seeds, players and shard";
-        return false;
-    }
-    std::vector<std::string> csvLines = Split(csv, '\n');
-    std::vector<std::string> sizeLines = Split(sizes, '\n');
-    if (csvLines.empty() || csvLines[0] + "\n" != CsvHeader) {
-        error = dir + "/races.csv: the first line is not the races.csv header";
-        return false;
-    }
-    std::map<std::pair<int, std::string>, std::string> sizesOf;
-    for (size_t i = 1; i < sizeLines.size(); ++i) {
-        if (sizeLines[i].empty()) continue;
-        const std::vector<std::string> f = Split(sizeLines[i], ',');
-        long long seed = 0;
-        if (f.size() != 3 || !ParseWhole(f[0], 1, seed)) {
-            error = dir + "/sizes.csv:" + std::to_string(i + 1) + ": needs seed,player,sizes";
-            return false;
-        }
-        sizesOf[{static_cast<int>(seed), f[1]}] = f[2];
-    }
-    for (size_t i = 1; i < csvLines.size(); ++i) {
-        if (csvLines[i].empty()) continue;
-        const std::vector<std::string> f = Split(csvLines[i], ',');
-        SweepRace race;
-        long long seed = 0;
-        const bool keyed = f.size() >= 2 && ParseWhole(f[0], 1, seed);
-        const auto found = keyed ? sizesOf.find({static_cast<int>(seed), f[1]}) : sizesOf.end();
-        std::string why;
-        if (found == sizesOf.end()) {
-            error = dir + "/races.csv:" + std::to_string(i + 1) + ": no matching sizes.csv row";
-            return false;
-        }
-        if (!RaceFromRows(f, found->second, race, why)) {
-            error = dir + "/races.csv:" + std::to_string(i + 1) + ": " + why;
-            return false;
-        }
-        races.push_back(race);
-    }
-    std::sort(races.begin(), races.end(), RaceBefore);
-    const std::vector<SweepRace> expected = ShardRaces(setup, shardIndex, shardCount);
-    bool same = races.size() == expected.size();
-    for (size_t i = 0; same && i < races.size(); ++i)
-        same = races[i].seed == expected[i].seed && races[i].player == expected[i].player;
-    if (!same) {
-        error = dir + "/races.csv: holds " + std::to_string(races.size()) + " races, not the " +
-                std::to_string(expected.size()) + " races of shard " + std::to_string(shardIndex) +
-                "/" + std::to_string(shardCount);
+    if (lines.size() < 4) {
+        error = path + ": needs seeds, players, scene and shard";
         return false;
     }
     return true;
 }
 
+// sizes.csv, row by row beside races.csv: the same races in the same order.
+bool ParseSizes(const std::string& path, const std::string& text, std::vector<SweepRace>& races,
+                std::string& error) {
+    std::vector<TextLine> lines;
+    if (!LinesOf(path, text, lines, error)) return false;
+    if (lines[0].text + "\n" != SizesHeader) {
+        error = At(path, lines[0], 0) + "the first line is not the sizes.csv header";
+        return false;
+    }
+    if (lines.size() - 1 != races.size()) {
+        error = path + ": holds " + std::to_string(lines.size() - 1) + " races, races.csv " +
+                std::to_string(races.size());
+        return false;
+    }
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const TextLine& line = lines[i];
+        SweepRace& race = races[i - 1];
+        const std::string key =
+            std::to_string(race.seed) + "," + PlayerModelName(race.player) + ",";
+        if (line.text.compare(0, key.size(), key) != 0) {
+            error = At(path, line, 0) + "needs the race of races.csv line " +
+                    std::to_string(i + 1) + " here: " + key + "SIZES";
+            return false;
+        }
+        const std::string& sizes = line.text;
+        size_t from = key.size();
+        while (from < sizes.size() || (from == sizes.size() && sizes[from - 1] == ' ')) {
+            const size_t end = std::min(sizes.find(' ', from), sizes.size());
+            double size = 0;
+            std::string why;
+            if (!RaceResult::ReadSize(sizes.substr(from, end - from), size, why)) {
+                error = At(path, line, from) + why;
+                return false;
+            }
+            race.result.sizes.push_back(size);
+            from = end + 1;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseSweepFolder(const std::string& dir, const SweepFolderText& text, SweepSetup& setup,
+                      int& shardIndex, int& shardCount, std::vector<SweepRace>& races,
+                      std::string& error) {
+    setup = SweepSetup();
+    races.clear();
+    if (!ParseAbout(dir + "/sweep.txt", text.about, setup, shardIndex, shardCount, error))
+        return false;
+    const std::string path = dir + "/races.csv";
+    std::vector<TextLine> lines;
+    if (!LinesOf(path, text.races, lines, error)) return false;
+    const std::string header = lines[0].text + "\n";
+    if (header != CsvHeader && header != OlderCsvHeader) {
+        error = At(path, lines[0], 0) + "the first line is not the races.csv header";
+        return false;
+    }
+    const long long expected = ShardRaceCount(setup, shardIndex, shardCount);
+    const std::string shard = "shard " + ShardText(shardIndex, shardCount);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const TextLine& line = lines[i];
+        const auto fields = FieldsOf(line.text);
+        if (fields.size() != CsvFields) {
+            const size_t column =
+                fields.size() > CsvFields ? fields[CsvFields].second - 1 : line.text.size();
+            error = At(path, line, column) + "a row has " + std::to_string(CsvFields) +
+                    " fields, this one " + std::to_string(fields.size());
+            return false;
+        }
+        const long long k = static_cast<long long>(i) - 1;
+        if (k >= expected) {
+            error = At(path, line, 0) + "more races than the " + std::to_string(expected) +
+                    " races of " + shard;
+            return false;
+        }
+        SweepRace race = ShardRace(setup, shardIndex, shardCount, k);
+        const std::string seed = std::to_string(race.seed);
+        if (fields[0].first != seed || fields[1].first != PlayerModelName(race.player)) {
+            error = At(path, line, 0) + "needs the race of seed " + seed + " and player " +
+                    PlayerModelName(race.player) + " here (the races of " + shard +
+                    " in order), not '" + fields[0].first.substr(0, 20) + "," +
+                    fields[1].first.substr(0, 20) + "'";
+            return false;
+        }
+        for (int f = 0; f < RaceResult::FieldCount; ++f) {
+            std::string why;
+            if (!race.result.ReadField(f, fields[2 + f].first, why)) {
+                error = At(path, line, fields[2 + f].second) + why;
+                return false;
+            }
+        }
+        race.note = fields[CsvFields - 1].first;
+        if (!NoteAsWritten(race.note)) {
+            error = At(path, line, fields[CsvFields - 1].second) + "a note is at most " +
+                    std::to_string(MaxNoteLength) + " printable ASCII characters, with no comma";
+            return false;
+        }
+        races.push_back(race);
+    }
+    if (static_cast<long long>(races.size()) != expected) {
+        error = path + ": holds " + std::to_string(races.size()) + " races, not the " +
+                std::to_string(expected) + " races of " + shard;
+        return false;
+    }
+    return ParseSizes(dir + "/sizes.csv", text.sizes, races, error);
+}
+
+bool ReadSweepFolder(const std::string& dir, SweepSetup& setup, int& shardIndex, int& shardCount,
+                     std::vector<SweepRace>& races, std::string& error) {
+    SweepFolderText text;
+    for (auto [name, content] : {std::pair<const char*, std::string*>{"sweep.txt", &text.about},
+                                 {"races.csv", &text.races},
+                                 {"sizes.csv", &text.sizes}})
+        if (!platform::ReadTextFile(dir + "/" + name, *content)) {
+            error = dir + "/" + name + ": cannot read the file (is this a sweep's folder?)";
+            return false;
+        }
+    return ParseSweepFolder(dir, text, setup, shardIndex, shardCount, races, error);
+}
+
 int RunSweep(const SweepOptions& options) {
     const SweepSetup& setup = options.setup;
-    const std::string program = ChildProcess::OwnExecutable();
+    const std::string program =
+        options.program.empty() ? ChildProcess::OwnExecutable() : options.program;
     std::string error;
     const std::string work = options.outDir + "/races-in-progress";
-    Folders::RemoveTree(work);
-    if (program.empty()) error = "cannot find the running program to start its races";
-    if (!error.empty()) {
-        std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
+    if (program.empty()) {
+        std::fprintf(stderr, "snacksprint: cannot find the running program to start its races\n");
         return 1;
     }
-    if (!Folders::Make(work, error)) {  // an --out that cannot be written is a bad argument
+    // An --out that cannot be written, or that another sweep is writing, is a bad argument.
+    platform::FolderLock lock;
+    if (!Folders::Make(options.outDir, error) || !lock.Take(options.outDir, error) ||
+        (Folders::RemoveTree(work), !Folders::Make(work, error))) {
         std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
         return 2;
     }
@@ -519,15 +712,25 @@ int RunSweep(const SweepOptions& options) {
                  "job; report in %s/report.html\n",
                  races.size(), seconds, jobs, races.size() / std::max(seconds, 1e-9),
                  races.size() / std::max(seconds, 1e-9) / jobs, options.outDir.c_str());
+    const std::string faults = FaultCounts(races);
+    if (!faults.empty()) {
+        std::fprintf(stderr, "snacksprint: %s\n", faults.c_str());
+        return 1;
+    }
     return 0;
 }
 
 int MergeSweeps(const SweepOptions& options) {
+    std::string error;
+    platform::FolderLock lock;
+    if (!Folders::Make(options.outDir, error) || !lock.Take(options.outDir, error)) {
+        std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
+        return 2;
+    }
     SweepSetup setup;
     std::vector<SweepRace> all;
     std::set<int> shardsSeen;
     int count = 0;
-    std::string error;
     for (const std::string& dir : options.mergeDirs) {
         SweepSetup own;
         int index = 0, shardCount = 0;

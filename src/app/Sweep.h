@@ -7,6 +7,12 @@
 
 namespace app {
 
+// Every race of a sweep is held in memory until its report is written, and a merge holds all
+// its shards' races with their files' text: a merge of this many races with 61 sizes each (the
+// whole track) peaked at 2.4 GB. A sweep, whole or in shards, has at most this many races
+// (seeds times player models).
+constexpr long long MaxSweepRaces = 1000000;
+
 // The command line of a balance sweep (--sweep) or of joining shard folders (--merge).
 struct SweepOptions {
     bool sweep = false;
@@ -17,6 +23,14 @@ struct SweepOptions {
     int shardCount = 1;
     std::string outDir;
     std::vector<std::string> mergeDirs;
+    std::string program;  // what plays each race; empty: this program
+};
+
+// A sweep's folder as text, besides its report.
+struct SweepFolderText {
+    std::string about;  // sweep.txt: what was swept
+    std::string races;  // races.csv
+    std::string sizes;  // sizes.csv
 };
 
 extern const char* const SweepUsageText;
@@ -30,12 +44,21 @@ bool ParseSweepOptions(const std::vector<std::string>& args, SweepOptions& optio
 std::vector<SweepRace> ShardRaces(const SweepSetup& setup, int index, int count);
 
 // A sweep's folder: races.csv, sizes.csv, sweep.txt and report.html.
+SweepFolderText SweepFolderTexts(const SweepSetup& setup, int shardIndex, int shardCount,
+                                 std::vector<SweepRace> races);
 bool WriteSweepFolder(const std::string& dir, const SweepSetup& setup, int shardIndex,
                       int shardCount, std::vector<SweepRace> races, std::string& error);
+// Reads a folder's text as the sweep writes it and refuses any other text, naming the file in
+// dir, the line and the column; what it reads, SweepFolderTexts writes back byte for byte
+// (but the header of races.csv, which older sweeps named eaten and bursts).
+bool ParseSweepFolder(const std::string& dir, const SweepFolderText& text, SweepSetup& setup,
+                      int& shardIndex, int& shardCount, std::vector<SweepRace>& races,
+                      std::string& error);
 bool ReadSweepFolder(const std::string& dir, SweepSetup& setup, int& shardIndex, int& shardCount,
                      std::vector<SweepRace>& races, std::string& error);
 
-int RunSweep(const SweepOptions& options);     // plays the races in child processes
+// Plays the races in child processes; exit code 1 when any race crashed, failed or did not end.
+int RunSweep(const SweepOptions& options);
 int MergeSweeps(const SweepOptions& options);  // joins shard folders into one
 
 }  // namespace app

@@ -14,6 +14,8 @@ constexpr double PlotW = 520;
 constexpr double PlotH = 290;
 constexpr size_t MaxListedFaults = 200;  // a longer list helps nobody; races.csv has them all
 constexpr double MarginL = 58, MarginR = 16, MarginT = 14, MarginB = 46;
+constexpr double MaxBins = 200;   // a wider range gets wider bins
+constexpr size_t MaxTicks = 100;  // on an axis
 
 const char* PlayerColour(PlayerModel model) {
     switch (model) {
@@ -103,6 +105,20 @@ double NiceStep(double range, int count) {
     return 10 * power;
 }
 
+// The multiples of step from from to to, at most MaxTicks of them.
+std::vector<double> Ticks(double from, double to, double step) {
+    std::vector<double> ticks;
+    const double first = std::ceil(from / step);
+    for (double k = first; ticks.size() < MaxTicks && k * step <= to + step * 1e-6; ++k)
+        ticks.push_back(k * step);
+    return ticks;
+}
+
+// The end of a range from x0 that has none: a step that a double at x0 can take.
+double RangeEnd(double x0, double x1) {
+    return x1 > x0 ? x1 : x0 + std::max(1.0, std::fabs(x0) * 1e-6);
+}
+
 std::string TickText(double v, double step) {
     int decimals = 0;
     while (decimals < 4 && std::fabs(step * std::pow(10, decimals) -
@@ -118,9 +134,9 @@ public:
          double width = PlotW)
         : _w(width),
           _x0(x0),
-          _x1(x1 > x0 ? x1 : x0 + 1),
+          _x1(RangeEnd(x0, x1)),
           _y0(y0),
-          _y1(y1 > y0 ? y1 : y0 + 1),
+          _y1(RangeEnd(y0, y1)),
           _xTitle(std::move(xTitle)),
           _yTitle(std::move(yTitle)) {}
 
@@ -138,7 +154,7 @@ public:
         std::string s = "<svg class=\"plot\" viewBox=\"0 0 " + N(_w, 0) + " " + N(PlotH, 0) +
                         "\" role=\"img\" aria-label=\"" + Escape(label) + "\">";
         const double yStep = NiceStep(_y1 - _y0, 5);
-        for (double v = std::ceil(_y0 / yStep) * yStep; v <= _y1 + yStep * 1e-6; v += yStep) {
+        for (const double v : Ticks(_y0, _y1, yStep)) {
             s += "<line class=\"grid\" x1=\"" + N(MarginL) + "\" x2=\"" + N(_w - MarginR) +
                  "\" y1=\"" + N(Y(v)) + "\" y2=\"" + N(Y(v)) + "\"/>";
             s += "<text class=\"tick\" x=\"" + N(MarginL - 6) + "\" y=\"" + N(Y(v) + 4) +
@@ -147,8 +163,7 @@ public:
         std::vector<std::pair<double, std::string>> ticks = xTicks;
         if (ticks.empty()) {
             const double xStep = NiceStep(_x1 - _x0, 6);
-            for (double v = std::ceil(_x0 / xStep) * xStep; v <= _x1 + xStep * 1e-6; v += xStep)
-                ticks.push_back({v, TickText(v, xStep)});
+            for (const double v : Ticks(_x0, _x1, xStep)) ticks.push_back({v, TickText(v, xStep)});
         }
         for (const auto& [v, text] : ticks) {
             s += "<line class=\"axis\" x1=\"" + N(X(v)) + "\" x2=\"" + N(X(v)) + "\" y1=\"" +
@@ -282,7 +297,11 @@ std::string GroupedHistogram(const std::vector<Group>& groups,
                 hi = std::max(hi.value_or(*v), *v);
             }
     if (!lo) return "<p class=\"empty\">No race gives a value here.</p>";
-    if (binWidth <= 0) binWidth = NiceStep(*hi - *lo, 18);
+    // A range far wider than the game's (values set far apart, say) gets wider bins.
+    if (binWidth <= 0 || (*hi - *lo) / binWidth > MaxBins) {
+        binWidth = NiceStep(*hi - *lo, 18);
+        integerBins = integerBins && binWidth == 1;
+    }
     const double start =
         integerBins ? std::floor(*lo) - 0.5 : std::floor(*lo / binWidth + 1e-9) * binWidth;
     const int bins = std::max(1, static_cast<int>(std::floor((*hi - start) / binWidth + 1e-9)) + 1);
@@ -380,7 +399,8 @@ std::string SummaryTable(const std::vector<Group>& groups) {
         "<div class=\"scroll\"><table class=\"summary\"><thead><tr><th>player "
         "model</th><th>races</th><th>win</th>"
         "<th>lose</th><th>did not end</th><th>first place</th><th>median time (s)</th>"
-        "<th>median final size</th><th>mean eaten</th><th>mean bursts</th><th>mean arcs lit"
+        "<th>median final size</th><th>mean player's bites</th><th>mean bursts, all racers</th>"
+        "<th>mean arcs lit"
         "</th></tr></thead><tbody>";
     for (const Group& g : groups) {
         double win = 0, lose = 0, other = 0, first = 0, eaten = 0, bursts = 0, arcs = 0;
@@ -391,8 +411,8 @@ std::string SummaryTable(const std::vector<Group>& groups) {
             lose += x.outcome == "lose";
             other += !Ended(x);
             first += x.place == 1;
-            eaten += x.eaten;
-            bursts += x.bursts;
+            eaten += x.playerBites;
+            bursts += x.allBursts;
             arcs += x.arcsFired;
             if (Ended(x)) {
                 times.push_back(x.seconds);
@@ -525,7 +545,9 @@ std::string SweepReportPage(const SweepSetup& setup, const std::vector<SweepRace
     }
     html += "</section><div class=\"grid\">";
 
-    html += Card("At a glance", "Per player model. Times and sizes count races that ended.",
+    html += Card("At a glance",
+                 "Per player model. Times and sizes count races that ended; bites are the "
+                 "items the player's racer ate, bursts the items that burst on any racer.",
                  SummaryTable(groups), true);
 
     html += Card(

@@ -93,15 +93,15 @@ TEST(RaceResult, ReadsBackWhatItWroteAndRefusesBrokenText) {
     r.seconds = 13.233333;
     r.finalSize = 0.99904;
     r.rows = 13;
-    r.eaten = 1;
-    r.bursts = 1;
+    r.playerBites = 1;
+    r.allBursts = 3;
     r.lostZ = 48.123;
     r.finishZ = 300;
     r.sizes = {1, 1.0424, 0.8};
     const std::string text = r.ToText();
     EXPECT_EQ(text,
-              "outcome=lose place= seconds=13.2333 finalSize=0.9990 arcsFired=0 rows=13 eaten=1 "
-              "bursts=1 lostZ=48.12 finishZ=300.00\nsizes=1.000 1.042 0.800\n");
+              "outcome=lose place= seconds=13.2333 finalSize=0.9990 arcsFired=0 rows=13 "
+              "playerBites=1 allBursts=3 lostZ=48.12 finishZ=300.00\nsizes=1.000 1.042 0.800\n");
     app::RaceResult back;
     std::string error;
     ASSERT_TRUE(app::RaceResult::FromText(text, back, error)) << error;
@@ -109,19 +109,85 @@ TEST(RaceResult, ReadsBackWhatItWroteAndRefusesBrokenText) {
     EXPECT_FALSE(back.place);
 
     const std::string good =
-        "outcome=win place=2 seconds=1 finalSize=1 arcsFired=0 rows=1 "
-        "eaten=0 bursts=0 lostZ= finishZ=300";
+        "outcome=win place=2 seconds=1.0000 finalSize=1.0000 arcsFired=0 rows=1 "
+        "playerBites=0 allBursts=0 lostZ= finishZ=300.00";
     ASSERT_TRUE(app::RaceResult::FromText(good + "\nsizes=\n", back, error)) << error;
     EXPECT_EQ(back.place, 2);
     EXPECT_TRUE(back.sizes.empty());
+    auto with = [&](const std::string& field, const std::string& value) {
+        const size_t at = good.find(" " + field + "=") + field.size() + 2;
+        return good.substr(0, at) + value + good.substr(std::min(good.find(' ', at), good.size()));
+    };
     for (const std::string& broken : {
              good + "\n",                                           // no sizes line
              good + " extra=1\nsizes=\n",                           // a field too many
              good.substr(0, good.find(" finishZ")) + "\nsizes=\n",  // one missing
-             "outcome=win place=x" + good.substr(good.find(" seconds")) + "\nsizes=\n",
-             good + "\nsizes=1 two\n",
+             with("place", "x") + "\nsizes=\n",
+             with("seconds", "1") + "\nsizes=\n",  // not as the sweep writes it
+             good + "\nsizes=1.000 two\n",
+             good + "\nsizes=1.000 \n",
+             good + "\nsizes=1.000\nmore\n",
          })
         EXPECT_FALSE(app::RaceResult::FromText(broken, back, error)) << broken;
+}
+
+// Each field is read as the sweep writes it, and nothing else: a value the sweep could not
+// have written is refused, never turned into another number.
+TEST(RaceResult, EachFieldTakesOnlyWhatTheSweepWrites) {
+    struct Case {
+        int field;
+        std::string text;
+        bool read;
+    };
+    const std::vector<Case> cases = {
+        {0, "win", true},
+        {0, "crashed", true},
+        {0, "banana", false},
+        {0, "", false},
+        {1, "", true},
+        {1, "3", true},
+        {1, "0", false},
+        {1, "1e99", false},
+        {1, "3e9", false},
+        {1, "2147483648", false},
+        {1, "02", false},
+        {1, "+2", false},
+        {2, "12.5000", true},
+        {2, "12.5", false},
+        {2, "nan", false},
+        {2, "inf", false},
+        {2, "-1.0000", false},
+        {2, "-0.0000", false},
+        {2, "1e3", false},
+        {2, " 1.0000", false},
+        {3, "0.0000", true},
+        {4, "2147483647", true},
+        {4, "-1", false},
+        {4, "1.0", false},
+        {4, "4294967302", false},
+        {7, "3e9", false},
+        {8, "", true},
+        {8, "-0.50", true},
+        {8, "-0.00", false},
+        {9, "300.0", false},
+        {9, "1" + std::string(300, '0') + ".00", false},  // beyond the floats of the game
+    };
+    for (const Case& c : cases) {
+        app::RaceResult r;
+        std::string error;
+        EXPECT_EQ(r.ReadField(c.field, c.text, error), c.read)
+            << app::RaceResult::FieldName(c.field) << " '" << c.text << "': " << error;
+        if (c.read) {
+            EXPECT_EQ(r.FieldText(c.field), c.text);
+        } else {
+            EXPECT_NE(error.find(app::RaceResult::FieldName(c.field)), std::string::npos);
+        }
+    }
+    double size = 0;
+    std::string error;
+    EXPECT_TRUE(app::RaceResult::ReadSize("1.250", size, error));
+    for (const char* broken : {"1.25", "inf", "nan", "-1.000", "1e300", ""})
+        EXPECT_FALSE(app::RaceResult::ReadSize(broken, size, error)) << broken;
 }
 
 }  // namespace

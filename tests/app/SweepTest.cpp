@@ -2,10 +2,17 @@
 // joining of shards, and the report page.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "Support.h"
 #include "app/GameComponents.h"
@@ -26,6 +33,33 @@ std::string ReadAll(const fs::path& path) {
     return s.str();
 }
 
+void WriteAll(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The processes still running whose command line names this text.
+std::vector<int> ProcessesNaming(const std::string& text) {
+    std::vector<int> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string command = ReadAll(entry.path() / "cmdline");  // empty once it has ended
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        if (command.find(text) != std::string::npos) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// Polls until the condition holds or the seconds pass; whether it held.
+bool Eventually(const std::function<bool()>& condition, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -42,16 +76,32 @@ protected:
 
     // Runs the game's program with these arguments; its exit code, and what it wrote on stderr.
     int RunApp(std::vector<std::string> args, std::string* errors = nullptr) {
+        const fs::path err = dir / ("stderr-" + std::to_string(runs++) + ".txt");
+        const int code = Wait(StartApp(std::move(args), err));
+        if (errors) *errors = ReadAll(err);
+        return code;
+    }
+    int64_t StartApp(std::vector<std::string> args, const fs::path& err) {
         args.insert(args.begin(), SNACK_APP_PATH);
         std::string why;
-        const fs::path err = dir / ("stderr-" + std::to_string(runs++) + ".txt");
         const int64_t pid = platform::ChildProcess::Start(args, "/dev/null", err.string(), why);
         EXPECT_GT(pid, 0) << why;
-        platform::ChildExit exit;
-        while (platform::ChildProcess::WaitForAny(exit) && exit.pid != pid) {
-        }
-        if (errors) *errors = ReadAll(err);
-        return exit.exited ? exit.code : 128 + exit.code;
+        return pid;
+    }
+    static int Wait(int64_t pid) {
+        int status = 0;
+        if (waitpid(static_cast<pid_t>(pid), &status, 0) != pid) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    // The game's level with its finish line moved out of reach: each race plays 600 s.
+    fs::path EndlessLevel() {
+        nlohmann::json scene =
+            nlohmann::json::parse(ReadAll(SNACK_ASSETS_DIR "/scenes/level.json"));
+        for (nlohmann::json& object : scene["objects"])
+            if (object["name"] == "Finish") object["position"][2] = 30000.0;
+        const fs::path path = dir / "endless.json";
+        WriteAll(path, scene.dump());
+        return path;
     }
 
     fs::path dir;
@@ -64,9 +114,10 @@ TEST_F(Sweep, FortySeedsTimesThreePlayersAndTwoShardsMergedGiveTheSameFolder) {
 
     const std::vector<std::string> rows = Lines(ReadAll(whole / "races.csv"));
     ASSERT_EQ(rows.size(), 121u);
-    EXPECT_EQ(rows[0],
-              "seed,player,outcome,place,seconds,finalSize,arcsFired,rows,eaten,bursts,lostZ,"
-              "finishZ,note");
+    EXPECT_EQ(
+        rows[0],
+        "seed,player,outcome,place,seconds,finalSize,arcsFired,rows,playerBites,allBursts,lostZ,"
+        "finishZ,note");
     std::set<std::string> keys;
     for (size_t i = 1; i < rows.size(); ++i) {
         const std::string key = rows[i].substr(0, rows[i].find(',', rows[i].find(',') + 1));
@@ -123,12 +174,12 @@ TEST_F(Sweep, AnAutoplayRowIsThePlainHeadlessRaceWithThatSeed) {
     testing::internal::GetCapturedStdout();
     platform::ResetLogSink();
     const app::LevelSummary& s = runner.Summaries().at(0);
-    const std::string expected = std::string("3,autoplay,") + app::OutcomeName(s.outcome) + "," +
-                                 (s.place ? std::to_string(*s.place) : "") + "," +
-                                 app::FixedText(s.seconds, 4) + "," +
-                                 app::FixedText(s.finalSize, 4) + "," +
-                                 std::to_string(s.arcsFired) + "," + std::to_string(s.rows) + "," +
-                                 std::to_string(s.eaten) + "," + std::to_string(s.bursts) + ",";
+    const std::string expected =
+        std::string("3,autoplay,") + app::OutcomeName(s.outcome) + "," +
+        (s.place ? std::to_string(*s.place) : "") + "," + app::FixedText(s.seconds, 4) + "," +
+        app::FixedText(s.finalSize, 4) + "," + std::to_string(s.arcsFired) + "," +
+        std::to_string(s.rows) + "," + std::to_string(s.playerBites) + "," +
+        std::to_string(s.allBursts) + ",";
     EXPECT_EQ(rows[3].substr(0, expected.size()), expected);
 }
 
@@ -189,6 +240,152 @@ TEST_F(Sweep, AnOutFolderThatCannotBeMadeIsRefused) {
     EXPECT_NE(errors.find("cannot create the folder"), std::string::npos) << errors;
 }
 
+// A sweep with races that crashed, failed or did not end says how many, and exits 1; its folder
+// still lists them all.
+TEST_F(Sweep, ASweepWithFaultyRacesExitsOneAndCountsThem) {
+    // A level with nothing in it never ends: each race stops at the 600 s limit and exits 1.
+    WriteAll(dir / "empty.json", R"({"objects": [{"name": "Empty"}]})");
+    std::string errors;
+    EXPECT_EQ(RunApp({"--sweep", "2", "--players", "idle", "--out", (dir / "out").string(),
+                      (dir / "empty.json").string()},
+                     &errors),
+              1);
+    EXPECT_NE(errors.find("2 of 2 races crashed, failed or did not end: 2 unfinished"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(Lines(ReadAll(dir / "out" / "races.csv")).size(), 3u);
+
+    // A stand-in for the game's program: seed 1 crashes, seed 2 leaves no result, seed 3 wins.
+    const fs::path program = dir / "race.sh";
+    WriteAll(program,
+             "#!/bin/sh\n"
+             "case $4 in 1) kill -SEGV $$;; 2) exit 3;; esac\n"
+             "printf 'outcome=win place=1 seconds=1.0000 finalSize=1.0000 arcsFired=0 rows=1 "
+             "playerBites=0 allBursts=0 lostZ= finishZ=300.00\\nsizes=\\n' > \"${12}\"\n");
+    fs::permissions(program, fs::perms::owner_all);
+    app::SweepOptions options;
+    options.sweep = true;
+    options.setup.seeds = 3;
+    options.setup.players = {PlayerModel::Idle};
+    options.jobs = 1;
+    options.outDir = (dir / "stand-in").string();
+    options.program = program.string();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::RunSweep(options), 1);
+    errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("2 of 3 races crashed, failed or did not end: 1 crashed, 1 failed"),
+              std::string::npos)
+        << errors;
+    const std::vector<std::string> rows = Lines(ReadAll(dir / "stand-in" / "races.csv"));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], "1,idle,crashed,,0.0000,0.0000,0,0,0,0,,,signal 11");
+    EXPECT_EQ(rows[2].substr(0, 22), "2,idle,failed,,0.0000,");
+    EXPECT_EQ(rows[3].substr(0, 11), "3,idle,win,");
+}
+
+// A shard's files are read as the sweep writes them: a number, an outcome or a count that it
+// could not have written is refused with its file, line and column, and nothing is merged.
+TEST_F(Sweep, MergeRefusesWhatTheSweepCouldNotHaveWritten) {
+    app::SweepSetup setup;
+    setup.seeds = 2;
+    setup.players = {PlayerModel::Autoplay, PlayerModel::Idle};
+    std::vector<app::SweepRace> races = app::ShardRaces(setup, 1, 1);
+    for (app::SweepRace& race : races) {
+        race.result.outcome = "win";
+        race.result.place = 1;
+        race.result.seconds = 30.5;
+        race.result.finalSize = 2;
+        race.result.finishZ = 300;
+        race.result.sizes = {1, 1.5};
+    }
+    const fs::path good = dir / "good";
+    std::string error;
+    ASSERT_TRUE(app::WriteSweepFolder(good.string(), setup, 1, 1, races, error)) << error;
+    // Row 2 of races.csv is "1,autoplay,win,1,30.5000,2.0000,0,0,0,0,,300.00,".
+    struct Case {
+        std::string file, from, to, says;
+    };
+    const std::vector<Case> cases = {
+        {"races.csv", "1,autoplay,win,1,30.5000,2.0000,0,", "1,autoplay,win,1,30.5000,2.0000,1e99,",
+         "races.csv:2:33: arcsFired '1e99'"},
+        {"races.csv", "1,autoplay,win,1,", "1,autoplay,win,3e9,", "races.csv:2:16: place '3e9'"},
+        {"races.csv", "1,autoplay,win,1,30.5000", "1,autoplay,win,1,nan",
+         "races.csv:2:18: seconds 'nan'"},
+        {"races.csv", "1,autoplay,win", "1,autoplay,banana", "races.csv:2:12: outcome 'banana'"},
+        {"races.csv", "1,autoplay,win,1,30.5000,2.0000,0,0,0,0,,300.00,",
+         "1,autoplay,win,1,30.5000,2.0000,0,0,0,0,,300.00,a,b", "races.csv:2:50: a row has 13"},
+        {"races.csv", "2,idle,", "2,careless,", "races.csv:5:1: needs the race of seed 2"},
+        {"sizes.csv", "1,autoplay,1.000", "1,autoplay,inf", "sizes.csv:2:12: size 'inf'"},
+        {"sizes.csv", "1,idle,1.000", "1,idle,1e300", "sizes.csv:3:8: size '1e300'"},
+        {"sizes.csv", "1,idle,1.000 1.500", "1,idle,1.000 1" + std::string(300, '0') + ".000",
+         "sizes.csv:3:14: size '1000"},
+        {"sweep.txt", "seeds=2", "seeds=4294967302", "sweep.txt:1:7: seeds '4294967302'"},
+        {"sweep.txt", "seeds=2\nplayers=autoplay,idle", "seeds=1000000\nplayers=autoplay,idle",
+         "sweep.txt:1:7: 1000000 seeds with 2 player models is 2000000 races; a sweep holds at "
+         "most 1000000"},
+        {"sweep.txt", "seeds=2", "seeds=100000000", "sweep.txt:1:7: seeds '100000000'"},
+        {"sweep.txt", "players=autoplay,idle", "players=idle,autoplay", "sweep.txt:2:9: players"},
+    };
+    for (const Case& c : cases) {
+        const fs::path shard = dir / "shard";
+        fs::remove_all(shard);
+        fs::copy(good, shard);
+        std::string text = ReadAll(shard / c.file);
+        ASSERT_NE(text.find(c.from), std::string::npos) << c.from;
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        WriteAll(shard / c.file, text);
+        app::SweepSetup read;
+        int index = 0, count = 0;
+        std::vector<app::SweepRace> back;
+        EXPECT_FALSE(app::ReadSweepFolder(shard.string(), read, index, count, back, error))
+            << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    std::string errors;
+    EXPECT_EQ(
+        RunApp({"--merge", (dir / "shard").string(), "--out", (dir / "merged").string()}, &errors),
+        2);
+    EXPECT_NE(errors.find("sweep.txt:2:9: players 'idle,autoplay'"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(dir / "merged" / "races.csv"));
+}
+
+// One sweep at a time writes into a folder: a second is refused and touches nothing of the
+// first's, which ends as if alone.
+TEST_F(Sweep, ASecondSweepIntoTheSameFolderIsRefused) {
+    const fs::path out = dir / "out";
+    const int64_t first =
+        StartApp({"--sweep", "2", "--players", "autoplay", "--jobs", "1", "--out", out.string()},
+                 dir / "first.txt");
+    ASSERT_TRUE(Eventually([&] { return fs::exists(out / "races-in-progress"); }, 20));
+    std::string errors;
+    EXPECT_EQ(RunApp({"--sweep", "1", "--players", "idle", "--out", out.string()}, &errors), 2);
+    EXPECT_NE(errors.find("is writing into this folder"), std::string::npos) << errors;
+    EXPECT_EQ(RunApp({"--merge", out.string(), "--out", out.string()}, &errors), 2);
+    EXPECT_NE(errors.find("is writing into this folder"), std::string::npos) << errors;
+    EXPECT_EQ(Wait(first), 0) << ReadAll(dir / "first.txt");
+    const std::vector<std::string> rows = Lines(ReadAll(out / "races.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2].substr(0, 11), "2,autoplay,");
+}
+
+// A killed sweep's races end with it, and its lock goes with it: the next sweep into the same
+// folder runs.
+TEST_F(Sweep, AKilledSweepsRacesEndWithItAndLeaveTheFolderFree) {
+    const fs::path out = dir / "out";
+    const int64_t sweep = StartApp({"--sweep", "4", "--players", "autoplay", "--jobs", "2", "--out",
+                                    out.string(), EndlessLevel().string()},
+                                   dir / "killed.txt");
+    ASSERT_TRUE(Eventually([&] { return ProcessesNaming(out.string()).size() == 2; }, 20));
+    kill(static_cast<pid_t>(sweep), SIGKILL);
+    EXPECT_EQ(Wait(sweep), 128 + SIGKILL);
+    // Each race plays 600 s of game time, a second at least: still running after a tenth of
+    // that, unless the kill took them too.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(ProcessesNaming(out.string()).empty());
+    EXPECT_EQ(RunApp({"--sweep", "1", "--players", "idle", "--out", out.string()}), 0);
+    EXPECT_EQ(Lines(ReadAll(out / "races.csv")).size(), 2u);
+}
+
 TEST(SweepOptions, ReadsTheSweepAndTheMergeAndNamesWhatIsWrong) {
     auto parse = [](std::vector<std::string> args, app::SweepOptions& o, std::string& error) {
         args.insert(args.begin(), "snacksprint");
@@ -240,6 +437,10 @@ TEST(SweepOptions, ReadsTheSweepAndTheMergeAndNamesWhatIsWrong) {
         {{"--sweep", "5", "--out", "d", "--set", "a\nb"}, "must fit on one line"},
         {{"--sweep", "5", "--out", "d", "a.json", "b.json"}, "'b.json' is one argument too many"},
         {{"--sweep", "5", "--merge", "a", "--out", "d"}, "cannot be used together"},
+        {{"--sweep", "100000000", "--out", "d"},
+         "is 300000000 races; a sweep holds at most 1000000 races"},
+        {{"--sweep", "1000000", "--players", "idle", "--out", "d", "a\nb.json"},
+         "must fit on one line"},
         {{"--merge", "--out", "d"}, "--merge needs the shard folders"},
         {{"--merge", "a", "--out", "m", "c"}, "'c' is one argument too many"},
         {{"--merge", "a", "--out", "d", "--jobs", "2"}, "'--jobs' cannot be used with --merge"},

@@ -83,9 +83,9 @@ TEST_P(TraceRecords, EveryBiteAndBumpIsRecordedWithTheSizeOfAFoodRecord) {
         ASSERT_NE(item, nullptr) << "no food record for " << line;
         if ((*item)["piece"] == true && t == "eat") ++piecesEaten;
     }
-    EXPECT_EQ(playerBites, race.summary.eaten);
+    EXPECT_EQ(playerBites, race.summary.playerBites);
     EXPECT_GT(botBites, 0) << "the bots' bites are recorded too";
-    EXPECT_EQ(bumps, race.summary.bursts) << "every bump bursts its item";
+    EXPECT_EQ(bumps, race.summary.allBursts) << "every bump bursts its item";
     EXPECT_GT(piecesEaten, 0) << "landed pieces are traced with the size they are eaten at";
 }
 

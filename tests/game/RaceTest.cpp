@@ -111,7 +111,7 @@ TEST_F(Race, AGoodRunWinsRollsThroughArcsAndAdvancesTheLevel) {
     EXPECT_EQ(s.place, 1);
     EXPECT_GE(s.arcsFired, 1);
     EXPECT_EQ(s.rows, 51);
-    EXPECT_GT(s.eaten, 0);
+    EXPECT_GT(s.playerBites, 0);
     EXPECT_EQ(s.storedLevel, 2);
     EXPECT_EQ(Settings((dir / "settings.json").string()).GetInt("LevelNum", 0), 2);
 

@@ -2,17 +2,37 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <thread>
 
 extern char** environ;
 
 namespace platform {
+
+namespace {
+
+// What a child did last before it failed to become the program, as it reports it.
+enum Step : int { StepDeathSignal, StepInput, StepOutput, StepErrors, StepExec };
+
+// Opens path as the child's descriptor fd; only system calls, as a forked child may make.
+bool Redirect(int fd, const char* path, int flags) {
+    const int opened = open(path, flags, 0644);
+    if (opened < 0) return false;
+    if (opened == fd) return true;
+    const bool moved = dup2(opened, fd) == fd;
+    const int why = errno;
+    close(opened);
+    errno = why;
+    return moved;
+}
+
+}  // namespace
 
 std::string ChildProcess::OwnExecutable() {
     std::vector<char> buffer(4096);
@@ -42,22 +62,74 @@ int64_t ChildProcess::Start(const std::vector<std::string>& argv, const std::str
         error = "no program to start";
         return -1;
     }
+    // Everything the child needs is made before the fork: between fork and exec it may only
+    // make system calls.
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, stdoutPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, stderrPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int result = posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (result != 0) {
-        error = "cannot start " + argv[0] + ": " + std::strerror(result);
+    const char* const outPath = stdoutPath.c_str();
+    const char* const errPath = stderrPath.c_str();
+    // The child writes the step that failed and its errno here; exec closes it on success.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        error = "cannot start " + argv[0] + ": " + std::strerror(errno);
+        return -1;
+    }
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    const int forkError = errno;
+    if (pid == 0) {
+        close(report[0]);
+        int step = StepDeathSignal;
+        // The child ends when the process that started it ends, however that ends (the signal
+        // comes when the thread that forked ends: the sweep starts its races from its main
+        // thread). A parent that ended before the call is caught by the parent test.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent &&
+            (step = StepInput, Redirect(STDIN_FILENO, "/dev/null", O_RDONLY)) &&
+            (step = StepOutput, Redirect(STDOUT_FILENO, outPath, O_WRONLY | O_CREAT | O_TRUNC)) &&
+            (step = StepErrors, Redirect(STDERR_FILENO, errPath, O_WRONLY | O_CREAT | O_TRUNC))) {
+            step = StepExec;
+            execve(args[0], args.data(), environ);
+        }
+        const int failure[2] = {step, errno};
+        const ssize_t written = write(report[1], failure, sizeof failure);
+        static_cast<void>(written);
+        _exit(127);
+    }
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        error = "cannot start " + argv[0] + ": " + std::strerror(forkError);
+        return -1;
+    }
+    int failure[2] = {0, 0};
+    ssize_t n;
+    do {
+        n = read(report[0], failure, sizeof failure);
+    } while (n < 0 && errno == EINTR);
+    close(report[0]);
+    if (n == static_cast<ssize_t>(sizeof failure)) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        std::string where;
+        switch (failure[0]) {
+            case StepDeathSignal:
+                where = "cannot tie it to this process";
+                break;
+            case StepInput:
+                where = "cannot open /dev/null";
+                break;
+            case StepOutput:
+                where = "cannot write " + stdoutPath;
+                break;
+            case StepErrors:
+                where = "cannot write " + stderrPath;
+                break;
+            default:
+                where = "cannot run it";
+        }
+        error = "cannot start " + argv[0] + ": " + where + ": " + std::strerror(failure[1]);
         return -1;
     }
     return pid;
