@@ -42,8 +42,9 @@ void UIProgressController::Update() {
     UpdateYourProgress();
     UpdateLeaderProgress();
 
-    // A removed player's racer leads nothing, even when no leader is left either.
-    const bool isLeader = _you && _you == _leader;
+    // A removed racer counts as none here: when every racer is gone, the player's racer and the
+    // leader are both none, and the player counts as the leader.
+    const bool isLeader = _you == _leader;
     if (_youUI) _youUI->Owner().SetActive(!isLeader);
     if (_youAreLeaderTextUI) _youAreLeaderTextUI->Owner().SetActive(isLeader);
     if (_progressUIYourFill)

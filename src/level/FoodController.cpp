@@ -168,7 +168,9 @@ void FoodController::FirstFrame() {
     _materials = Owner().GetComponentInChildren<MeshRenderer>();
     if (SpriteRenderer* circle = _circle.Get()) {
         circle->SetColor(circle->GetColor().WithAlpha(0));
-        _circleSprite = circle->Sprite();
+        // A piece is copied from a burst item whose circle wore the warning look: it brings the
+        // eatable look along instead of taking it from that circle.
+        if (_circleSprite.empty()) _circleSprite = circle->Sprite();
     }
 }
 
@@ -255,6 +257,7 @@ void FoodController::Slice() {
             collider->SetEnabled(false);
         FoodController* pieceFood = piece->GetComponent<FoodController>();
         pieceFood->_showCircle = false;
+        pieceFood->_circleSprite = _circleSprite;
         RigidBody* body = piece->GetComponent<RigidBody>();
         if (!body) body = piece->AddComponent<RigidBody>();
         // The piece flies on its own routine: this item is destroyed right after the burst.

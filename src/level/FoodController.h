@@ -79,7 +79,8 @@ private:
     platform::Color _circleWarrningColor;
     std::string _warningCircleSprite;  // the circle's look while too large: a second cue to
                                        // the colour; empty keeps one look
-    std::string _circleSprite;         // its look while eatable, taken at the first frame
+    std::string _circleSprite;         // its look while eatable, taken at the first frame or
+                                       // from the item a piece burst from
     platform::Ref<platform::MeshRenderer>
         _materials;  // the first mesh renderer on the item; its own instances
     std::vector<platform::Color> _defaultColors;

@@ -68,8 +68,9 @@ bool PlayerController::RegistryIsLive() {
 }
 
 void PlayerController::Eat(float foodSize) {
-    // A racer that has lost eats nothing more on its way out: the size is no longer its to set.
-    if (_vomited) return;
+    // A food in the step of the loss is eaten as any other; in a later step before the removal
+    // (a long frame holds several) the racer is on its way out, and the size no longer its to set.
+    if (_leaving) return;
 
     if (_controlType == PlayerControlType::Real) {
         const float size = _targetScale.z + foodSize * EatGrowth;
@@ -154,6 +155,7 @@ void PlayerController::Update() {
 }
 
 void PlayerController::PhysicsStep() {
+    if (_vomited) _leaving = true;  // this step comes after the one of the loss
     ReturnInsideBorders();
     if (!_bump) ApplyVelocity();
     if (!_controlled && _control && _control->Controlled()) {

@@ -129,7 +129,8 @@ private:
     bool _controlled = false;
     bool _bump = false;
     bool _movementFinished = false;
-    bool _vomited = false;  // lost: food and damage before the removal are ignored
+    bool _vomited = false;  // lost: a damage before the removal is ignored
+    bool _leaving = false;  // a physics step has begun since the loss: food is ignored too
 };
 
 }  // namespace game

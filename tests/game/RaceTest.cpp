@@ -1,11 +1,14 @@
 // Whole races on the real level scene, played headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,6 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using nlohmann::json;
 using namespace platform;
 using game::FoodController;
 using game::GameController;
@@ -252,6 +256,30 @@ TEST_F(Race, ALevelThatRunsIntoTheTimeLimitIsAFaultButOneCutShortByFramesIsNot) 
     EXPECT_EQ(cut.said, "");
     ASSERT_EQ(cut.summaries.size(), 1u);
     EXPECT_EQ(cut.summaries[0].outcome, app::Outcome::Unfinished);
+}
+
+// Seed 25678: a push at frame 1028 leaves the player's racer sliding sideways at about 60 units
+// per second, and in one physics step it passes through the right border (x 7.38 at frame 1035,
+// 8.58 at 1036). Left outside, it ran along the border's outer face until it caught on the seam
+// between two border pieces at z 180, and the level never ended.
+TEST_F(Race, ARacerKnockedThroughABorderIsPutBackAndTheLevelEnds) {
+    float farthest = 0;  // the player's racer's largest |x| in any frame
+    app::RunnerServices services;
+    services.traceSink = [&farthest](const std::string& line) {
+        const json record = json::parse(line);
+        if (record["t"] != "frame") return;
+        for (const json& racer : record["racers"])
+            if (racer["name"] == "You")
+                farthest = std::max(farthest, std::fabs(racer["pos"][0].get<float>()));
+    };
+    app::GameRunner runner(Options(25678), std::move(services));
+    EXPECT_EQ(runner.Run(), 0) << "1: the level did not end within 600 s";
+    ASSERT_EQ(runner.Summaries().size(), 1u);
+    EXPECT_EQ(runner.Summaries()[0].outcome, app::Outcome::Win);
+    // The borders run from x 7 to 8 on each side: the push still carries the racer's centre into
+    // the right one, and it is back inside before it can pass it.
+    EXPECT_GT(farthest, 7.0f);
+    EXPECT_LT(farthest, 8.0f);
 }
 
 TEST_F(Race, ASceneThatTheCheckRefusesIsNotPlayedAndLeavesTheProgressAlone) {

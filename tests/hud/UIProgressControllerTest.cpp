@@ -224,15 +224,19 @@ TEST_F(ProgressBar, RemovedRacersAreSkipped) {
     EXPECT_FLOAT_EQ(SliderValue(), 0.2f);
     EXPECT_FLOAT_EQ(Marker("You").x, BarWidth * 0.2f);
     EXPECT_FLOAT_EQ(Marker("Leader").x, BarWidth * 0.8f);
+    EXPECT_TRUE(Object("Bar/You").ActiveSelf()) << "a bot that is there leads";
+    EXPECT_FALSE(Object("Bar/YouAreLeader").ActiveSelf());
+    EXPECT_EQ(FillNow(), FillColor);
 
-    // With nobody left there is no leader, the leader's marker stops, and a removed player's
-    // racer is not shown as leading.
+    // With nobody left there is no leader and the leader's marker stops. A removed racer counts
+    // as none, so the player's racer and the leader are the same: the label shows.
     world.Scene().Destroy(Object("BotB"));
     world.Frames(2);
     EXPECT_EQ(Bar().Leader(), nullptr);
     EXPECT_FLOAT_EQ(Marker("Leader").x, BarWidth * 0.8f);
-    EXPECT_TRUE(Object("Bar/You").ActiveSelf());
-    EXPECT_FALSE(Object("Bar/YouAreLeader").ActiveSelf());
+    EXPECT_FALSE(Object("Bar/You").ActiveSelf());
+    EXPECT_TRUE(Object("Bar/YouAreLeader").ActiveSelf());
+    EXPECT_EQ(FillNow(), LeaderColor);
 }
 
 TEST(ProgressBarSetup, AMissingSliderOrBackgroundIsReported) {

@@ -46,7 +46,8 @@ struct PlacedFood {
 };
 
 // An item as the level's template has it: two materials (green and blue while eatable, red and
-// yellow while too large), a circle (green or red), and a cube collider on its child.
+// yellow while too large), a circle (green or red, a plain or a toothed ring), and a cube
+// collider on its child.
 std::string FoodJson(const PlacedFood& f) {
     const std::string position = "[" + std::to_string(f.position.x) + ", " +
                                  std::to_string(f.position.y) + ", " +
@@ -56,6 +57,7 @@ std::string FoodJson(const PlacedFood& f) {
       "components": [{"type": "FoodController", "_circle": ")" +
            f.name + R"(/Circle",
         "_circleDefaultColor": [0, 1, 0, 1], "_circleWarrningColor": [1, 0, 0, 1],
+        "_warningCircleSprite": "WarningCircle",
         "_defaultColors": [[0, 1, 0, 1], [0, 0, 1, 1]],
         "_warningColors": [[1, 0, 0, 1], [1, 1, 0, 1]]}],
       "children": [
@@ -248,24 +250,32 @@ TEST(FoodColours, SwitchGraduallyAsTheRacerGrows) {
     EXPECT_EQ(scene.CircleColor("Food"), Green);
 }
 
-// What an item shows: its two materials and its circle.
+// What an item shows: its two materials, its circle's colour and the circle's look.
 struct Paint {
     Color skin, core, circle;
+    std::string look;
 };
 
 Paint PaintOf(const GameObject& food) {
     const MeshRenderer* mesh = food.GetComponentInChildren<MeshRenderer>();
-    return {mesh->MaterialAt(0).color, mesh->MaterialAt(1).color,
-            food.GetComponentInChildren<SpriteRenderer>()->GetColor()};
+    const SpriteRenderer* circle = food.GetComponentInChildren<SpriteRenderer>();
+    return {mesh->MaterialAt(0).color, mesh->MaterialAt(1).color, circle->GetColor(),
+            circle->Sprite()};
 }
 
 // The colour rule, one frame of it, from what the item showed before: every colour moves 7 units
-// per second towards the answer's colours, the circle only while it shows.
+// per second towards the answer's colours, the circle only while it shows, and the circle's look
+// is the answer's at once.
 Paint OneFrameOfPaint(const Paint& before, bool eatable, bool showCircle) {
     const float step = 7 * Step;
+    if (!showCircle)
+        return {MoveTowards(before.skin, eatable ? Green : Red, step),
+                MoveTowards(before.core, eatable ? Blue : Yellow, step), before.circle,
+                before.look};
     return {MoveTowards(before.skin, eatable ? Green : Red, step),
             MoveTowards(before.core, eatable ? Blue : Yellow, step),
-            showCircle ? MoveTowards(before.circle, eatable ? Green : Red, step) : before.circle};
+            MoveTowards(before.circle, eatable ? Green : Red, step),
+            eatable ? "Circle" : "WarningCircle"};
 }
 
 // Runs frames one at a time, from an item's second frame on, and checks each against the colour
@@ -282,6 +292,7 @@ void ExpectPaintFollowsTheRule(FoodScene& scene, const Ref<PlayerController>& pl
         ASSERT_EQ(after.skin, expected.skin) << "frame " << i;
         ASSERT_EQ(after.core, expected.core) << "frame " << i;
         ASSERT_EQ(after.circle, expected.circle) << "frame " << i;
+        ASSERT_EQ(after.look, expected.look) << "frame " << i;
     }
 }
 
@@ -374,12 +385,14 @@ TEST(FoodColoursAtRest, ItemsOfManySizesFollowTheRacersGrowthFrameByFrame) {
     EXPECT_EQ(PaintOf(scene.Food("Food7")).skin, Red);
 }
 
-// A piece flies with its circle left as the burst found it, and paints it again once landed.
+// A piece flies with its circle left as the burst found it, and paints it again once landed: the
+// eatable colour and the plain ring, though the burst item's circle wore the toothed one.
 TEST(FoodColoursAtRest, ALandedPiecePaintsItsCircleAgain) {
     FoodScene scene({{"Food", {0, 0, -30}, 3}});
     scene.GrowTo(2);
     scene.Frames(40);
     ASSERT_EQ(PaintOf(scene.Food("Food")).circle, Red);
+    ASSERT_EQ(PaintOf(scene.Food("Food")).look, "WarningCircle");
     scene.Item("Food").Slice();
     scene.Level().Destroy(scene.Food("Food"));
     scene.Level().FlushDestroys();
@@ -390,6 +403,7 @@ TEST(FoodColoursAtRest, ALandedPiecePaintsItsCircleAgain) {
     ASSERT_FALSE(piece.GetComponent<RigidBody>()) << "landed";
     EXPECT_EQ(PaintOf(piece).skin, Green);
     EXPECT_EQ(PaintOf(piece).circle, Green);
+    EXPECT_EQ(PaintOf(piece).look, "Circle");
 }
 
 struct AbsentPlayerCase {

@@ -115,27 +115,42 @@ TEST(PlayerControllerTest, ARacerLosingEverythingAsItTakesTheFinishIsRemovedSafe
     game.Frames(10, Step);
 }
 
-// Damages a racer in its next physics step, then, in each later step, feeds it a food of 0.4.
+// Damages a racer in its next physics step, then feeds it a food of 0.4 in each later step, and
+// in that same step too when asked.
 class LossThenFood : public Component {
 public:
     Ref<PlayerController> target;
+    bool foodWithTheLoss = false;
     int steps = 0;
     void PhysicsStep() override {
         if (!target) return;
-        if (steps++ == 0)
+        if (steps++ == 0) {
             target->ReceiveDamage();
-        else
+            if (foodWithTheLoss) target->Eat(0.4f);
+        } else {
             target->Eat(0.4f);
+        }
     }
 };
 
 struct LossFrameCase {
     const char* name;
     float frameTime;  // 0.04 s: two physics steps before the frame's routine pass
+    bool foodWithTheLoss;
+    int eaten;
+    float rivals;  // the rivals' target size afterwards
 };
 
 TEST(PlayerControllerTest, ARacerThatLosesInAPhysicsStepIsGoneByTheEndOfThatFrame) {
-    const LossFrameCase cases[] = {{"one step in the frame", Step}, {"two steps", 2 * Step}};
+    const LossFrameCase cases[] = {
+        // What it is fed after the step of the loss counts for nothing: the rivals keep the 0.8
+        // the loss left them.
+        {"one step in the frame", Step, false, 0, 0.8f},
+        {"two steps", 2 * Step, false, 0, 0.8f},
+        // A food in the step of the loss is eaten, as any other: 0.8 + 0.4 x 0.5.
+        {"a food in the step of the loss", Step, true, 1, 1.0f},
+        {"a food with the loss, then one more step", 2 * Step, true, 1, 1.0f},
+    };
     for (const LossFrameCase& c : cases) {
         SCOPED_TRACE(c.name);
         GameWorld game;
@@ -143,15 +158,16 @@ TEST(PlayerControllerTest, ARacerThatLosesInAPhysicsStepIsGoneByTheEndOfThatFram
         const Ref<PlayerController> player(&game.Real());
         int eaten = 0;
         const Connection counting = player->EatEvent.Connect([&] { ++eaten; });
-        game.Scene().CreateObject("Probe")->AddComponent<LossThenFood>()->target = player;
+        LossThenFood* probe = game.Scene().CreateObject("Probe")->AddComponent<LossThenFood>();
+        probe->target = player;
+        probe->foodWithTheLoss = c.foodWithTheLoss;
 
         game.Frames(1, c.frameTime);
         EXPECT_FALSE(player);
         EXPECT_EQ(PlayerController::Players().size(), 2u);
-        // What it ate after the loss counts for nothing: the rivals keep the 0.8 it left them.
-        EXPECT_EQ(eaten, 0);
-        EXPECT_FLOAT_EQ(game.Fake(0).TargetScale().z, 0.8f);
-        EXPECT_FLOAT_EQ(game.Fake(1).TargetScale().z, 0.8f);
+        EXPECT_EQ(eaten, c.eaten);
+        EXPECT_FLOAT_EQ(game.Fake(0).TargetScale().z, c.rivals);
+        EXPECT_FLOAT_EQ(game.Fake(1).TargetScale().z, c.rivals);
     }
 }
 
