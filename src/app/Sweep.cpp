@@ -342,8 +342,8 @@ bool ReadSweepFolder(const std::string& dir, SweepSetup& setup, int& shardIndex,
     for (auto [name, text] : {std::pair<const char*, std::string*>{"sweep.txt", &about},
                               {"races.csv", &csv},
                               {"sizes.csv", &sizes}})
-        if (!platform::ReadTextFile(dir + "/" + name, *text)) {
-            error = dir + "/" + name + ": cannot read the file (is this a sweep's folder?)";
+        if (std::string why; !platform::ReadTextFile(dir + "/" + name, *text, why)) {
+            error = why + " (is this a sweep's folder?)";
             return false;
         }
     bool haveSeeds = false, havePlayers = false, haveShard = false;
