@@ -41,13 +41,13 @@ std::string RandomName() {
     return text;
 }
 
-// What kind of thing, other than a file, a device or a FIFO, stands at a path.
-const char* RefusedKind(mode_t mode) {
-    if (S_ISLNK(mode)) return "a symbolic link (an output is never written through one)";
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "neither a file, a character device nor a FIFO";
+// Why a path that is neither a file, a character device nor a FIFO cannot take an output.
+std::string Refusal(mode_t mode) {
+    if (S_ISLNK(mode)) return "is a symbolic link: an output is never written through one";
+    if (S_ISDIR(mode)) return "is a folder, not a file";
+    if (S_ISBLK(mode)) return "is a block device, not a file";
+    if (S_ISSOCK(mode)) return "is a socket, not a file";
+    return "is neither a file, a character device nor a FIFO";
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -100,7 +100,7 @@ void OutputFile::Open() {
     } else if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
         OpenDirect();
     } else {
-        Fail(std::string("is ") + RefusedKind(status.st_mode) + ", not a file to write", 0);
+        Fail(Refusal(status.st_mode), 0);
     }
 }
 
@@ -206,7 +206,7 @@ bool OutputFile::Commit() {
     // A link or a device that took the path while the file was written is left as it is.
     struct stat status;
     if (lstat(_path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        Fail(std::string("became ") + RefusedKind(status.st_mode) + " while it was written", 0);
+        Fail("was taken by another kind of file while it was written, and is left as it is", 0);
         return false;
     }
     if (std::rename(_temporary.c_str(), _path.c_str()) != 0) {
