@@ -4,14 +4,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -51,19 +49,6 @@ std::set<std::string> Names(const fs::path& dir) {
 // 1,3 takes every write, 1,7 refuses every write with "no space left". Only root may make one.
 bool MakeDevice(const fs::path& path, unsigned minor) {
     return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0;
-}
-
-// Runs fn with files limited to this many bytes: a write past it fails as on a full disk.
-void WithFileSizeLimit(rlim_t bytes, const std::function<void()>& fn) {
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // else the signal ends the process
-    rlimit limited = old;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    fn();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 }
 
 class OutputFileTest : public ::testing::Test {
@@ -161,7 +146,7 @@ TEST_F(OutputFileTest, AFailedOrAbandonedOutputLeavesThePathAsItWas) {
         }
 
         std::string error;
-        WithFileSizeLimit(64 * 1024, [&] {
+        testing_support::WithFileSizeLimit(64 * 1024, [&] {
             OutputFile file(path.string());
             for (int i = 0; i < 300; ++i) file.Write(line);
             EXPECT_FALSE(file.IsOpen()) << "the write past the limit failed";
