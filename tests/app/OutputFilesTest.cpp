@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "Support.h"
 
@@ -127,6 +128,29 @@ TEST_F(OutputFiles, AnOutputThatCannotBeWrittenExitsOneAndLeavesNoHalfFileNorWri
                       missing + " does not exist\n");
         EXPECT_EQ(code, 2) << option;
         EXPECT_FALSE(fs::exists(missing));
+    }
+}
+
+TEST_F(OutputFiles, ARunEndedByASignalLeavesNoOutputBehind) {
+    fs::create_directories(dir / "data");
+    const std::string out = dir.string();
+    const std::string game = std::string(SNACK_APP_PATH) +
+                             " --headless --autoplay --quiet --seed 1 --levels 1000 " + LevelPath +
+                             " --data-dir " + out + "/data --trace " + out + "/t --audio-out " +
+                             out + "/w --record " + out + "/r --race-result " + out + "/rr";
+    // Ctrl-C is no case here: a shell's background job ignores it, as the run then does too.
+    for (const auto& [signal, exitCode] : {std::pair{"TERM", "143"}, std::pair{"HUP", "129"}}) {
+        SCOPED_TRACE(signal);
+        int code = -1;
+        // The run is well into its levels, every output half written, when the signal comes; a
+        // run that would not end is killed after 30 s more.
+        const std::string said = testing_support::CommandOutput(
+            "exec 2>/dev/null; " + game + " >/dev/null & pid=$!; sleep 1; kill -" + signal +
+                " $pid; (sleep 30; kill -KILL $pid) >/dev/null & guard=$!; wait $pid; echo $?; "
+                "kill $guard",
+            code);
+        EXPECT_EQ(said, std::string(exitCode) + "\n");
+        EXPECT_EQ(Names(dir), std::set<std::string>{"data"});
     }
 }
 

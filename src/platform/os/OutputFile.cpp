@@ -64,6 +64,58 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// The temporary files of outputs in progress, for a run ended by a signal (Ctrl-C, a kill) to
+// remove on its way out. Kept in plain memory that a signal handler may read at any moment: a
+// slot's path is complete before its flag says so.
+constexpr int TemporarySlots = 64;  // outputs open at once; more go unlisted
+struct TemporarySlot {
+    volatile sig_atomic_t used;
+    char path[4096];
+};
+TemporarySlot temporaries[TemporarySlots];
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void RemoveTemporariesAndEnd(int signal) {
+    for (TemporarySlot& slot : temporaries)
+        if (slot.used) unlink(slot.path);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigaction(signal, &standard, nullptr);
+    raise(signal);
+}
+
+// Taken over only where nobody else handles the signal (a window's library turns Ctrl-C into
+// a quit of its own, which ends the run as usual) nor ignores it.
+void HandleEndingSignals() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (const int signal : EndingSignals) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+        struct sigaction ours {};
+        ours.sa_handler = RemoveTemporariesAndEnd;
+        sigemptyset(&ours.sa_mask);
+        sigaction(signal, &ours, nullptr);
+    }
+}
+
+int ListTemporary(const std::string& path) {
+    if (path.size() >= sizeof temporaries[0].path) return -1;
+    HandleEndingSignals();
+    for (int i = 0; i < TemporarySlots; ++i) {
+        if (temporaries[i].used) continue;
+        std::memcpy(temporaries[i].path, path.c_str(), path.size() + 1);
+        temporaries[i].used = 1;
+        return i;
+    }
+    return -1;
+}
+
+void UnlistTemporary(int slot) {
+    if (slot >= 0) temporaries[slot].used = 0;
+}
+
 void SyncFolder(const std::string& folder) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -116,6 +168,7 @@ void OutputFile::OpenTemporary() {
         if (fd >= 0) {
             _fd = fd;
             _temporary = name;
+            _slot = ListTemporary(name);
             return;
         }
         if (errno == EEXIST) continue;  // someone holds that name: draw another
@@ -213,6 +266,9 @@ bool OutputFile::Commit() {
         Fail("replacing it with " + _temporary + " failed", errno);
         return false;
     }
+    // Unlisted only now: a signal before the rename still finds the temporary to remove.
+    UnlistTemporary(_slot);
+    _slot = -1;
     _temporary.clear();
     if (_sync == Sync::Disk) SyncFolder(FolderOf(_path));  // the rename lives in the folder
     return true;
@@ -224,6 +280,8 @@ void OutputFile::Abandon() {
     _buffer.clear();
     if (!_temporary.empty()) unlink(_temporary.c_str());
     _temporary.clear();
+    UnlistTemporary(_slot);
+    _slot = -1;
 }
 
 void OutputFile::Fail(const std::string& what, int error) {

@@ -13,7 +13,9 @@ namespace platform {
 // or a write fails, the path keeps what it held. A character device or a FIFO at the path
 // (/dev/null, a pipe that someone reads) is written directly and never replaced. A symbolic
 // link at the path is refused, as is a folder or any other kind of file: an output is never
-// written through a link, nor put in its place.
+// written through a link, nor put in its place. A run ended by Ctrl-C or a kill removes its
+// temporary files on its way out; one that dies otherwise leaves them for the next write of the
+// same path to remove.
 class OutputFile {
 public:
     enum class Sync { None, Disk };  // Disk: the bytes, then the rename, on the disk
@@ -49,6 +51,7 @@ private:
     std::string _path;
     Sync _sync;
     std::string _temporary;  // empty when the path itself is written
+    int _slot = -1;          // where a run ended by a signal finds the temporary to remove
     int _fd = -1;
     std::string _buffer;
     std::string _error;
