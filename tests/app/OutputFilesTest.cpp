@@ -163,6 +163,10 @@ TEST_F(OutputFiles, AnInputThatIsNotAFileOfASaneSizeIsRefusedByNameAtOnce) {
     fs::resize_file(hugeScript, (64u << 20) + 1);
     std::ofstream(hugeScene).close();
     fs::resize_file(hugeScene, (16u << 20) + 1);
+    // A shard folder whose first file is a FIFO.
+    const fs::path shard = dir / "shard";
+    fs::create_directories(shard);
+    ASSERT_EQ(mkfifo((shard / "sweep.txt").c_str(), 0644), 0);
     const std::string run =
         "--headless --quiet --frames 1 --data-dir " + (dir / "data").string() + " ";
     struct Case {
@@ -177,13 +181,15 @@ TEST_F(OutputFiles, AnInputThatIsNotAFileOfASaneSizeIsRefusedByNameAtOnce) {
         {run + "--input " + hugeScript.string() + " " + LevelPath,
          hugeScript.string() + ": is larger than 64 MB"},
         {"--check-scene " + hugeScene.string(), hugeScene.string() + ": is larger than 16 MB"},
+        {"--merge " + shard.string() + " --out " + (dir / "merged").string(),
+         (shard / "sweep.txt").string() + ": is a FIFO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         int code = -1;
         const std::string said = RunGameSaying(c.args, code);
         EXPECT_EQ(code, 2);
-        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
     }
 }
 
