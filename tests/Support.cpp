@@ -1,8 +1,10 @@
 #include "Support.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdio>
 
 namespace testing_support {
@@ -27,6 +29,19 @@ std::string CommandOutput(const std::string& command, int& exitCode) {
     while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
     exitCode = WEXITSTATUS(pclose(pipe));
     return out;
+}
+
+void WithFileSizeLimit(unsigned long bytes, const std::function<void()>& fn) {
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    // Ignored, the signal stays ignored in the programs started: else it ends them at once.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    fn();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
 }
 
 }  // namespace testing_support

@@ -29,4 +29,8 @@ std::filesystem::path FreshTestFolder(const std::string& prefix);
 // output, and its exit code.
 std::string CommandOutput(const std::string& command, int& exitCode);
 
+// Runs fn with every file written (here and in the programs it starts) limited to this many
+// bytes: a write past the limit fails as on a full disk, with "File too large".
+void WithFileSizeLimit(unsigned long bytes, const std::function<void()>& fn);
+
 }  // namespace testing_support

@@ -153,9 +153,9 @@ bool GameRunner::SetUp(std::string& error) {
         input = std::make_unique<ManualInput>();
     }
     if (!_options.recordPath.empty() || _services.record) {
-        if (!_options.recordPath.empty() && !LineWriter(_options.recordPath).IsOpen()) {
-            error = _options.recordPath + ": cannot write the recording";
-            return false;
+        if (!_options.recordPath.empty()) {
+            _recording = std::make_unique<LineWriter>(_options.recordPath);
+            if (!_recording->IsOpen()) return OutputRefused("--record", _recording->Error(), error);
         }
         auto recorder = std::make_unique<Recorder>(std::move(input), *_engine, seed, _personPlays);
         _recorder = recorder.get();
@@ -173,17 +173,11 @@ bool GameRunner::SetUp(std::string& error) {
 
     if (!_options.tracePath.empty()) {
         _trace = std::make_unique<LineWriter>(_options.tracePath);
-        if (!_trace->IsOpen()) {
-            error = _options.tracePath + ": cannot write the trace file: " + _trace->Error();
-            return false;
-        }
+        if (!_trace->IsOpen()) return OutputRefused("--trace", _trace->Error(), error);
     }
     if (!_options.audioOutPath.empty()) {
         _sound = std::make_unique<WavRecorder>(_options.audioOutPath);
-        if (!_sound->IsOpen()) {
-            error = _options.audioOutPath + ": cannot write the sound file";
-            return false;
-        }
+        if (!_sound->IsOpen()) return OutputRefused("--audio-out", _sound->Error(), error);
         _engine->GetAudio().AddOutput(_sound.get());
     }
     for (AudioOutput* speakers : _services.speakers) _engine->GetAudio().AddOutput(speakers);
@@ -201,6 +195,12 @@ bool GameRunner::SetUp(std::string& error) {
     return true;
 }
 
+bool GameRunner::OutputRefused(const char* option, const std::string& why, std::string& error) {
+    error = std::string(option) + " " + why;
+    _outputRefused = true;
+    return false;
+}
+
 int GameRunner::Run() {
     int exitCode = 0;
     if (!Start(exitCode)) return exitCode;
@@ -214,7 +214,7 @@ bool GameRunner::Start(int& exitCode) {
     try {
         if (!SetUp(error)) {
             std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
-            exitCode = 2;
+            exitCode = _outputRefused ? 1 : 2;
             return false;
         }
     } catch (const SceneError& e) {
@@ -262,28 +262,24 @@ int GameRunner::Finish() {
     _taps.reset();  // the run is over: its last screen's buttons take no more taps
     if (!_levelOver) EndLevel(Outcome::Unfinished);
     TraceSizedFoods(true);
-    const bool traced = !_trace || _trace->Flush();
+    // Every output that cannot be written is said, and is exit code 1; none is left half done.
     int exitCode = 0;
+    const auto written = [&exitCode](const char* option, bool ok, const std::string& error) {
+        if (ok) return;
+        std::fprintf(stderr, "snacksprint: %s %s\n", option, error.c_str());
+        exitCode = 1;
+    };
+    if (_trace) written("--trace", _trace->Commit(), _trace->Error());
     if (_sound) {
         // The sounds of the last frame play out to their ends: the jingle of the last screen.
         Audio& audio = _engine->GetAudio();
         audio.Advance(_engine->Time() + audio.SecondsStillSounding());
         audio.RemoveOutput(_sound.get());
-        if (!_sound->Close()) {
-            std::fprintf(stderr, "snacksprint: %s: cannot write the sound file\n",
-                         _sound->Path().c_str());
-            exitCode = 2;
-        }
+        written("--audio-out", _sound->Close(), _sound->Error());
     }
-    if (_recorder && !_options.recordPath.empty()) {
-        LineWriter recording(_options.recordPath);
-        recording.Write(RecordedScript());
-        recording.Flush();
-        if (!recording.IsOpen()) {
-            std::fprintf(stderr, "snacksprint: %s: cannot write the recording\n",
-                         _options.recordPath.c_str());
-            exitCode = 2;
-        }
+    if (_recording) {
+        _recording->Write(RecordedScript());
+        written("--record", _recording->Commit(), _recording->Error());
     }
     for (const LevelSummary& summary : _summaries) std::printf("%s\n", summary.ToJson().c_str());
     std::fflush(stdout);
@@ -293,11 +289,6 @@ int GameRunner::Finish() {
                      "stopped at frame %lld\n",
                      _current.level, LevelTimeLimit, _summaries.size(),
                      static_cast<long long>(_engine->FrameCount()));
-        return 1;
-    }
-    if (!traced) {
-        std::fprintf(stderr, "snacksprint: %s: writing the trace failed: %s\n",
-                     _options.tracePath.c_str(), _trace->Error().c_str());
         return 1;
     }
     return exitCode;

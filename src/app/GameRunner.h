@@ -106,7 +106,7 @@ public:
     bool Start(int& exitCode);  // false when the run cannot start, with the exit code
     bool Frame(float dt);       // one frame of dt (at most a third of a second); false once over
     int Finish();  // prints the summaries; the exit code (1: a level ran into the time limit,
-                   // or the trace could not be written)
+                   // or an output could not be written)
     void PlayOn(float dt);  // after Finish: the last screen goes on, shown, untraced, untapped
     const std::vector<LevelSummary>& Summaries() const { return _summaries; }
     bool LevelOver() const { return _levelOver; }
@@ -130,6 +130,7 @@ private:
     void Trace(const std::string& line);
     const game::PlayerController* Player() const;
     bool SetUpInput(std::string& error);
+    bool OutputRefused(const char* option, const std::string& why, std::string& error);  // false
 
     RunOptions _options;
     RunnerServices _services;
@@ -142,6 +143,8 @@ private:
     std::unique_ptr<platform::UiTaps> _taps;  // a person's taps, live or recorded, on the buttons
     ObservedAnalytics* _analytics = nullptr;
     std::unique_ptr<platform::LineWriter> _trace;
+    std::unique_ptr<platform::LineWriter> _recording;  // written whole at the end of the run
+    bool _outputRefused = false;  // SetUp stopped at an output it cannot write: exit code 1
     std::unique_ptr<platform::WavRecorder> _sound;
     std::vector<LevelSummary> _summaries;
 

@@ -9,7 +9,7 @@
 #include "app/GameRunner.h"
 #include "finish/FinishController.h"
 #include "platform/core/GameObject.h"
-#include "platform/os/Folders.h"
+#include "platform/os/OutputFile.h"
 #include "racers/PlayerController.h"
 
 namespace app {
@@ -244,6 +244,12 @@ bool RaceResult::FromText(const std::string& text, RaceResult& result, std::stri
 }
 
 int RunAndRecordRaces(const RunOptions& options) {
+    // Opened first, so that a path that cannot take the results stops the run before it plays.
+    platform::OutputFile file(options.raceResultPath);
+    if (!file.IsOpen()) {
+        std::fprintf(stderr, "snacksprint: --race-result %s\n", file.Error().c_str());
+        return 1;
+    }
     GameRunner runner(options);
     int exitCode = 0;
     if (!runner.Start(exitCode)) return exitCode;
@@ -275,9 +281,8 @@ int RunAndRecordRaces(const RunOptions& options) {
         result.sizes = track.sizes;
         text += result.ToText();
     }
-    std::string error;
-    if (!platform::Folders::WriteTextFile(options.raceResultPath, text, error)) {
-        std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
+    if (!file.Write(text) || !file.Commit()) {
+        std::fprintf(stderr, "snacksprint: --race-result %s\n", file.Error().c_str());
         return 1;
     }
     return exitCode;

@@ -50,8 +50,9 @@ const char* const UsageText =
     "racer, the player's and the rivals') and storedLevel.\n"
     "\n"
     "Exit codes: 0 for a completed run, 2 for bad arguments or input files (a scene that\n"
-    "--check-scene refuses included), 1 for an internal error, an output file that could not\n"
-    "be written, or a level that did not end within 600 s of play.\n";
+    "--check-scene refuses, and an output into a folder that does not exist, included), 1 for\n"
+    "an internal error, an output file that could not be written (none is left half written),\n"
+    "or a level that did not end within 600 s of play.\n";
 
 bool ParseDigits(const std::string& text, uint64_t& out) {
     if (text.empty()) return false;

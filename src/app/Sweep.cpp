@@ -613,8 +613,9 @@ bool ReadSweepFolder(const std::string& dir, SweepSetup& setup, int& shardIndex,
     for (auto [name, content] : {std::pair<const char*, std::string*>{"sweep.txt", &text.about},
                                  {"races.csv", &text.races},
                                  {"sizes.csv", &text.sizes}})
-        if (!platform::ReadTextFile(dir + "/" + name, *content)) {
-            error = dir + "/" + name + ": cannot read the file (is this a sweep's folder?)";
+        if (std::string why;
+            !platform::ReadTextFile(dir + "/" + name, *content, why, MaxSweepTableBytes)) {
+            error = why + " (is this a sweep's folder?)";
             return false;
         }
     return ParseSweepFolder(dir, text, setup, shardIndex, shardCount, races, error);

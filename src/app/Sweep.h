@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@ namespace app {
 // whole track) peaked at 2.4 GB. A sweep, whole or in shards, has at most this many races
 // (seeds times player models).
 constexpr long long MaxSweepRaces = 1000000;
+// The most one of a sweep folder's tables may hold when it is read back: the sizes.csv of a
+// shard at the race limit is about 380 MB.
+constexpr size_t MaxSweepTableBytes = size_t(1) << 30;  // bytes
 
 // The command line of a balance sweep (--sweep) or of joining shard folders (--merge).
 struct SweepOptions {

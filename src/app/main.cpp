@@ -46,8 +46,12 @@ int CheckScene(const std::string& path, const std::vector<std::string>& sets) {
 
 // Output goes only into folders that exist: a mistyped path is refused, never made into folders.
 std::string MissingOutputFolder(const app::RunOptions& options, const app::DrawOptions& draw) {
-    std::vector<std::pair<std::string, std::string>> outputs = {{"--trace", options.tracePath},
-                                                                {"--data-dir", options.dataDir}};
+    std::vector<std::pair<std::string, std::string>> outputs = {
+        {"--trace", options.tracePath},
+        {"--audio-out", options.audioOutPath},
+        {"--record", options.recordPath},
+        {"--race-result", options.raceResultPath},
+        {"--data-dir", options.dataDir}};
     for (const auto& shot : draw.screenshots) outputs.emplace_back("--screenshot", shot.second);
     for (const auto& [option, path] : outputs) {
         if (path.empty()) continue;

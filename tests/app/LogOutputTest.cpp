@@ -34,9 +34,9 @@ TEST(LogOutput, ARunIsQuietUnlessVerboseAndABadSoundFileIsNamed) {
     const std::string bad =
         StandardError(common + " --audio-out /nonexistent-folder/race.wav", code);
     EXPECT_EQ(code, 2);
-    EXPECT_NE(bad.find("/nonexistent-folder/race.wav: cannot write the sound file"),
-              std::string::npos)
-        << bad;
+    EXPECT_EQ(bad,
+              "snacksprint: --audio-out /nonexistent-folder/race.wav: the folder "
+              "/nonexistent-folder does not exist\n");
     fs::remove_all(dir);
 }
 

@@ -477,7 +477,7 @@ TEST_F(Race, OutputGoesOnlyIntoFoldersThatExistAndAFailedWriteIsAnError) {
         {"--headless --quiet --seed 1 --frames 120 --data-dir " + missing + "/d " + LevelPath, 2,
          "snacksprint: --data-dir " + missing + "/d: the folder " + missing + " does not exist\n"},
         {run + "--trace /dev/full", 1,
-         "snacksprint: /dev/full: writing the trace failed: No space left on device\n"},
+         "snacksprint: --trace /dev/full: writing failed: No space left on device\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

@@ -1,13 +1,17 @@
 #include "platform/storage/Settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -222,6 +226,65 @@ TEST_F(SettingsTest, AFolderInTheFilesPlaceIsReportedAndLeftAlone) {
     EXPECT_FALSE(settings.Flush());
     EXPECT_EQ(settings.GetInt("LevelNum", 1), 2);
     EXPECT_EQ(settings.StoredInt("LevelNum", 1), 1) << "nothing reached the disk";
+}
+
+TEST_F(SettingsTest, WhatIsNoSettingsFileIsSetAsideAsItIsAndNeverWrittenThrough) {
+    const fs::path player = _dir / "elsewhere.json";
+    struct Case {
+        const char* label;
+        std::function<bool(const std::string&)> make;  // false: this user cannot make it
+        fs::file_type kept;
+        const char* complaint;
+    };
+    const std::vector<Case> cases = {
+        {"a link to an endless device",
+         [](const std::string& p) {
+             fs::create_symlink("/dev/zero", p);
+             return true;
+         },
+         fs::file_type::symlink, "is a symbolic link"},
+        {"a link to the player's file",
+         [&](const std::string& p) {
+             fs::create_symlink(player, p);
+             return true;
+         },
+         fs::file_type::symlink, "is a symbolic link"},
+        {"a device node",
+         [](const std::string& p) {
+             return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;  // as /dev/zero
+         },
+         fs::file_type::character, "is a character device"},
+        {"a file of a megabyte and more",
+         [](const std::string& p) {
+             WriteBytes(p, "{\"LevelNum\": 12, \"pad\": \"" + std::string(1 << 20, 'x') + "\"}");
+             return true;
+         },
+         fs::file_type::regular, "is larger than 1 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        _logLines.clear();
+        const fs::path folder = _dir / c.label;
+        fs::create_directories(folder);
+        const std::string path = (folder / "settings.json").string();
+        WriteBytes(player, "{\"LevelNum\": 12}");
+        if (!c.make(path)) {
+            std::printf("skipped: %s (this user cannot make one)\n", c.label);
+            continue;
+        }
+        Settings settings(path);
+        EXPECT_EQ(settings.SetAsidePath(), path + ".corrupt");
+        EXPECT_EQ(fs::symlink_status(path + ".corrupt").type(), c.kept);
+        EXPECT_FALSE(settings.HasKey("LevelNum"));
+        ASSERT_EQ(_logLines.size(), 1u);
+        EXPECT_NE(_logLines[0].find(path + " " + c.complaint), std::string::npos) << _logLines[0];
+
+        settings.SetInt("LevelNum", 2);
+        ASSERT_TRUE(settings.Flush());
+        EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::regular);
+        EXPECT_EQ(Settings(path).GetInt("LevelNum", 1), 2);
+        EXPECT_EQ(ReadBytes(player), "{\"LevelNum\": 12}") << "nothing is written through a link";
+    }
 }
 
 TEST_F(SettingsTest, StoredValuesFollowTheDiskNotTheUnsavedChanges) {

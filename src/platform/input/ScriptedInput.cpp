@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "platform/scenefile/JsonText.h"
+#include "platform/scenefile/TextFile.h"
 
 namespace platform {
 
@@ -195,12 +194,13 @@ Recording ReadRecording(const json& doc, const std::string& where,
 
 }  // namespace
 
+// A person's hour of play records about 15 MB of moves and frame times.
+constexpr size_t MaxScriptBytes = 64u << 20;
+
 std::unique_ptr<ScriptedInput> ScriptedInput::FromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputScriptError(path + ": cannot open the file");
-    std::stringstream text;
-    text << in.rdbuf();
-    return FromText(text.str(), path);
+    std::string text, error;
+    if (!ReadTextFile(path, text, error, MaxScriptBytes)) throw InputScriptError(error);
+    return FromText(text, path);
 }
 
 std::unique_ptr<ScriptedInput> ScriptedInput::FromText(const std::string& text,

@@ -1,7 +1,8 @@
 #include "platform/os/Folders.h"
 
 #include <filesystem>
-#include <fstream>
+
+#include "platform/os/OutputFile.h"
 
 namespace platform {
 
@@ -28,23 +29,7 @@ bool Folders::Exists(const std::string& path) {
 }
 
 bool Folders::WriteTextFile(const std::string& path, const std::string& text, std::string& error) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            error = path + ": cannot write the file";
-            return false;
-        }
-    }
-    std::error_code code;
-    fs::rename(temporary, path, code);
-    if (code) {
-        error = path + ": cannot write the file: " + code.message();
-        return false;
-    }
-    return true;
+    return OutputFile::WriteWhole(path, text, error);
 }
 
 }  // namespace platform

@@ -10,7 +10,7 @@ public:
     static bool Make(const std::string& path, std::string& error);  // with its parents
     static void RemoveTree(const std::string& path);                // quietly, if it exists
     static bool Exists(const std::string& path);
-    // Writes the whole text through a temporary file and a rename, so a reader never sees half.
+    // Writes the whole text through an OutputFile, so a reader never sees half.
     static bool WriteTextFile(const std::string& path, const std::string& text, std::string& error);
 };
 

@@ -410,8 +410,10 @@ void BuildSceneFromText(Scene& scene, const std::string& text, const std::string
 }
 
 void BuildSceneFromFile(Scene& scene, const std::string& path) {
-    std::string text;
-    if (!ReadTextFile(path, text)) Throw({path + ": cannot open the file"});
+    // The game's scene is some 70 KB: two hundred times that is no scene.
+    constexpr size_t MaxSceneBytes = 16u << 20;
+    std::string text, error;
+    if (!ReadTextFile(path, text, error, MaxSceneBytes)) Throw({error});
     BuildSceneFromText(scene, text, path);
 }
 

@@ -1,25 +1,18 @@
 #include "platform/storage/Settings.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/os/OutputFile.h"
 #include "platform/scenefile/JsonText.h"
+#include "platform/scenefile/TextFile.h"
 
 namespace platform {
 
@@ -67,12 +60,6 @@ std::string ReadValues(const std::string& text, std::map<std::string, int>& valu
     return "";
 }
 
-// "settings.json.tmp.<process>.<n>": no two processes, nor two saves of one, share a name.
-std::string TemporaryPath(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    return path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(counter++);
-}
-
 // The number of a set-aside copy: ".corrupt" is 0, ".corrupt.N" is N; -1 for other names.
 long SetAsideNumber(const std::string& name, const std::string& base) {
     const std::string prefix = base + ".corrupt";
@@ -85,17 +72,6 @@ long SetAsideNumber(const std::string& name, const std::string& base) {
         n = n * 10 + (name[i] - '0');
     }
     return n;
-}
-
-bool SyncFile(int fd) {
-    return fsync(fd) == 0;
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
 }
 
 std::string ValuesText(const std::map<std::string, int>& values) {
@@ -149,20 +125,12 @@ bool Settings::Flush() {
     std::error_code error;
     if (!parent.empty()) fs::create_directories(parent, error);
 
-    const std::string tmpPath = TemporaryPath(_path);
-    if (!WriteTemporary(tmpPath)) {
-        std::remove(tmpPath.c_str());
+    std::string problem;
+    if (!OutputFile::WriteWhole(_path, ValuesText(_values) + '\n', problem,
+                                OutputFile::Sync::Disk)) {
+        Log("Settings: cannot write " + problem + "; the file keeps its previous contents");
         return false;
     }
-    if (std::rename(tmpPath.c_str(), _path.c_str()) != 0) {
-        const int renameError = errno;
-        Log("Settings: cannot write " + _path + ": replacing it with " + tmpPath + " failed" +
-            Reason(renameError) + "; the file keeps its previous contents");
-        std::remove(tmpPath.c_str());
-        return false;
-    }
-    // The rename itself lives in the folder: without this a power cut may undo it.
-    SyncFolder(parent.string());
     _stored = _values;
     return true;
 }
@@ -189,9 +157,9 @@ void Settings::EnsureDir(const std::string& dir) {
 }
 
 void Settings::Load() {
-    RemoveStaleTemporaries();
+    OutputFile::RemoveStaleTemporaries(_path);
     std::error_code error;
-    const fs::file_status status = fs::status(_path, error);
+    const fs::file_status status = fs::symlink_status(_path, error);
     if (!fs::exists(status)) {
         if (error && error != std::errc::no_such_file_or_directory) {
             Log("Settings: cannot look at " + _path + ": " + error.message() +
@@ -206,46 +174,29 @@ void Settings::Load() {
             "cannot be saved until it is moved away");
         return;
     }
-
-    std::string text;
-    bool readable = false;
-    try {
-        std::ifstream file(_path, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        readable = file.is_open() && !file.bad();
-    } catch (const std::exception&) {
-        readable = false;
-    }
-    if (!readable) {
-        SetAside("cannot be read");
+    // A link, a FIFO or a device is moved aside as it is, whatever it leads to: saving puts a
+    // file of the store's own in its place, and never writes through it.
+    if (fs::is_symlink(status)) {
+        SetAside("is a symbolic link, not a settings file");
         return;
     }
 
+    std::string text;
+    std::string problem;
+    if (!ReadTextFile(_path, text, problem, MaxFileBytes)) {
+        const std::string named = _path + ": ";  // the reader names the file; so does SetAside
+        SetAside(problem.compare(0, named.size(), named) == 0 ? problem.substr(named.size())
+                                                              : problem);
+        return;
+    }
     std::map<std::string, int> values;
-    const std::string problem = ReadValues(text, values);
+    problem = ReadValues(text, values);
     if (!problem.empty()) {
         SetAside(problem);
         return;
     }
     _values = std::move(values);
     _stored = _values;
-}
-
-void Settings::RemoveStaleTemporaries() const {
-    const fs::path file(_path);
-    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    const std::string prefix = file.filename().string() + ".tmp.";
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-        if (pid <= 0 || pid == getpid()) continue;
-        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-            std::error_code ignored;
-            fs::remove(entry.path(), ignored);
-        }
-    }
 }
 
 void Settings::LoadStored() {
@@ -300,32 +251,6 @@ void Settings::SetAside(const std::string& problem) {
         std::error_code ignored;
         fs::remove(earlier[i].second, ignored);
     }
-}
-
-bool Settings::WriteTemporary(const std::string& tmpPath) const {
-    const int fd = open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Log("Settings: cannot write " + _path + ": cannot create " + tmpPath + Reason(errno));
-        return false;
-    }
-    const std::string text = ValuesText(_values) + '\n';
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    // On the disk before the rename, or a power cut could leave an empty file in its place.
-    const bool synced = done == text.size() && SyncFile(fd);
-    const int writeError = errno;
-    const bool closed = close(fd) == 0;
-    if (!synced || !closed) {
-        Log("Settings: cannot write " + _path + ": writing " + tmpPath + " failed" +
-            Reason(writeError));
-        return false;
-    }
-    return true;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,16 +11,18 @@ namespace platform {
 
 // Persistent integer key-value store, kept as one JSON file in the data folder (or as the same
 // text in another storage).
-// Writes are atomic and durable: a temporary file of this process's own, synced, renamed over
-// the file, then the folder synced. A file that cannot be read is set aside under a new name
-// (the last MaxSetAside such copies are kept), reported once through the log, and the store
-// starts empty. A folder where the file should be is reported and left alone.
+// Writes are atomic and durable: through an OutputFile, synced, renamed over the file, then the
+// folder synced. A file that cannot be read (not JSON of integers, larger than MaxFileBytes, a
+// FIFO, a device or a symbolic link) is set aside under a new name as it is (the last
+// MaxSetAside such copies are kept), reported once through the log, and the store starts
+// empty. A folder where the file should be is reported and left alone.
 class Settings {
 public:
     explicit Settings(std::string path);  // an empty path keeps the store in memory only
     explicit Settings(std::unique_ptr<SettingsStorage> storage);  // kept there instead of a file
 
-    static constexpr int MaxSetAside = 5;  // set-aside copies of unreadable files kept
+    static constexpr int MaxSetAside = 5;             // set-aside copies of unreadable files kept
+    static constexpr size_t MaxFileBytes = 1u << 20;  // a store of a few keys holds far less
 
     int GetInt(const std::string& key, int defaultValue) const;
     int StoredInt(const std::string& key, int defaultValue) const;  // as last read or written
@@ -38,8 +41,6 @@ private:
     void Load();
     void LoadStored();
     void SetAside(const std::string& problem);  // moves the unreadable file out of the way
-    bool WriteTemporary(const std::string& tmpPath) const;
-    void RemoveStaleTemporaries() const;  // left by processes that died before their rename
 
     std::string _path;
     std::string _setAsidePath;
