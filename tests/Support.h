@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@ public:
 
 // An empty folder for the running test's files: the temporary folder's prefix + the test's name.
 std::filesystem::path FreshTestFolder(const std::string& prefix);
+
+// A whole file's bytes (empty when it cannot be read); a file written whole, replacing what was
+// there.
+std::string ReadAll(const std::filesystem::path& path);
+void WriteAll(const std::filesystem::path& path, const std::string& text);
+
+// The names of the entries of a folder.
+std::set<std::string> Names(const std::filesystem::path& dir);
 
 // Runs a shell command (the game's program, with its redirections); what it wrote on standard
 // output, and its exit code.

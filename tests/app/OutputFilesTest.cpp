@@ -18,26 +18,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Names;
+using testing_support::ReadAll;
+using testing_support::WriteAll;
 
 const std::string LevelPath = SNACK_ASSETS_DIR "/scenes/level.json";
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::set<std::string> Names(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
-}
 
 // The game's program with these arguments; what it said on stderr. A run that waits for ever
 // (a FIFO opened that nobody feeds) is stopped after 30 s, with exit code 124.

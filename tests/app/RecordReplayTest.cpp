@@ -25,14 +25,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ReadAll;
 using namespace platform;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class RecordReplay : public ::testing::Test {
 protected:

@@ -25,17 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using app::PlayerModel;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using testing_support::ReadAll;
+using testing_support::WriteAll;
 
 // The processes still running whose command line names this text.
 std::vector<int> ProcessesNaming(const std::string& text) {

@@ -17,6 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ReadAll;
 using namespace platform;
 
 class EndScreen : public ::testing::Test {
@@ -33,13 +34,6 @@ protected:
 
     fs::path dir;
 };
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string Text(app::GameRunner& runner, const std::string& path) {
     const GameObject* object = runner.GetEngine().ActiveScene()->Find(path);

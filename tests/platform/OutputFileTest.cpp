@@ -26,24 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Folders;
 using platform::OutputFile;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::set<std::string> Names(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
-}
+using testing_support::Names;
+using testing_support::ReadAll;
+using testing_support::WriteAll;
 
 // A device node of our own in the test's folder, so that no test can harm the system's own:
 // 1,3 takes every write, 1,7 refuses every write with "no space left". Only root may make one.
