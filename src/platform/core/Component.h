@@ -31,7 +31,7 @@ public:
     // A component whose update would change nothing until something else does leaves the
     // per-frame walk, and is woken back into its place in join order: woken during the walk, it
     // is updated in the same frame when its place is still ahead. A change of its object's
-    // transform wakes it; whatever else it waits for must wake it (see Scene::UpdateWatch).
+    // transform wakes it; whatever else it waits for must wake it (see UpdateWatch).
     void RestUpdates();
     void WakeUpdates();
     bool UpdatesResting() const { return _updatesResting; }
