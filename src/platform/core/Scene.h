@@ -36,6 +36,7 @@ public:
 
     GameObject* Find(const std::string& path) const;  // "Root/Child"; live objects, then templates
     const std::vector<GameObject*>& Roots() const { return _roots; }
+    const std::vector<GameObject*>& TemplateRoots() const { return _templateRoots; }
     size_t ObjectCount() const { return _objects.size(); }
     template <class T>
     std::vector<T*> FindAll() const;  // components of the type on active live objects
