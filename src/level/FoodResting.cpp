@@ -100,8 +100,7 @@ void FoodResting::Place::Rest(Component& item, float size, const PlayerControlle
     _entry = (eatable ? group.eatable : group.warning).emplace(size, this);
 }
 
-void FoodResting::Place::Leave() {
-    if (!_group) return;
+void FoodResting::Place::Forget() {
     (_eatable ? _group->eatable : _group->warning).erase(_entry);
     _group = nullptr;
 }

@@ -67,11 +67,17 @@ public:
 private:
     friend class FoodResting;
 
+    void Forget();
+
     platform::Component* _item = nullptr;
     FoodResting* _in = nullptr;  // its scene's, once it has rested there
     Group* _group = nullptr;     // while it has a place...
     bool _eatable = false;       // ...on this answer...
     Items::iterator _entry;      // ...by its size there
 };
+
+inline void FoodResting::Place::Leave() {
+    if (_group) Forget();
+}
 
 }  // namespace game
