@@ -1,20 +1,22 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/FieldTape.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
+#include "platform/core/ScenePart.h"
+#include "platform/core/TypeIndex.h"
+#include "platform/core/UpdateWatch.h"
 
 namespace platform {
 
-class PhysicsWorld;
-
-// One loaded scene: its objects (live ones and templates), their routines and their physics.
+// One loaded scene: its objects (live ones and templates), their routines and the parts that
+// other layers keep in it.
 class Scene {
 public:
     explicit Scene(std::string name = "");
@@ -34,6 +36,7 @@ public:
 
     GameObject* Find(const std::string& path) const;  // "Root/Child"; live objects, then templates
     const std::vector<GameObject*>& Roots() const { return _roots; }
+    const std::vector<GameObject*>& TemplateRoots() const { return _templateRoots; }
     size_t ObjectCount() const { return _objects.size(); }
     template <class T>
     std::vector<T*> FindAll() const;  // components of the type on active live objects
@@ -49,20 +52,15 @@ public:
     void EachNearZ(float zMin, float zMax, F&& visit) const;
     const std::vector<Component*>& LiveComponents() const { return _components; }
 
-    // A check run at the start of the update walk and after every update in it: it wakes the
-    // resting components (Component::RestUpdates) whose update would now do something, so that
-    // what changes in one component's update reaches those after it in the same frame.
-    class UpdateWatch {
-    public:
-        virtual ~UpdateWatch() = default;
-        virtual void Check() = 0;
-    };
-    // Kept as long as the scene, and found again by the key it was given.
+    // A watch of resting components, kept as long as the scene and found again by its key.
     void AddUpdateWatch(const void* key, std::unique_ptr<UpdateWatch> watch);
     UpdateWatch* FindUpdateWatch(const void* key) const;
 
+    // Likewise for a part, which outlives the objects.
+    void AddPart(const void* key, std::unique_ptr<ScenePart> part);
+    ScenePart* FindPart(const void* key) const;
+
     RoutineScheduler& Routines() { return _routines; }
-    PhysicsWorld& Physics() { return *_physics; }
 
     void RunFirstFrames();  // the frame's start
     void RunPhysicsStepHooks();
@@ -77,32 +75,9 @@ private:
     void Attach(Component& component);  // a component joined a live object
     void Collect(GameObject& object, std::vector<GameObject*>& out) const;
     GameObject* CloneTree(const GameObject& source, GameObject* parent,
-                          std::vector<std::pair<const Object*, Object*>>& map,
+                          FieldTape::Redirects& redirects,
                           std::vector<std::pair<Component*, Component*>>& components);
     GameObject* CopyWithFields(const GameObject& source);
-    // Components of one requested type, in join order: filled from the live components the
-    // first time the type is asked for, then kept up to date as components join and go.
-    // Its components by stretch of z, once asked for, each stretch in join order: each knows its
-    // stretch, and a component not yet placed (just joined) has none until the next look.
-    struct ZStretches {
-        struct Member {  // its join order beside it: kept in that order without reading them
-            uint64_t joinOrder;
-            Component* component;
-        };
-        std::unordered_map<int64_t, std::vector<Member>> stretches;
-        std::unordered_map<const Component*, int64_t> stretchOf;  // placed ones
-        std::vector<Component*> unplaced;
-        std::vector<Member> gathered;  // room for a look's members, kept from look to look
-    };
-    struct TypeIndex {
-        std::function<bool(Component*)> matches;
-        std::vector<Component*> items;
-        std::unique_ptr<ZStretches> byZ;
-        // A joining component's class decides whether it belongs: the answer for each class
-        // seen is kept, so that a cast is made once per class, not once per component.
-        std::vector<std::pair<const std::type_info*, bool>> byClass;
-        bool Takes(Component& c);
-    };
     template <class T>
     TypeIndex& IndexOf() const;
     template <class T>
@@ -112,10 +87,6 @@ private:
     // The index's components near zMin..zMax, in join order, its moved objects placed first.
     std::vector<Component*> NearZ(TypeIndex& index, float zMin, float zMax) const;
     void PlaceMoved() const;
-    void Unplace(ZStretches& z, const Component& c) const;
-    static void Unlist(std::vector<ZStretches::Member>& stretch, const Component& c);
-    static void Enlist(std::vector<ZStretches::Member>& stretch, Component& c);  // in join order
-    static bool ByJoinOrder(const ZStretches::Member& a, const ZStretches::Member& b);
     void ZMoved(GameObject& object);  // told by an object whose z may have changed
     // Takes out of a list in join order the components whose join orders are given (sorted).
     static void EraseGone(std::vector<Component*>& list, const std::vector<uint64_t>& goneOrder);
@@ -130,7 +101,7 @@ private:
     void RunHook(const std::vector<Component*>& list, Hook hook);
 
     std::string _name;
-    std::unique_ptr<PhysicsWorld> _physics;
+    std::vector<std::pair<const void*, std::unique_ptr<ScenePart>>> _parts;
     RoutineScheduler _routines;
     std::vector<std::unique_ptr<GameObject>> _objects;  // in the order they were made
     std::vector<GameObject*> _roots;
@@ -159,7 +130,7 @@ private:
 };
 
 template <class T>
-Scene::TypeIndex& Scene::IndexOf() const {
+TypeIndex& Scene::IndexOf() const {
     TypeIndex& index = _byType[std::type_index(typeid(T))];
     if (!index.matches) {
         index.matches = [](Component* c) { return dynamic_cast<T*>(c) != nullptr; };
