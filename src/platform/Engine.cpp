@@ -172,7 +172,7 @@ int SceneManager::ActiveSceneIndex() {
 void SceneManager::LoadScene(int index) {
     Engine::Current().LoadScene(index);
 }
-Event& SceneManager::SceneUnloadedEvent() {
+Event<>& SceneManager::SceneUnloadedEvent() {
     return Engine::Current().SceneUnloadedEvent();
 }
 Scene& SceneManager::ActiveScene() {

@@ -37,8 +37,8 @@ public:
     int ActiveSceneIndex() const { return _activeIndex; }
     void LoadScene(int index);  // during a frame: at its end; otherwise at once
     Scene* ActiveScene() const { return _scene.get(); }
-    Event& SceneUnloadedEvent() { return _sceneUnloaded; }
-    Event& FrameEndedEvent() { return _frameEnded; }  // after each frame, for drawing and tracing
+    Event<>& SceneUnloadedEvent() { return _sceneUnloaded; }
+    Event<>& FrameEndedEvent() { return _frameEnded; }  // after each frame, for drawing and tracing
     int64_t ScenesLoaded() const { return _scenesLoaded; }
 
     void RunFrame(float dt);
@@ -76,8 +76,8 @@ private:
     int _pendingLoad = -1;
     int64_t _scenesLoaded = 0;
     bool _inFrame = false;
-    Event _sceneUnloaded;
-    Event _frameEnded;
+    Event<> _sceneUnloaded;
+    Event<> _frameEnded;
 
     float _frameTime = DefaultFrameTime;
     double _time = 0;
@@ -119,7 +119,7 @@ class SceneManager {
 public:
     static int ActiveSceneIndex();
     static void LoadScene(int index);
-    static Event& SceneUnloadedEvent();
+    static Event<>& SceneUnloadedEvent();
     static Scene& ActiveScene();
 };
 
