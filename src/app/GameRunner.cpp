@@ -15,7 +15,6 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/scenefile/SceneFile.h"
 #include "platform/scenefile/SceneOverrides.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/UiTaps.h"
 #include "racers/PlayerController.h"
 #include "session/GameController.h"
@@ -132,8 +131,8 @@ bool GameRunner::SetUp(std::string& error) {
         input = std::move(recorder);
     }
     _engine->SetInputSource(std::move(input));
-    if (_services.tapButtons || (_script && _script->ByPerson()))
-        _taps = std::make_unique<UiTaps>(*_engine);
+    _taps = std::make_unique<UiTaps>(*_engine);
+    _tapsOnButtons = _services.tapButtons || (_script && _script->ByPerson());
 
     if (!_options.tracePath.empty()) {
         _trace = std::make_unique<LineWriter>(_options.tracePath);
@@ -206,6 +205,7 @@ bool GameRunner::Frame(float dt) {
     ++_framesRun;
     if (_engine->ScenesLoaded() != _sceneLoadsSeen) BeginLevel();
     ObserveFrame();
+    if (_tapsOnButtons) _taps->AnswerPointer();
     if (_services.view) _services.view->FrameEnded(*_engine);
     if (_trace && !_trace->IsOpen()) return false;  // a trace with holes is no trace
     if (_levelOver) {
@@ -220,7 +220,7 @@ bool GameRunner::Frame(float dt) {
 }
 
 int GameRunner::Finish() {
-    _taps.reset();  // the run is over: its last screen's buttons take no more taps
+    _tapsOnButtons = false;  // the run is over: its last screen's buttons take no more taps
     if (!_levelOver) EndLevel(Outcome::Unfinished);
     if (_tracer) _tracer->Finish();
     // Every output that cannot be written is said, and is exit code 1; none is left half done.
@@ -292,7 +292,7 @@ void GameRunner::ObserveFrame() {
 
 void GameRunner::CountFacts(const game::FrameFacts& facts) {
     for (const game::FrameFacts::FoodContact& contact : facts.contacts) {
-        if (contact.eaten && contact.byPlayer) ++_eaten;
+        if (contact.eaten && contact.byPlayer && contact.felt) ++_eaten;
         if (contact.burst) ++_current.allBursts;
     }
     // A racer that loses is gone by the end of its frame: keep the size it lost at.
@@ -333,13 +333,13 @@ bool GameRunner::TapEndScreenButton() {
     const std::string wanted = _summaries.back().outcome == Outcome::Win
                                    ? GameController::NextLevelAction
                                    : GameController::ReloadSceneAction;
-    for (Button* button : _engine->ActiveScene()->FindAll<Button>())
-        if (button->Action() == wanted) {
-            button->Press();
-            return true;
-        }
+    if (_taps->Press(wanted)) return true;
     Log("snacksprint: no button for " + wanted + " on the end screen");
     return false;
+}
+
+bool GameRunner::AnswerAnyTap() {
+    return _taps->AnswerAnyTap();
 }
 
 }  // namespace app

@@ -92,6 +92,7 @@ public:
     bool LevelOver() const { return _levelOver; }
     platform::Engine& GetEngine() { return *_engine; }
     std::string RecordedScript() const;  // the input so far as a script; empty unless recording
+    bool AnswerAnyTap();  // after a frame, for a host that shows no buttons: a tap presses one
 
 private:
     bool SetUp(std::string& error);
@@ -114,7 +115,8 @@ private:
     std::unique_ptr<platform::Engine> _engine;
     platform::ScriptedInput* _script = nullptr;  // the script that plays, if one does
     Recorder* _recorder = nullptr;
-    std::unique_ptr<platform::UiTaps> _taps;  // a person's taps, live or recorded, on the buttons
+    std::unique_ptr<platform::UiTaps> _taps;  // every press of a button goes through it
+    bool _tapsOnButtons = false;  // a person's taps, live or recorded, press the buttons
     std::unique_ptr<platform::LineWriter> _trace;
     std::unique_ptr<RunTrace> _tracer;  // while tracing, to the file or the host's sink
     std::unique_ptr<platform::LineWriter> _recording;  // written whole at the end of the run

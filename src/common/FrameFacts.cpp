@@ -5,6 +5,10 @@
 namespace game {
 
 FrameFacts& FrameFacts::Current() {
+    return platform::Engine::Current().RecordToWrite<FrameFacts>();
+}
+
+const FrameFacts& FrameFacts::Latest() {
     return platform::Engine::Current().Record<FrameFacts>();
 }
 

@@ -13,6 +13,8 @@ class GameObject;
 
 namespace game {
 
+class MultiplierArcController;
+
 // What happened in the game this frame, written once where it happened and read once the frame
 // has ended by the trace, the runner and the effects (the way a physics world hands out a step's
 // contact events). The engine keeps the record and empties it, but the kinds of fact are the
@@ -25,6 +27,7 @@ public:
         platform::Ref<platform::GameObject> racerBody;  // gone when the racer has been lost
         bool eaten;
         bool byPlayer;               // the player's racer
+        bool felt;                   // it took it: it was not on its way out after a loss
         float size;                  // the item's
         platform::Vector3 position;  // the item's
         platform::Color color;       // its main colour at the time
@@ -35,12 +38,13 @@ public:
         bool piece;
     };
     struct ArcLit {
+        platform::Ref<MultiplierArcController> arc;
         float threshold;  // the size the player's racer passed it at, or above
     };
     struct Arrival {
         std::string racer;
-        int place;  // from 1
-        bool byPlayer;
+        int place;      // from 1
+        bool byPlayer;  // the player's racer, arriving for the first time
     };
     struct RacerLost {
         std::string racer;
@@ -54,7 +58,8 @@ public:
         int level;
     };
 
-    static FrameFacts& Current();  // the running engine's
+    static FrameFacts& Current();       // the running engine's, to write in
+    static const FrameFacts& Latest();  // to read: this frame's so far, or the last frame's
     void Clear() override;
     bool Empty() const;
 

@@ -30,12 +30,12 @@ void FinishController::TriggerEntered(Collider& other) {
 
     _entered = true;
     _finishEnteredPlayers.emplace_back(racer);
-    FrameFacts::Current().arrivals.push_back({racer->Name(),
-                                              static_cast<int>(_finishEnteredPlayers.size()),
-                                              racer->ControlType() == PlayerControlType::Real});
 
     const GameController* game = GameController::Instance().Get();
     const PlayerController* realPlayer = game ? game->RealPlayer() : nullptr;
+    FrameFacts::Current().arrivals.push_back({racer->Name(),
+                                              static_cast<int>(_finishEnteredPlayers.size()),
+                                              racer == realPlayer && !_realPlayerEnteredFinish});
     if (_realPlayerEnteredFinish || racer != realPlayer) {
         _otherEntered = true;
         return;

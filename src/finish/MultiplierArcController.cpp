@@ -45,7 +45,7 @@ void MultiplierArcController::Update() {
     const GameObject& racer = player->Owner();
     if (racer.Position().z > Owner().Position().z && racer.LocalScale().z >= _playerScale) {
         _used = true;
-        FrameFacts::Current().arcsLit.push_back({_playerScale});
+        FrameFacts::Current().arcsLit.push_back({Ref<MultiplierArcController>(this), _playerScale});
         Use();
     }
 }

@@ -20,11 +20,11 @@ void FoodCollisionsController::ContactBegan(platform::Collider& other) {
     const float size = item.LocalScale().z;
     const bool eatable = FoodController::CanPlayerEatIt(item);
     FoodController* food = Owner().GetComponentInParent<FoodController>();
-    FrameFacts& facts = FrameFacts::Current();
-    facts.contacts.push_back({player->Name(), platform::Ref<platform::GameObject>(&player->Owner()),
-                              eatable, player->ControlType() == PlayerControlType::Real, size,
-                              item.Position(), food ? food->EatableColor() : platform::Color(),
-                              !eatable && food});
+    FrameFacts::Current().contacts.push_back(
+        {player->Name(), platform::Ref<platform::GameObject>(&player->Owner()), eatable,
+         player->ControlType() == PlayerControlType::Real,
+         eatable ? player->TakesFood() : player->TakesDamage(), size, item.Position(),
+         food ? food->EatableColor() : platform::Color(), !eatable && food != nullptr});
     if (eatable) {
         player->Eat(size);
     } else {

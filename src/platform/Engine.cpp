@@ -59,12 +59,10 @@ int Engine::AddSceneFile(const std::string& path) {
 void Engine::LoadScene(int index) {
     if (index < 0 || index >= SceneCount())
         throw std::out_of_range("no scene with index " + std::to_string(index));
-    if (_inFrame) {
+    if (_inFrame)
         _pendingLoad = index;
-    } else {
-        ClearReadRecord();  // what the new scene's making writes is the next frame's
+    else
         DoLoadScene(index);
-    }
 }
 
 void Engine::DoLoadScene(int index) {
@@ -92,7 +90,7 @@ float Engine::PhysicsAlpha() const {
 
 void Engine::RunFrame(float dt) {
     if (!_scene) throw std::logic_error("no scene is loaded");
-    ClearReadRecord();
+    StartRecordAnew();
     _inFrame = true;
     _frameTime = dt;
     _time += dt;
@@ -136,13 +134,12 @@ void Engine::RunFrame(float dt) {
         DoLoadScene(index);
     }
     _audio->Advance(_time);
-    _frameEnded.Raise();
-    _recordRead = true;
+    _recordDone = true;
 }
 
-void Engine::ClearReadRecord() {
-    if (_record && _recordRead) _record->Clear();
-    _recordRead = false;
+void Engine::StartRecordAnew() {
+    if (_record && _recordDone) _record->Clear();
+    _recordDone = false;
 }
 
 void Engine::RunFrames(int count, float dt) {

@@ -40,11 +40,14 @@ public:
     void LoadScene(int index);  // during a frame: at its end; otherwise at once
     Scene* ActiveScene() const { return _scene.get(); }
     Event<>& SceneUnloadedEvent() { return _sceneUnloaded; }
-    Event<>& FrameEndedEvent() { return _frameEnded; }  // at the end of RunFrame
-    // What the game wrote down about the frame, of the one kind it keeps (see FrameRecord):
-    // written during a frame, read once RunFrame has returned, emptied as the next one starts.
+    // What the game writes down about each frame, of the one kind it keeps (see FrameRecord).
+    // Once RunFrame has returned it holds that frame's, for anyone to read, until the next
+    // frame starts or something is written between frames (a scene loaded by a button): then
+    // it starts anew, and what is written between frames belongs to the next frame.
     template <class T>
-    T& Record();
+    T& RecordToWrite();
+    template <class T>
+    const T& Record();
     int64_t ScenesLoaded() const { return _scenesLoaded; }
 
     void RunFrame(float dt);
@@ -70,7 +73,7 @@ public:
 
 private:
     void DoLoadScene(int index);
-    void ClearReadRecord();
+    void StartRecordAnew();  // empties the record if its frame has ended
     void SyncClock();
 
     struct SceneEntry {
@@ -84,9 +87,8 @@ private:
     int64_t _scenesLoaded = 0;
     bool _inFrame = false;
     Event<> _sceneUnloaded;
-    Event<> _frameEnded;
     std::unique_ptr<FrameRecord> _record;
-    bool _recordRead = false;  // its frame has ended: the next frame or scene load empties it
+    bool _recordDone = false;  // its frame has ended
 
     float _frameTime = DefaultFrameTime;
     double _time = 0;
@@ -105,10 +107,16 @@ private:
 };
 
 template <class T>
-T& Engine::Record() {
+const T& Engine::Record() {
     static_assert(std::is_base_of_v<FrameRecord, T>);
     if (!_record) _record = std::make_unique<T>();
     return dynamic_cast<T&>(*_record);  // a second kind of record would be a fault: it throws
+}
+
+template <class T>
+T& Engine::RecordToWrite() {
+    if (!_inFrame) StartRecordAnew();
+    return const_cast<T&>(Record<T>());
 }
 
 // Game time, as the game sees it. In a physics step the delta is the step length.

@@ -61,6 +61,8 @@ public:
     platform::Quaternion CrownRotation() const;
     const platform::Vector3& TargetScale() const { return _targetScale; }
     bool MovementFinished() const { return _movementFinished; }
+    bool TakesFood() const { return !_leaving; }    // what Eat heeds
+    bool TakesDamage() const { return !_vomited; }  // what ReceiveDamage heeds
     PlayerControlType ControlType() const { return _controlType; }
     PlayerControlBase* Control() const { return _control.get(); }
     platform::RigidBody* Body() const { return _rigidBody.Get(); }
