@@ -76,12 +76,8 @@ void Engine::DoLoadScene(int index) {
     _scene = std::move(fresh);
     _activeIndex = index;
     ++_scenesLoaded;
-    SyncClock();
+    _scene->Routines().UseClock(_clock);
     _scene->FinishConstruction();
-}
-
-void Engine::SyncClock() {
-    if (_scene) _scene->Routines().SetClock(_frame, _step, _time);
 }
 
 float Engine::PhysicsAlpha() const {
@@ -93,9 +89,8 @@ void Engine::RunFrame(float dt) {
     StartRecordAnew();
     _inFrame = true;
     _frameTime = dt;
-    _time += dt;
-    ++_frame;
-    SyncClock();
+    _clock.now += dt;
+    ++_clock.frame;
     Scene& scene = *_scene;
 
     scene.RunFirstFrames();
@@ -104,20 +99,17 @@ void Engine::RunFrame(float dt) {
     while (_accumulator + StepEpsilon >= PhysicsStepLength) {
         _accumulator -= PhysicsStepLength;
         if (_accumulator < 0) _accumulator = 0;
-        ++_step;
-        SyncClock();
-        _inPhysicsStep = true;
-        scene.Routines().SetInPhysicsStep(true);
+        ++_clock.step;
+        _clock.inPhysicsStep = true;
         scene.RunPhysicsStepHooks();
         scene.Physics().Step(PhysicsStepLength);
         scene.Routines().ResumePhysicsStep();
         scene.FlushDestroys();
-        scene.Routines().SetInPhysicsStep(false);
-        _inPhysicsStep = false;
+        _clock.inPhysicsStep = false;
     }
 
     if (_inputSource) {
-        _inputSource->Sample(_frame, _time, _pointer);
+        _inputSource->Sample(_clock.frame, _clock.now, _pointer);
     } else {
         _pointer.down = _pointer.up = false;
     }
@@ -133,7 +125,7 @@ void Engine::RunFrame(float dt) {
         _pendingLoad = -1;
         DoLoadScene(index);
     }
-    _audio->Advance(_time);
+    _audio->Advance(_clock.now);
     _recordDone = true;
 }
 

@@ -53,12 +53,12 @@ public:
     void RunFrame(float dt);
     void RunFrames(int count, float dt = DefaultFrameTime);
 
-    float DeltaTime() const { return _inPhysicsStep ? PhysicsStepLength : _frameTime; }
+    float DeltaTime() const { return _clock.inPhysicsStep ? PhysicsStepLength : _frameTime; }
     float FrameTime() const { return _frameTime; }
-    double Time() const { return _time; }
-    int64_t FrameCount() const { return _frame; }
-    int64_t PhysicsStepCount() const { return _step; }
-    bool InPhysicsStep() const { return _inPhysicsStep; }
+    double Time() const { return _clock.now; }
+    int64_t FrameCount() const { return _clock.frame; }
+    int64_t PhysicsStepCount() const { return _clock.step; }
+    bool InPhysicsStep() const { return _clock.inPhysicsStep; }
     float PhysicsAlpha() const;  // how far into the next physics step the frame ended, 0..1
 
     Settings& GetSettings() { return *_settings; }
@@ -74,13 +74,13 @@ public:
 private:
     void DoLoadScene(int index);
     void StartRecordAnew();  // empties the record if its frame has ended
-    void SyncClock();
 
     struct SceneEntry {
         std::string name;
         SceneBuilder build;
     };
     std::vector<SceneEntry> _sceneList;
+    FrameClock _clock;  // the scene's routines read it too, so it outlives the scene
     std::unique_ptr<Scene> _scene;
     int _activeIndex = -1;
     int _pendingLoad = -1;
@@ -91,11 +91,7 @@ private:
     bool _recordDone = false;  // its frame has ended
 
     float _frameTime = DefaultFrameTime;
-    double _time = 0;
     double _accumulator = 0;
-    int64_t _frame = 0;
-    int64_t _step = 0;
-    bool _inPhysicsStep = false;
 
     std::unique_ptr<Settings> _settings;
     std::unique_ptr<Analytics> _analytics;
