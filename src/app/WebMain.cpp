@@ -163,7 +163,7 @@ bool PageDrawing::Start() {
 void PageDrawing::FrameEnded(Engine& engine) {
     if (!_renderer) return;
     _renderer->Observe(engine);
-    ShowFrameFacts(*_renderer, engine.Record<game::FrameFacts>());
+    app::ShowFrameFacts(*_renderer, engine.Record<game::FrameFacts>());
 }
 
 void PageDrawing::Draw(const Engine& engine) {

@@ -15,11 +15,11 @@ namespace game {
 
 class MultiplierArcController;
 
-// What happened in the game this frame, written once where it happened and read once the frame
-// has ended by the trace, the runner and the effects (the way a physics world hands out a step's
-// contact events). The engine keeps the record and empties it, but the kinds of fact are the
-// game's, so they are declared here, under every part that writes one; each list is in the order
-// the facts happened.
+// What happened in the game this frame, written once where it happened and read after the
+// physics steps (the way a physics world hands out a step's contact events): by the sound late
+// in the frame, by the runner, its trace and the drawing's effects once the frame has run. The
+// engine keeps the record and starts it anew, but the kinds of fact are the game's, so they are
+// declared here, below every part that writes one; each list is in the order things happened.
 class FrameFacts : public platform::FrameRecord {
 public:
     struct FoodContact {  // a racer touched an item: it ate it, or bumped into it and it burst
