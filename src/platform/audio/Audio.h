@@ -33,7 +33,6 @@ public:
     void RemoveOutput(AudioOutput* output);
     void Advance(double gameTime);        // mixes from the last advance up to this time
     double SecondsStillSounding() const;  // until the longest sound playing now has ended
-    int64_t SamplesMixed() const { return _mixed; }
     int64_t CuesPlayed() const { return _cuesPlayed; }
 
 private:

@@ -13,10 +13,7 @@ void UiTaps::OnFrameEnded() {
     const InputSource* source = _engine.GetInputSource();
     if (!pointer.down || !source || !_engine.ActiveScene()) return;
     _layout.Build(*_engine.ActiveScene(), source->ScreenWidth(), source->ScreenHeight());
-    if (Button* button = _layout.ButtonAt(pointer.position)) {
-        ++_presses;
-        button->Press();
-    }
+    if (Button* button = _layout.ButtonAt(pointer.position)) button->Press();
 }
 
 }  // namespace platform
