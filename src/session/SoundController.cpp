@@ -9,6 +9,7 @@
 #include "platform/ui/UIText.h"
 #include "racers/PlayerController.h"
 #include "session/GameController.h"
+#include "session/GameSounds.h"
 
 namespace game {
 
@@ -33,13 +34,13 @@ void SoundController::FirstFrame() {
     if (PlayerController* player = game ? game->RealPlayer() : nullptr) {
         player->EatEvent.Subscribe(*this, [this] { OnBite(); });
         player->DamageEvent.Subscribe(*this, [] {
-            Sound::Play(SoundCue::Bump);
+            Sound::Play(GameSounds::Bump);
             Vibration::Pulse(BumpPulseMilliseconds);
         });
     }
     if (FinishController* finish = FinishController::Instance().Get())
         finish->RealPlayerEnteredFinishEvent.Subscribe(*this,
-                                                       [] { Sound::Play(SoundCue::Finish); });
+                                                       [] { Sound::Play(GameSounds::Finish); });
 }
 
 void SoundController::Update() {
@@ -48,15 +49,15 @@ void SoundController::Update() {
         for (const Ref<MultiplierArcController>& arc : row->Arcs())
             if (arc && arc->Used()) ++lit;
         // Each arc lit in this frame gets the next note up the scale.
-        for (; _arcsLit < lit; ++_arcsLit) Sound::Play(SoundCue::Arc, _arcsLit);
+        for (; _arcsLit < lit; ++_arcsLit) Sound::Play(GameSounds::Arc, _arcsLit);
     }
 }
 
 void SoundController::OnEndScreenShown() {
     const GameController* game = GameController::Instance().Get();
     const EndScreen screen = game ? game->ShownScreen() : EndScreen::None;
-    if (screen == EndScreen::Win) Sound::Play(SoundCue::Win);
-    if (screen == EndScreen::Lose) Sound::Play(SoundCue::Lose);
+    if (screen == EndScreen::Win) Sound::Play(GameSounds::Win);
+    if (screen == EndScreen::Lose) Sound::Play(GameSounds::Lose);
 }
 
 void SoundController::OnBite() {
@@ -64,7 +65,7 @@ void SoundController::OnBite() {
     const bool quick = _biteStep >= 0 && now - _lastBiteTime < BiteStreakSeconds;
     _biteStep = quick ? _biteStep + 1 : 0;
     _lastBiteTime = now;
-    Sound::Play(SoundCue::Bite, _biteStep);
+    Sound::Play(GameSounds::Bite, _biteStep);
 }
 
 void SoundController::ToggleMute() {

@@ -16,6 +16,7 @@
 #include "platform/presentation/ParticleSystem.h"
 #include "platform/presentation/SpriteRenderer.h"
 #include "platform/presentation/TextLabel.h"
+#include "platform/render/Looks.h"
 #include "platform/render/Shaders.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -50,31 +51,8 @@ float MaxScale(const Matrix4& m) {
     return std::max({m.Column(0).Length(), m.Column(1).Length(), m.Column(2).Length()});
 }
 
-// A repeatable number in [0, 1) for particle i of an effect.
-float Hash(uint64_t seed, int i, int salt) {
-    uint64_t x = seed ^ (static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull) ^
-                 (static_cast<uint64_t>(salt) * 0xC2B2AE3D27D4EB4Full);
-    x ^= x >> 33;
-    x *= 0xFF51AFD7ED558CCDull;
-    x ^= x >> 33;
-    return static_cast<float>(x >> 40) / static_cast<float>(1ull << 24);
-}
-
 float Range(uint64_t seed, int i, int salt, float lo, float hi) {
-    return lo + (hi - lo) * Hash(seed, i, salt);
-}
-
-// A sprite's size in world units at scale 1, and the point of it that sits on its object.
-struct SpriteShape {
-    float width = 1, height = 1;
-    float pivotX = 0.5f, pivotY = 0.5f;
-};
-
-SpriteShape ShapeOf(const std::string& sprite) {
-    if (sprite == "Arc") return {16, 8.5f, 0.5f, 0};          // an arch over the whole track
-    if (sprite == "Circle") return {1.7f, 1.7f, 0.5f, 0.5f};  // a ring round its food item
-    if (sprite == "WarningCircle") return {1.7f, 1.7f, 0.5f, 0.5f};
-    return {};
+    return ParticleRange(seed, i, salt, lo, hi);
 }
 
 }  // namespace
@@ -86,7 +64,17 @@ Renderer::Renderer() {
     _billboardProgram = MakeProgram(BillboardVertexShader.c_str(), DistanceFragmentShader);
     _uiProgram = MakeProgram(UiVertexShader, DistanceFragmentShader);
     _atlasTexture = _device.CreateAlphaTexture(Atlas::Size, Atlas::Size, _atlas.Pixels().data());
+    AddMeshKinds();
+    _groundSprites.arrays = _device.CreateQuadArrays(6);
+    _worldSprites.arrays = _device.CreateQuadArrays(6);
+    _billboards.arrays = _device.CreateQuadArrays(4);
+    _topBillboards.arrays = _device.CreateQuadArrays(4);
+    _ui.arrays = _device.CreateQuadArrays(3);
+}
+
+void Renderer::AddMeshKinds() {
     for (const auto& [name, mesh] : _library.All()) {
+        if (_kinds.count(name)) continue;
         MeshKind kind{&mesh, _device.CreateMeshArrays(mesh, 5), {}, {}, {}, {}};
         kind.opaque.resize(mesh.slots.size());
         kind.translucent.resize(mesh.slots.size());
@@ -94,11 +82,10 @@ Renderer::Renderer() {
         kind.rivals.resize(mesh.slots.size());
         _kinds.emplace(name, std::move(kind));
     }
-    _groundSprites.arrays = _device.CreateQuadArrays(6);
-    _worldSprites.arrays = _device.CreateQuadArrays(6);
-    _billboards.arrays = _device.CreateQuadArrays(4);
-    _topBillboards.arrays = _device.CreateQuadArrays(4);
-    _ui.arrays = _device.CreateQuadArrays(3);
+}
+
+const GameObject* Renderer::ViewFocus() const {
+    return _camera ? _camera->Focus() : nullptr;
 }
 
 void Renderer::Observe(const Engine& engine) {
@@ -250,23 +237,12 @@ bool Renderer::ScreenBox(const GameObject& body, float box[4]) const {
     // The racer's upright capsule, one unit wide and two high at scale 1, on screen.
     const Vector3 base = body.Position();
     const float s = body.LocalScale().z;
-    box[0] = box[1] = 1e9f;
-    box[2] = box[3] = -1e9f;
-    const float* m = _viewProjection.m;
+    Vector3 corners[8];
+    int n = 0;
     for (const float dx : {-0.5f, 0.5f})
         for (const float dy : {0.0f, 2.0f})
-            for (const float dz : {-0.5f, 0.5f}) {
-                const Vector3 p = base + Vector3(dx, dy, dz) * s;
-                const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-                if (w <= 0.01f) return false;
-                const float x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w;
-                const float y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
-                box[0] = std::min(box[0], x);
-                box[1] = std::min(box[1], y);
-                box[2] = std::max(box[2], x);
-                box[3] = std::max(box[3], y);
-            }
-    return true;
+            for (const float dz : {-0.5f, 0.5f}) corners[n++] = base + Vector3(dx, dy, dz) * s;
+    return _viewProjection.ClipBox(corners, n, box);
 }
 
 void Renderer::UpdateSeeThrough(const Scene& scene) {
@@ -275,8 +251,7 @@ void Renderer::UpdateSeeThrough(const Scene& scene) {
     // the frame, so every drawing of one frame looks the same.
     _seeThrough.clear();
     _haveFocusBox = false;
-    const std::vector<Camera*> cameras = scene.FindAll<Camera>();
-    const GameObject* focus = cameras.empty() ? nullptr : cameras.front()->Focus();
+    const GameObject* focus = ViewFocus();
     if (!focus) return;
     float f[4];
     if (!ScreenBox(*focus, f)) return;
@@ -312,8 +287,7 @@ void Renderer::CollectMeshes(const Scene& scene) {
         for (auto& v : kind.focus) v.clear();
         for (auto& v : kind.rivals) v.clear();
     }
-    const std::vector<Camera*> cameras = scene.FindAll<Camera>();
-    const GameObject* focus = cameras.empty() ? nullptr : cameras.front()->Focus();
+    const GameObject* focus = ViewFocus();
     for (MeshRenderer* renderer : scene.FindAll<MeshRenderer>()) {
         if (!renderer->Enabled()) continue;
         const auto it = _kinds.find(renderer->Mesh());
@@ -322,7 +296,7 @@ void Renderer::CollectMeshes(const Scene& scene) {
         const GameObject& object = renderer->Owner();
         Matrix4 world = WorldMatrix(object);
         // A cube takes the size of its object's box collider: the borders are long boxes.
-        if (renderer->Mesh() == "Cube")
+        if (renderer->Mesh() == MeshLibrary::Cube)
             if (const BoxCollider* box = object.GetComponent<BoxCollider>())
                 world = world * Matrix4::Translate(box->Center()) * Matrix4::Scale(box->Size());
         const Animator* animator = object.GetComponentInParent<Animator>();
@@ -384,7 +358,7 @@ void Renderer::CollectSprites(const Scene& scene) {
         if (!sprite->Enabled() || sprite->GetColor().a < Invisible) continue;
         const AtlasRegion* region = _atlas.Sprite(sprite->Sprite());
         if (!region) region = &_atlas.Solid();
-        const SpriteShape shape = ShapeOf(sprite->Sprite());
+        const SpriteShape shape = Looks::ShapeOf(sprite->Sprite());
         const Matrix4& world = WorldMatrix(sprite->Owner());
         const Matrix4 m = world * Matrix4::Scale({shape.width, shape.height, 1}) *
                           Matrix4::Translate({-shape.pivotX, -shape.pivotY, 0});
@@ -408,23 +382,12 @@ void Renderer::AddBillboard(Batch& batch, const Vector3& center, float x, float 
 
 bool Renderer::ScreenRectOf(const Vector3& center, float halfWidth, float halfHeight,
                             float rect[4]) const {
-    rect[0] = rect[1] = 1e9f;
-    rect[2] = rect[3] = -1e9f;
-    const float* m = _viewProjection.m;
+    Vector3 corners[4];
+    int n = 0;
     for (const float sx : {-1.0f, 1.0f})
-        for (const float sy : {-1.0f, 1.0f}) {
-            const Vector3 p =
-                center + _cameraRight * (sx * halfWidth) + _cameraUp * (sy * halfHeight);
-            const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-            if (w <= 0.01f) return false;
-            const float x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w;
-            const float y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
-            rect[0] = std::min(rect[0], x);
-            rect[1] = std::min(rect[1], y);
-            rect[2] = std::max(rect[2], x);
-            rect[3] = std::max(rect[3], y);
-        }
-    return true;
+        for (const float sy : {-1.0f, 1.0f})
+            corners[n++] = center + _cameraRight * (sx * halfWidth) + _cameraUp * (sy * halfHeight);
+    return _viewProjection.ClipBox(corners, n, rect);
 }
 
 void Renderer::CollectLabels(const Scene& scene) {
@@ -436,8 +399,7 @@ void Renderer::CollectLabels(const Scene& scene) {
         bool focus;
         float rect[4];
     };
-    const std::vector<Camera*> cameras = scene.FindAll<Camera>();
-    const GameObject* focus = cameras.empty() ? nullptr : cameras.front()->Focus();
+    const GameObject* focus = ViewFocus();
     std::vector<Placed> placed;
     for (TextLabel* label : scene.FindAll<TextLabel>()) {
         if (!label->Enabled() || label->Text().empty() || label->GetColor().a < Invisible) continue;
@@ -509,68 +471,43 @@ void Renderer::CollectLabels(const Scene& scene) {
 void Renderer::CollectParticles(const Scene& scene) {
     const AtlasRegion& dot = *_atlas.Sprite("Dot");
     const AtlasRegion& square = _atlas.Solid();
-    const Color confetti[] = {{1, 0.3f, 0.35f, 1},
-                              {1, 0.85f, 0.2f, 1},
-                              {0.3f, 0.7f, 1, 1},
-                              {0.45f, 0.9f, 0.4f, 1},
-                              {0.85f, 0.45f, 1, 1}};
+    std::vector<Particle> particles;
     for (ParticleSystem* system : scene.FindAll<ParticleSystem>()) {
         if (!system->Enabled() || !system->IsPlaying()) continue;
         const float duration = std::max(system->Duration(), 0.05f);
-        float t = system->Elapsed();
-        if (system->Loops()) t = std::fmod(t, duration);
-        const float u = Clamp01(t / duration);
+        ParticleMoment moment;
+        moment.t = system->Elapsed();
+        if (system->Loops()) moment.t = std::fmod(moment.t, duration);
+        moment.u = Clamp01(moment.t / duration);
+        moment.seed = system->Seed();
         const Matrix4& world = WorldMatrix(system->Owner());
-        const Vector3 origin = world.Translation();
-        const uint64_t seed = system->Seed();
-        const std::string& effect = system->Effect();
-        if (effect == "Confetti") {
-            for (int i = 0; i < 90; ++i) {
-                const Vector3 v(Range(seed, i, 0, -3, 3), Range(seed, i, 1, 7, 12),
-                                Range(seed, i, 2, -2, 4));
-                Vector3 p = origin + v * t + Vector3(0, -4.5f * t * t, 0);
-                p.x += 0.3f * std::sin(t * 7 + i);
-                if (p.y < 0.05f) p.y = 0.05f;
-                const float s = 0.38f;
-                const Color c = confetti[i % 5].WithAlpha(1 - Clamp01((u - 0.8f) / 0.2f));
-                AddBillboard(_billboards, p, -s / 2, -s / 2, s, s * 0.6f, c, square);
-            }
-        } else if (effect == "ArcBurst") {
-            // A ring of sparks spreading in the arch's plane.
-            const Vector3 right = world.Column(0).Normalized(), up = world.Column(1).Normalized();
-            for (int i = 0; i < 28; ++i) {
-                const float a = 2 * Pi * i / 28 + Range(seed, i, 0, -0.1f, 0.1f);
-                const float r = 1 + Range(seed, i, 1, 5, 7) * std::sqrt(u);
-                const Vector3 p = origin + right * (std::cos(a) * r) + up * (std::sin(a) * r);
-                const float s = 0.55f * (1 - u) + 0.1f;
-                const Color c =
-                    (i % 2 ? Color(1, 0.9f, 0.3f, 1) : Color(1, 1, 1, 1)).WithAlpha(1 - u);
-                AddBillboard(_billboards, p, -s / 2, -s / 2, s, s, c, dot);
-            }
-        } else if (effect == "StarTrail") {
-            for (int i = 0; i < 8; ++i) {
-                const float period = 0.5f;
-                const float age = std::fmod(t + i * period / 8, period) / period;
-                const Vector3 p = origin + Vector3(Range(seed, i, 0, -0.2f, 0.2f), -age * 0.8f,
-                                                   Range(seed, i, 1, -0.2f, 0.2f));
-                const float s = 0.2f * (1 - age) + 0.04f;
-                AddBillboard(_billboards, p, -s / 2, -s / 2, s, s, Color(1, 0.95f, 0.45f, 1 - age),
-                             dot);
-            }
-        } else {
-            // A puff of dust, also for any effect without a look of its own.
-            const float scale = std::max(world.Column(0).Length(), 0.5f);
-            for (int i = 0; i < 16; ++i) {
-                const Vector3 dir = Vector3(Range(seed, i, 0, -1, 1), Range(seed, i, 1, 0.1f, 1),
-                                            Range(seed, i, 2, -1, 1))
-                                        .Normalized();
-                const float distance = 0.9f * scale * (1 - std::exp(-5 * t));
-                const Vector3 p = origin + dir * distance;
-                const float s = scale * (0.25f + 0.45f * u) * Range(seed, i, 3, 0.7f, 1.2f);
-                AddBillboard(_billboards, p, -s / 2, -s / 2, s, s,
-                             Color(0.97f, 0.95f, 0.9f, 0.85f * (1 - u)), dot);
-            }
-        }
+        moment.origin = world.Translation();
+        for (int axis = 0; axis < 3; ++axis) moment.axes[axis] = world.Column(axis);
+        particles.clear();
+        if (const ParticleLook* look = Looks::ParticleLookOf(system->Effect()))
+            (*look)(moment, particles);
+        else
+            Puff(moment, particles);
+        for (const Particle& p : particles)
+            AddBillboard(_billboards, p.center, p.x, p.y, p.w, p.h, p.color,
+                         p.shape == Particle::Shape::Square ? square : dot);
+    }
+}
+
+void Renderer::Puff(const ParticleMoment& moment, std::vector<Particle>& out) {
+    // A puff of dust: the look of any effect the game has given none.
+    const float t = moment.t, u = moment.u;
+    const uint64_t seed = moment.seed;
+    const float scale = std::max(moment.axes[0].Length(), 0.5f);
+    for (int i = 0; i < 16; ++i) {
+        const Vector3 dir =
+            Vector3(Range(seed, i, 0, -1, 1), Range(seed, i, 1, 0.1f, 1), Range(seed, i, 2, -1, 1))
+                .Normalized();
+        const float distance = 0.9f * scale * (1 - std::exp(-5 * t));
+        const Vector3 p = moment.origin + dir * distance;
+        const float s = scale * (0.25f + 0.45f * u) * Range(seed, i, 3, 0.7f, 1.2f);
+        out.push_back({p, -s / 2, -s / 2, s, s, Color(0.97f, 0.95f, 0.9f, 0.85f * (1 - u)),
+                       Particle::Shape::Dot});
     }
 }
 
@@ -619,7 +556,6 @@ void Renderer::AddUiText(const std::string& text, const ScreenRect& rect, float 
 }
 
 void Renderer::CollectUi(const Engine& engine, int width, int height) {
-    _layout.Build(*engine.ActiveScene(), width, height);
     // The finger in frame pixels, for the pressed look of the button under it.
     const InputSource* source = engine.GetInputSource();
     const bool held = engine.Pointer().held && source && source->ScreenWidth() > 0;
@@ -672,7 +608,7 @@ void Renderer::SetFogUniforms(const Program& p) {
 
 void Renderer::DrawMeshes(bool translucent) {
     for (auto& [name, kind] : _kinds) {
-        if (MeshLibrary::LiesOnGround(name)) continue;
+        if (kind.mesh->liesOnGround) continue;
         auto& perSlot = translucent ? kind.translucent : kind.opaque;
         for (size_t slot = 0; slot < perSlot.size(); ++slot) {
             if (perSlot[slot].empty()) continue;
@@ -690,14 +626,17 @@ void Renderer::Draw(const Engine& engine, int width, int height) {
     _device.SetViewport(width, height);
     const Scene* scene = engine.ActiveScene();
     const std::vector<Camera*> cameras = scene ? scene->FindAll<Camera>() : std::vector<Camera*>();
-    _background = cameras.empty() ? Color(0, 0, 0, 1) : cameras.front()->Background();
+    _camera = cameras.empty() ? Ref<Camera>() : Ref<Camera>(cameras.front());
+    _background = _camera ? _camera->Background() : Color(0, 0, 0, 1);
     _device.Clear(_background);
     if (!scene) return;
+    if (_library.TakeNewLooks()) AddMeshKinds();
     _alpha = Clamp01(engine.PhysicsAlpha());
     _time = engine.Time();
     ClearBatches();
-    if (!cameras.empty()) {
-        SetUpView(*cameras.front(), width, height);
+    _layout.Build(*scene, width, height);
+    if (_camera) {
+        SetUpView(*_camera, width, height);
         CollectWorld(*scene, width, height);
         DrawGroundPass();
         DrawMeshPass();
@@ -739,7 +678,6 @@ void Renderer::CollectWorld(const Scene& scene, int width, int height) {
     UpdateSeeThrough(scene);
     _width = std::max(width, 1);
     _height = std::max(height, 1);
-    _layout.Build(scene, width, height);
     CollectMeshes(scene);
     CollectShadows(scene);
     CollectSprites(scene);
@@ -755,8 +693,8 @@ void Renderer::DrawGroundPass() {
     _device.SetDepth(false, false);
     _device.SetCulling(false);
     _device.SetBlending(false);
-    for (const char* name : {"Ground", "Track"}) {
-        MeshKind& kind = _kinds.at(name);
+    for (auto& [name, kind] : _kinds) {
+        if (!kind.mesh->liesOnGround) continue;
         for (size_t slot = 0; slot < kind.opaque.size(); ++slot) {
             std::vector<float>& data = kind.opaque[slot];
             data.insert(data.end(), kind.translucent[slot].begin(), kind.translucent[slot].end());
@@ -851,9 +789,7 @@ float Renderer::FocusVisibleShare(int width, int height) {
         return std::any_of(entry.second.focus.begin(), entry.second.focus.end(),
                            [](const std::vector<float>& v) { return !v.empty(); });
     });
-    const Scene* scene = _observedScene;
-    const std::vector<Camera*> cameras = scene ? scene->FindAll<Camera>() : std::vector<Camera*>();
-    if (cameras.empty() || !cameras.front()->Focus()) return -1;
+    if (!ViewFocus()) return -1;
     if (!anyFocus) return 0;  // the player's racer is out of the picture altogether
     _device.SetViewport(width, height);
     _device.UseProgram(_maskProgram.id);

@@ -9,6 +9,7 @@
 #include "platform/render/Atlas.h"
 #include "platform/render/BodyInterpolation.h"
 #include "platform/render/GpuDevice.h"
+#include "platform/render/Looks.h"
 #include "platform/render/Matrix4.h"
 #include "platform/render/MeshLibrary.h"
 #include "platform/ui/UiLayout.h"
@@ -89,6 +90,8 @@ private:
     void DrawSpritePass();  // world sprites, billboards and the labels kept on top
     void DrawUiPass(int width, int height);
 
+    void AddMeshKinds();                  // for the meshes of the library that have none yet
+    const GameObject* ViewFocus() const;  // the camera's focus, in the frame being drawn
     const Matrix4& WorldMatrix(const GameObject& object);
     Matrix4 AnimationMatrix(const Animator& animator, const GameObject& body) const;
     void ObserveFood(const Scene& scene, double now);
@@ -104,6 +107,7 @@ private:
     void CollectSprites(const Scene& scene);
     void CollectLabels(const Scene& scene);
     void CollectParticles(const Scene& scene);
+    static void Puff(const ParticleMoment& moment, std::vector<Particle>& out);
     void CollectUi(const Engine& engine, int width, int height);
     void AddBillboard(Batch& batch, const Vector3& center, float x, float y, float w, float h,
                       const Color& c, const AtlasRegion& region);
@@ -121,7 +125,8 @@ private:
     Program _maskProgram, _meshProgram, _spriteProgram, _billboardProgram, _uiProgram;
     std::map<std::string, MeshKind> _kinds;
     Batch _groundSprites, _worldSprites, _billboards, _topBillboards, _ui;
-    UiLayout _layout;
+    UiLayout _layout;     // built once a frame, for the labels' room and the screen UI
+    Ref<Camera> _camera;  // the view of the frame being drawn
 
     std::unordered_map<const GameObject*, Matrix4> _worldCache;
     std::unordered_map<const GameObject*, FoodLook> _foods;    // food items seen last frame
