@@ -15,7 +15,6 @@
 #include "session/GameSounds.h"
 #include "session/GemlarkAnalyticsHandler.h"
 #include "session/SoundController.h"
-#include "session/TutorialKeyController.h"
 #include "view/CameraController.h"
 #include "view/CrownController.h"
 #include "view/GameLooks.h"
@@ -44,7 +43,6 @@ void RegisterGameComponents() {
     platform::ComponentRegistry::Register<FoodController>("FoodController");
     platform::ComponentRegistry::Register<FoodCollisionsController>("FoodCollisionsController");
     platform::ComponentRegistry::Register<LevelController>("LevelController");
-    platform::ComponentRegistry::Register<TutorialKeyController>("TutorialKeyController");
     platform::ComponentRegistry::Register<SoundController>("SoundController");
     GameLooks::Register();
     GameSounds::Register();
