@@ -231,6 +231,45 @@ void StarTrail(const ParticleMoment& e, std::vector<Particle>& out) {
     }
 }
 
+// A hop with a squash on take-off and landing.
+Pose Jump(const PoseMoment& m) {
+    const float u = Clamp01(m.t / 0.7f);
+    const float height = 1.8f * 4 * u * (1 - u);
+    const float squash = 1 - 0.18f * std::sin(u * Pi * 2) * (1 - u);
+    Pose pose;
+    pose.Translate({0, height, 0}).Scale({1 / std::sqrt(squash), squash, 1 / std::sqrt(squash)});
+    pose.takesBiteSquash = false;
+    return pose;
+}
+
+// Tumbling forward about the middle of the body.
+Pose Roll(const PoseMoment& m) {
+    const float angle = m.t * 540;
+    Pose pose;
+    pose.Translate({0, 1, 0}).Rotate({angle, 0, 0}).Translate({0, -1, 0});
+    pose.takesBiteSquash = false;
+    return pose;
+}
+
+// Knocked back: a backward tilt that wobbles out.
+Pose Bump(const PoseMoment& m) {
+    const float t = m.t;
+    const float wobble = std::exp(-3 * t) * std::cos(t * 22);
+    Pose pose;
+    pose.Rotate({-22 * wobble, 0, 6 * std::sin(t * 31)})
+        .Scale({1 + 0.08f * wobble, 1 - 0.1f * wobble, 1 + 0.08f * wobble});
+    return pose;
+}
+
+// Running: a bob and a waddle that grow with speed.
+Pose Run(const PoseMoment& m) {
+    const float amount = Clamp01(m.speed / 4);
+    const float bob = 0.1f * amount * std::fabs(std::sin(m.now * 11));
+    Pose pose;
+    pose.Translate({0, bob, 0}).Rotate({0, 0, 5 * amount * std::sin(m.now * 11)});
+    return pose;
+}
+
 }  // namespace
 
 void GameLooks::Register() {
@@ -250,6 +289,10 @@ void GameLooks::Register() {
     Looks::AddParticleLook("Confetti", Confetti);
     Looks::AddParticleLook("ArcBurst", ArcBurst);
     Looks::AddParticleLook("StarTrail", StarTrail);
+    Looks::AddPose("Run", Run);
+    Looks::AddPose("Bump", Bump);
+    Looks::AddPose("Jump", Jump);
+    Looks::AddPose("Roll", Roll);
 }
 
 }  // namespace game

@@ -191,25 +191,30 @@ int TopOfColour(const DrawnFrame& frame, const Color& color) {
     return frame.height;
 }
 
-TEST_F(RenderTest, AJumpTriggerLiftsTheRacerModelAndItLandsAgain) {
+TEST_F(RenderTest, APoseGivenForAStateMovesTheModelWhileItsAnimatorIsInIt) {
+    // Lifted 1.5 units for the first half second of the state, then back on the ground.
+    Looks::AddPose("TestHop", [](const PoseMoment& m) {
+        Pose pose;
+        pose.Translate({0, m.t < 0.5f ? 1.5f : 0.0f, 0});
+        return pose;
+    });
     Animator* animator = nullptr;
     const Color blue(0.25f, 0.6f, 1, 1);
     TestWorld world([&](Scene& scene) {
         AddCamera(scene);
-        GameObject* racer = scene.CreateObject("Racer");
-        racer->SetLocalPosition({0, -1.5f, 9});
-        animator = racer->AddComponent<Animator>();
-        AddMesh(scene, MeshLibrary::Cube, {0, 0.5f, 0}, blue, racer);
+        GameObject* body = scene.CreateObject("Body");
+        body->SetLocalPosition({0, -1.5f, 9});
+        animator = body->AddComponent<Animator>();
+        AddMesh(scene, MeshLibrary::Cube, {0, 0.5f, 0}, blue, body);
     });
     world.Frames(1);
     const int standing = TopOfColour(Draw(world.engine), blue);
     ASSERT_LT(standing, Height);
-    animator->SetTrigger("Jump");
-    world.Frames(21);  // the top of the hop
-    const int jumping = TopOfColour(Draw(world.engine), blue);
-    EXPECT_LT(jumping, standing - 60);
-    world.Frames(60);
-    EXPECT_NEAR(TopOfColour(Draw(world.engine), blue), standing, 4);
+    animator->SetTrigger("TestHop");
+    world.Frames(10);
+    EXPECT_LT(TopOfColour(Draw(world.engine), blue), standing - 60);
+    world.Frames(30);
+    EXPECT_NEAR(TopOfColour(Draw(world.engine), blue), standing, 2);
 }
 
 TEST(BodyInterpolationTest, AMovingBodyIsDrawnBetweenItsLastTwoStepsAndAMovedOneWhereItIs) {

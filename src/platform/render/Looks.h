@@ -12,7 +12,8 @@
 namespace platform {
 
 // The looks of a game, as the game gives them to the renderer at start, by the names its scene
-// files use: the meshes, the shapes of its sprites and the looks of its particle effects. Only
+// files use: the meshes, the shapes of its sprites, the looks of its particle effects and the
+// poses of its animators' states. Only
 // descriptions live here, so that game code gives them without linking the renderer; a renderer
 // made before a look was given picks it up at its next frame.
 
@@ -128,6 +129,37 @@ struct Particle {
 
 using ParticleLook = std::function<void(const ParticleMoment& moment, std::vector<Particle>& out)>;
 
+// How a body stands in one of its animator's states at one moment: moves, turns and stretches,
+// applied in the order given (the first outermost), about the body's own origin on the ground.
+struct Pose {
+    enum class Kind { Translate, Rotate, Scale };
+    struct Step {
+        Kind kind;
+        Vector3 value;  // a move, Euler angles in degrees, or scale factors
+    };
+    std::vector<Step> steps;
+    bool takesBiteSquash = true;  // a bite's quick stretch is added after the steps
+
+    Pose& Translate(const Vector3& v) { return Add(Kind::Translate, v); }
+    Pose& Rotate(const Vector3& degrees) { return Add(Kind::Rotate, degrees); }
+    Pose& Scale(const Vector3& v) { return Add(Kind::Scale, v); }
+
+private:
+    Pose& Add(Kind kind, const Vector3& v) {
+        steps.push_back({kind, v});
+        return *this;
+    }
+};
+
+// The moment a pose is drawn at.
+struct PoseMoment {
+    float t = 0;      // seconds since the state began
+    float now = 0;    // game time, for what repeats whatever the state
+    float speed = 0;  // of the body's rigid body, units per second
+};
+
+using PoseLook = std::function<Pose(const PoseMoment& moment)>;
+
 class Looks {
 public:
     static void AddMesh(const std::string& name, MeshRecipe recipe) {
@@ -141,6 +173,11 @@ public:
         Get().particleLooks[effect] = std::move(look);
     }
 
+    // A state given no pose stands still, but for a bite's squash.
+    static void AddPose(const std::string& state, PoseLook look) {
+        Get().poses[state] = std::move(look);
+    }
+
     static const std::map<std::string, MeshRecipe>& Meshes() { return Get().meshes; }
     static int MeshesAdded() { return Get().meshesAdded; }   // grows with every mesh given
     static SpriteShape ShapeOf(const std::string& sprite) {  // the unit square for one not given
@@ -151,12 +188,17 @@ public:
         const auto it = Get().particleLooks.find(effect);
         return it == Get().particleLooks.end() ? nullptr : &it->second;
     }
+    static const PoseLook* PoseOf(const std::string& state) {  // null if not given
+        const auto it = Get().poses.find(state);
+        return it == Get().poses.end() ? nullptr : &it->second;
+    }
 
 private:
     struct Table {
         std::map<std::string, MeshRecipe> meshes;
         std::map<std::string, SpriteShape> spriteShapes;
         std::map<std::string, ParticleLook> particleLooks;
+        std::map<std::string, PoseLook> poses;
         int meshesAdded = 0;
     };
     static Table& Get() {

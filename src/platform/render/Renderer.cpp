@@ -179,23 +179,31 @@ const Matrix4& Renderer::WorldMatrix(const GameObject& object) {
 }
 
 Matrix4 Renderer::AnimationMatrix(const Animator& animator, const GameObject& body) const {
-    const std::string& state = animator.CurrentState();
-    const float t = static_cast<float>(_time - animator.StateTime());
-    const float now = static_cast<float>(_time);
-    if (state == "Jump") {
-        // A hop with a squash on take-off and landing.
-        const float u = Clamp01(t / 0.7f);
-        const float height = 1.8f * 4 * u * (1 - u);
-        const float squash = 1 - 0.18f * std::sin(u * Pi * 2) * (1 - u);
-        return Matrix4::Translate({0, height, 0}) *
-               Matrix4::Scale({1 / std::sqrt(squash), squash, 1 / std::sqrt(squash)});
+    PoseMoment moment;
+    moment.t = static_cast<float>(_time - animator.StateTime());
+    moment.now = static_cast<float>(_time);
+    if (const RigidBody* rb = body.GetComponent<RigidBody>())
+        moment.speed = rb->Velocity().Length();
+    const PoseLook* look = Looks::PoseOf(animator.CurrentState());
+    const Pose pose = look ? (*look)(moment) : Pose();
+    Matrix4 m;
+    for (size_t i = 0; i < pose.steps.size(); ++i) {
+        const Pose::Step& step = pose.steps[i];
+        Matrix4 s;
+        switch (step.kind) {
+            case Pose::Kind::Translate:
+                s = Matrix4::Translate(step.value);
+                break;
+            case Pose::Kind::Rotate:
+                s = Matrix4::Rotate(Quaternion::Euler(step.value));
+                break;
+            case Pose::Kind::Scale:
+                s = Matrix4::Scale(step.value);
+                break;
+        }
+        m = i == 0 ? s : m * s;
     }
-    if (state == "Roll") {
-        // Tumbling forward about the middle of the body.
-        const float angle = t * 540;
-        return Matrix4::Translate({0, 1, 0}) * Matrix4::Rotate(Quaternion::Euler(angle, 0, 0)) *
-               Matrix4::Translate({0, -1, 0});
-    }
+    if (!pose.takesBiteSquash) return m;
     Matrix4 squash;
     const auto bite = _biteTimes.find(&body);
     if (bite != _biteTimes.end() && _time - bite->second < SquashSeconds) {
@@ -204,19 +212,7 @@ Matrix4 Renderer::AnimationMatrix(const Animator& animator, const GameObject& bo
         const float y = 1 + 0.2f * std::sin(u * Pi * 2) * (1 - u);
         squash = Matrix4::Scale({1 / std::sqrt(y), y, 1 / std::sqrt(y)});
     }
-    if (state == "Bump") {
-        // Knocked back: a backward tilt that wobbles out.
-        const float wobble = std::exp(-3 * t) * std::cos(t * 22);
-        return Matrix4::Rotate(Quaternion::Euler(-22 * wobble, 0, 6 * std::sin(t * 31))) *
-               Matrix4::Scale({1 + 0.08f * wobble, 1 - 0.1f * wobble, 1 + 0.08f * wobble}) * squash;
-    }
-    // Running: a bob and a waddle that grow with speed.
-    float speed = 0;
-    if (const RigidBody* rb = body.GetComponent<RigidBody>()) speed = rb->Velocity().Length();
-    const float amount = Clamp01(speed / 4);
-    const float bob = 0.1f * amount * std::fabs(std::sin(now * 11));
-    return Matrix4::Translate({0, bob, 0}) *
-           Matrix4::Rotate(Quaternion::Euler(0, 0, 5 * amount * std::sin(now * 11))) * squash;
+    return m * squash;
 }
 
 bool Renderer::Visible(const Matrix4& world, float radius) const {
