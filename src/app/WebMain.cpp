@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameEffects.h"
 #include "app/GameComponents.h"
 #include "app/GameRunner.h"
 #include "app/RunOptions.h"
+#include "common/FrameFacts.h"
 #include "platform/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -182,7 +184,9 @@ bool PageDrawing::Start() {
 }
 
 void PageDrawing::FrameEnded(Engine& engine) {
-    if (_renderer) _renderer->Observe(engine);
+    if (!_renderer) return;
+    _renderer->Observe(engine);
+    ShowFrameFacts(*_renderer, engine.Record<game::FrameFacts>());
 }
 
 void PageDrawing::Draw(const Engine& engine) {

@@ -1,4 +1,5 @@
 #include "app/WindowHost.h"
+#include "app/FrameEffects.h"
 
 #include <cstdio>
 #include <exception>
@@ -9,6 +10,7 @@
 #include "app/FrameStats.h"
 #include "app/GameRunner.h"
 #include "app/WindowPlay.h"
+#include "common/FrameFacts.h"
 #include "platform/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/ManualInput.h"
@@ -64,6 +66,7 @@ void WindowDrawing::FrameEnded(Engine& engine) {
         _secondStart = _window.Seconds();
     }
     _renderer->Observe(engine);
+    ShowFrameFacts(*_renderer, engine.Record<game::FrameFacts>());
     // Frame times are the drawing's alone, not the game's frame, screenshots or waiting.
     const double drawStart = _window.Seconds();
     _renderer->Draw(engine, _window.Width(), _window.Height());

@@ -1,5 +1,6 @@
 #include "finish/FinishController.h"
 
+#include "common/FrameFacts.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/presentation/ParticleSystem.h"
@@ -29,6 +30,9 @@ void FinishController::TriggerEntered(Collider& other) {
 
     _entered = true;
     _finishEnteredPlayers.emplace_back(racer);
+    FrameFacts::Current().arrivals.push_back({racer->Name(),
+                                              static_cast<int>(_finishEnteredPlayers.size()),
+                                              racer->ControlType() == PlayerControlType::Real});
 
     const GameController* game = GameController::Instance().Get();
     const PlayerController* realPlayer = game ? game->RealPlayer() : nullptr;

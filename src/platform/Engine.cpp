@@ -59,10 +59,12 @@ int Engine::AddSceneFile(const std::string& path) {
 void Engine::LoadScene(int index) {
     if (index < 0 || index >= SceneCount())
         throw std::out_of_range("no scene with index " + std::to_string(index));
-    if (_inFrame)
+    if (_inFrame) {
         _pendingLoad = index;
-    else
+    } else {
+        ClearReadRecord();  // what the new scene's making writes is the next frame's
         DoLoadScene(index);
+    }
 }
 
 void Engine::DoLoadScene(int index) {
@@ -90,6 +92,7 @@ float Engine::PhysicsAlpha() const {
 
 void Engine::RunFrame(float dt) {
     if (!_scene) throw std::logic_error("no scene is loaded");
+    ClearReadRecord();
     _inFrame = true;
     _frameTime = dt;
     _time += dt;
@@ -134,6 +137,12 @@ void Engine::RunFrame(float dt) {
     }
     _audio->Advance(_time);
     _frameEnded.Raise();
+    _recordRead = true;
+}
+
+void Engine::ClearReadRecord() {
+    if (_record && _recordRead) _record->Clear();
+    _recordRead = false;
 }
 
 void Engine::RunFrames(int count, float dt) {
@@ -172,7 +181,7 @@ int SceneManager::ActiveSceneIndex() {
 void SceneManager::LoadScene(int index) {
     Engine::Current().LoadScene(index);
 }
-Event& SceneManager::SceneUnloadedEvent() {
+Event<>& SceneManager::SceneUnloadedEvent() {
     return Engine::Current().SceneUnloadedEvent();
 }
 Scene& SceneManager::ActiveScene() {

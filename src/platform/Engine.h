@@ -4,10 +4,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Event.h"
+#include "platform/core/FrameRecord.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
@@ -37,8 +39,12 @@ public:
     int ActiveSceneIndex() const { return _activeIndex; }
     void LoadScene(int index);  // during a frame: at its end; otherwise at once
     Scene* ActiveScene() const { return _scene.get(); }
-    Event& SceneUnloadedEvent() { return _sceneUnloaded; }
-    Event& FrameEndedEvent() { return _frameEnded; }  // after each frame, for drawing and tracing
+    Event<>& SceneUnloadedEvent() { return _sceneUnloaded; }
+    Event<>& FrameEndedEvent() { return _frameEnded; }  // at the end of RunFrame
+    // What the game wrote down about the frame, of the one kind it keeps (see FrameRecord):
+    // written during a frame, read once RunFrame has returned, emptied as the next one starts.
+    template <class T>
+    T& Record();
     int64_t ScenesLoaded() const { return _scenesLoaded; }
 
     void RunFrame(float dt);
@@ -64,6 +70,7 @@ public:
 
 private:
     void DoLoadScene(int index);
+    void ClearReadRecord();
     void SyncClock();
 
     struct SceneEntry {
@@ -76,8 +83,10 @@ private:
     int _pendingLoad = -1;
     int64_t _scenesLoaded = 0;
     bool _inFrame = false;
-    Event _sceneUnloaded;
-    Event _frameEnded;
+    Event<> _sceneUnloaded;
+    Event<> _frameEnded;
+    std::unique_ptr<FrameRecord> _record;
+    bool _recordRead = false;  // its frame has ended: the next frame or scene load empties it
 
     float _frameTime = DefaultFrameTime;
     double _time = 0;
@@ -94,6 +103,13 @@ private:
     PointerState _pointer;
     Engine* _previous = nullptr;
 };
+
+template <class T>
+T& Engine::Record() {
+    static_assert(std::is_base_of_v<FrameRecord, T>);
+    if (!_record) _record = std::make_unique<T>();
+    return dynamic_cast<T&>(*_record);  // a second kind of record would be a fault: it throws
+}
 
 // Game time, as the game sees it. In a physics step the delta is the step length.
 class Time {
@@ -119,7 +135,7 @@ class SceneManager {
 public:
     static int ActiveSceneIndex();
     static void LoadScene(int index);
-    static Event& SceneUnloadedEvent();
+    static Event<>& SceneUnloadedEvent();
     static Scene& ActiveScene();
 };
 

@@ -67,12 +67,12 @@ public:
     PlayerRealControlSettings& RealControlSettings() { return _realControlSettings; }
     PlayerFakeControlSettings& FakeControlSettings() { return _fakeControlSettings; }
 
-    platform::Event EverythingVomitedEvent;
-    platform::Event ControlledEvent;
-    platform::Event EatEvent;
-    platform::Event DamageEvent;  // each damage taken, the last one included
-    platform::Event StartEvent;
-    platform::Event UpdateEvent;
+    platform::Event<> EverythingVomitedEvent;
+    platform::Event<> ControlledEvent;
+    platform::Event<> EatEvent;
+    platform::Event<> DamageEvent;  // each damage taken, the last one included
+    platform::Event<> StartEvent;
+    platform::Event<> UpdateEvent;
 
     void Fields(platform::FieldVisitor& v) override;
     void Created() override;

@@ -16,7 +16,9 @@
 #include "RenderSupport.h"
 #include "Support.h"
 #include "app/AutoplayInput.h"
+#include "app/FrameEffects.h"
 #include "app/GameComponents.h"
+#include "common/FrameFacts.h"
 #include "finish/FinishController.h"
 #include "hud/UIProgressController.h"
 #include "level/FoodController.h"
@@ -80,6 +82,7 @@ protected:
     void Frame() {
         engine->RunFrame(Engine::DefaultFrameTime);
         renderer->Observe(*engine);
+        app::ShowFrameFacts(*renderer, engine->Record<game::FrameFacts>());
     }
     DrawnFrame Draw() {
         renderer->Draw(*engine, Width, Height);
