@@ -13,9 +13,9 @@ namespace platform {
 
 // The looks of a game, as the game gives them to the renderer at start, by the names its scene
 // files use: the meshes, the shapes of its sprites, the looks of its particle effects and the
-// poses of its animators' states. Only
-// descriptions live here, so that game code gives them without linking the renderer; a renderer
-// made before a look was given picks it up at its next frame.
+// poses of its animators' states. Only descriptions live here, so that game code gives them
+// without linking the renderer; a renderer made before a look was given picks it up at its next
+// frame.
 
 // A sprite's size in world units at scale 1, and the point of it that sits on its object.
 struct SpriteShape {
@@ -31,68 +31,97 @@ public:
     enum class Step { BeginSlot, EndSlot, Box, Ellipsoid, Lathe, Capsule, Prism, Quad, Torus };
     struct Solid {
         Step step = Step::BeginSlot;
-        Vector3 a, b, c, d;           // centres, sizes, radii or corners, in the order given
-        float x = 0, y = 0, z = 0;    // radii, heights and angles, in the order given
-        int n = 0, m = 0;             // rings, sectors, segments, sides
+        Vector3 a, b, c, d;  // centres, sizes, radii, corners or angles, in the order given
+        float x = 0, y = 0;  // radii, heights and depths, in the order given
+        int n = 0, m = 0;    // rings, sectors, segments, sides
         std::vector<Vector2> points;  // a lathe's profile, a prism's outline
         Color tint;
     };
 
     bool liesOnGround = false;  // flat: drawn first, under everything, without depth
 
-    void BeginSlot() { AddMark(Step::BeginSlot); }
-    void EndSlot() { AddMark(Step::EndSlot); }
-    void Box(const Vector3& center, const Vector3& size, const Color& tint) {
-        Add({Step::Box, center, size, {}, {}, 0, 0, 0, 0, 0, {}, tint});
-    }
+    void BeginSlot();
+    void EndSlot();
+    void Box(const Vector3& center, const Vector3& size, const Color& tint);
     void Ellipsoid(const Vector3& center, const Vector3& radii, const Color& tint, int rings = 10,
-                   int sectors = 14) {
-        Add({Step::Ellipsoid, center, radii, {}, {}, 0, 0, 0, rings, sectors, {}, tint});
-    }
+                   int sectors = 14);
     // A solid of revolution about the y axis: profile points are (radius, height) from bottom
     // to top.
     void Lathe(const Vector3& center, std::vector<Vector2> profile, const Color& tint,
-               int sectors = 20) {
-        Add({Step::Lathe, center, {}, {}, {}, 0, 0, 0, sectors, 0, std::move(profile), tint});
-    }
-    void Capsule(const Vector3& bottom, float radius, float height, const Color& tint) {
-        Add({Step::Capsule, bottom, {}, {}, {}, radius, height, 0, 0, 0, {}, tint});
-    }
+               int sectors = 20);
+    void Capsule(const Vector3& bottom, float radius, float height, const Color& tint);
     void Prism(const Vector3& center, std::vector<Vector2> outline, float depth,
-               const Color& tint) {  // an outline in the xy plane, extruded along z
-        Add({Step::Prism, center, {}, {}, {}, depth, 0, 0, 0, 0, std::move(outline), tint});
-    }
+               const Color& tint);  // an outline in the xy plane, extruded along z
     void Quad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
-              const Color& tint) {  // counter-clockwise seen from its front
-        Add({Step::Quad, a, b, c, d, 0, 0, 0, 0, 0, {}, tint});
-    }
+              const Color& tint);  // counter-clockwise seen from its front
     void Torus(const Vector3& center, float radius, float tube, float fromDeg, float toDeg,
-               const Color& tint, int segments = 16, int sides = 8) {  // about the z axis
-        Add({Step::Torus,
-             center,
-             {fromDeg, toDeg, 0},
-             {},
-             {},
-             radius,
-             tube,
-             0,
-             segments,
-             sides,
-             {},
-             tint});
-    }
+               const Color& tint, int segments = 16, int sides = 8);  // about the z axis
     const std::vector<Solid>& Solids() const { return _solids; }
 
 private:
     void Add(Solid solid) { _solids.push_back(std::move(solid)); }
-    void AddMark(Step step) {
-        Solid mark;
-        mark.step = step;
-        _solids.push_back(std::move(mark));
-    }
+    void AddMark(Step step);
 
     std::vector<Solid> _solids;
 };
+
+inline void MeshRecipe::BeginSlot() {
+    AddMark(Step::BeginSlot);
+}
+
+inline void MeshRecipe::EndSlot() {
+    AddMark(Step::EndSlot);
+}
+
+inline void MeshRecipe::Box(const Vector3& center, const Vector3& size, const Color& tint) {
+    Add({Step::Box, center, size, {}, {}, 0, 0, 0, 0, {}, tint});
+}
+
+inline void MeshRecipe::Ellipsoid(const Vector3& center, const Vector3& radii, const Color& tint,
+                                  int rings, int sectors) {
+    Add({Step::Ellipsoid, center, radii, {}, {}, 0, 0, rings, sectors, {}, tint});
+}
+
+inline void MeshRecipe::Lathe(const Vector3& center, std::vector<Vector2> profile,
+                              const Color& tint, int sectors) {
+    Add({Step::Lathe, center, {}, {}, {}, 0, 0, sectors, 0, std::move(profile), tint});
+}
+
+inline void MeshRecipe::Capsule(const Vector3& bottom, float radius, float height,
+                                const Color& tint) {
+    Add({Step::Capsule, bottom, {}, {}, {}, radius, height, 0, 0, {}, tint});
+}
+
+inline void MeshRecipe::Prism(const Vector3& center, std::vector<Vector2> outline, float depth,
+                              const Color& tint) {
+    Add({Step::Prism, center, {}, {}, {}, depth, 0, 0, 0, std::move(outline), tint});
+}
+
+inline void MeshRecipe::Quad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
+                             const Color& tint) {
+    Add({Step::Quad, a, b, c, d, 0, 0, 0, 0, {}, tint});
+}
+
+inline void MeshRecipe::Torus(const Vector3& center, float radius, float tube, float fromDeg,
+                              float toDeg, const Color& tint, int segments, int sides) {
+    Add({Step::Torus,
+         center,
+         {fromDeg, toDeg, 0},
+         {},
+         {},
+         radius,
+         tube,
+         segments,
+         sides,
+         {},
+         tint});
+}
+
+inline void MeshRecipe::AddMark(Step step) {
+    Solid mark;
+    mark.step = step;
+    _solids.push_back(std::move(mark));
+}
 
 // A repeatable number in [0, 1) for particle i of an effect, from the effect's seed; salt tells
 // apart the numbers one particle draws.
@@ -160,38 +189,21 @@ struct PoseMoment {
 
 using PoseLook = std::function<Pose(const PoseMoment& moment)>;
 
+// The table of looks the game has given, one per process; kept in this header alone, so that a
+// game without the renderer (a headless build) gives its looks all the same.
 class Looks {
 public:
-    static void AddMesh(const std::string& name, MeshRecipe recipe) {
-        Get().meshes[name] = std::move(recipe);
-        ++Get().meshesAdded;
-    }
-    static void AddSpriteShape(const std::string& name, const SpriteShape& shape) {
-        Get().spriteShapes[name] = shape;
-    }
-    static void AddParticleLook(const std::string& effect, ParticleLook look) {
-        Get().particleLooks[effect] = std::move(look);
-    }
+    // A mesh given again under a name keeps the first in renderers that have built it already.
+    static void AddMesh(const std::string& name, MeshRecipe recipe);
+    static void AddSpriteShape(const std::string& name, const SpriteShape& shape);
+    static void AddParticleLook(const std::string& effect, ParticleLook look);
+    static void AddPose(const std::string& state, PoseLook look);  // none: still, but for a squash
 
-    // A state given no pose stands still, but for a bite's squash.
-    static void AddPose(const std::string& state, PoseLook look) {
-        Get().poses[state] = std::move(look);
-    }
-
-    static const std::map<std::string, MeshRecipe>& Meshes() { return Get().meshes; }
-    static int MeshesAdded() { return Get().meshesAdded; }   // grows with every mesh given
-    static SpriteShape ShapeOf(const std::string& sprite) {  // the unit square for one not given
-        const auto it = Get().spriteShapes.find(sprite);
-        return it == Get().spriteShapes.end() ? SpriteShape() : it->second;
-    }
-    static const ParticleLook* ParticleLookOf(const std::string& effect) {  // null if not given
-        const auto it = Get().particleLooks.find(effect);
-        return it == Get().particleLooks.end() ? nullptr : &it->second;
-    }
-    static const PoseLook* PoseOf(const std::string& state) {  // null if not given
-        const auto it = Get().poses.find(state);
-        return it == Get().poses.end() ? nullptr : &it->second;
-    }
+    static const std::map<std::string, MeshRecipe>& Meshes();
+    static int MeshesAdded();                               // grows with every mesh given
+    static SpriteShape ShapeOf(const std::string& sprite);  // the unit square for one not given
+    static const ParticleLook* ParticleLookOf(const std::string& effect);  // null if not given
+    static const PoseLook* PoseOf(const std::string& state);               // null if not given
 
 private:
     struct Table {
@@ -201,10 +213,52 @@ private:
         std::map<std::string, PoseLook> poses;
         int meshesAdded = 0;
     };
-    static Table& Get() {
-        static Table table;
-        return table;
-    }
+    static Table& Get();
 };
+
+inline Looks::Table& Looks::Get() {
+    static Table table;
+    return table;
+}
+
+inline void Looks::AddMesh(const std::string& name, MeshRecipe recipe) {
+    Get().meshes[name] = std::move(recipe);
+    ++Get().meshesAdded;
+}
+
+inline void Looks::AddSpriteShape(const std::string& name, const SpriteShape& shape) {
+    Get().spriteShapes[name] = shape;
+}
+
+inline void Looks::AddParticleLook(const std::string& effect, ParticleLook look) {
+    Get().particleLooks[effect] = std::move(look);
+}
+
+inline void Looks::AddPose(const std::string& state, PoseLook look) {
+    Get().poses[state] = std::move(look);
+}
+
+inline const std::map<std::string, MeshRecipe>& Looks::Meshes() {
+    return Get().meshes;
+}
+
+inline int Looks::MeshesAdded() {
+    return Get().meshesAdded;
+}
+
+inline SpriteShape Looks::ShapeOf(const std::string& sprite) {
+    const auto it = Get().spriteShapes.find(sprite);
+    return it == Get().spriteShapes.end() ? SpriteShape() : it->second;
+}
+
+inline const ParticleLook* Looks::ParticleLookOf(const std::string& effect) {
+    const auto it = Get().particleLooks.find(effect);
+    return it == Get().particleLooks.end() ? nullptr : &it->second;
+}
+
+inline const PoseLook* Looks::PoseOf(const std::string& state) {
+    const auto it = Get().poses.find(state);
+    return it == Get().poses.end() ? nullptr : &it->second;
+}
 
 }  // namespace platform
