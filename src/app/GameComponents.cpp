@@ -12,11 +12,12 @@
 #include "racers/PlayerController.h"
 #include "racers/StarController.h"
 #include "session/GameController.h"
+#include "session/GameSounds.h"
 #include "session/GemlarkAnalyticsHandler.h"
 #include "session/SoundController.h"
-#include "session/TutorialKeyController.h"
 #include "view/CameraController.h"
 #include "view/CrownController.h"
+#include "view/GameLooks.h"
 #include "view/NearInvisibleObjectController.h"
 #include "view/NearInvisibleTextObjectController.h"
 
@@ -42,8 +43,9 @@ void RegisterGameComponents() {
     platform::ComponentRegistry::Register<FoodController>("FoodController");
     platform::ComponentRegistry::Register<FoodCollisionsController>("FoodCollisionsController");
     platform::ComponentRegistry::Register<LevelController>("LevelController");
-    platform::ComponentRegistry::Register<TutorialKeyController>("TutorialKeyController");
     platform::ComponentRegistry::Register<SoundController>("SoundController");
+    GameLooks::Register();
+    GameSounds::Register();
 }
 
 }  // namespace app

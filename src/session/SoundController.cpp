@@ -9,6 +9,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/input/Haptics.h"
 #include "platform/ui/UIText.h"
+#include "session/GameSounds.h"
 
 namespace game {
 
@@ -37,19 +38,19 @@ void SoundController::LateUpdate() {
         if (contact.eaten) {
             OnBite();
         } else {
-            Sound::Play(SoundCue::Bump);
+            Sound::Play(GameSounds::Bump);
             Vibration::Pulse(BumpPulseMilliseconds);
         }
     }
     for (const FrameFacts::Arrival& arrival : facts.arrivals)
-        if (arrival.byPlayer) Sound::Play(SoundCue::Finish);
+        if (arrival.byPlayer) Sound::Play(GameSounds::Finish);
     // Each arc of the row lit gets the next note up the scale.
     if (const MultiplierController* row = _multipliers.Get())
         for (const FrameFacts::ArcLit& lit : facts.arcsLit)
             if (std::find(row->Arcs().begin(), row->Arcs().end(), lit.arc) != row->Arcs().end())
-                Sound::Play(SoundCue::Arc, _arcsLit++);
+                Sound::Play(GameSounds::Arc, _arcsLit++);
     for (FrameFacts::Screen screen : facts.screensShown)
-        Sound::Play(screen == FrameFacts::Screen::Win ? SoundCue::Win : SoundCue::Lose);
+        Sound::Play(screen == FrameFacts::Screen::Win ? GameSounds::Win : GameSounds::Lose);
 }
 
 void SoundController::OnBite() {
@@ -57,7 +58,7 @@ void SoundController::OnBite() {
     const bool quick = _biteStep >= 0 && now - _lastBiteTime < BiteStreakSeconds;
     _biteStep = quick ? _biteStep + 1 : 0;
     _lastBiteTime = now;
-    Sound::Play(SoundCue::Bite, _biteStep);
+    Sound::Play(GameSounds::Bite, _biteStep);
 }
 
 void SoundController::ToggleMute() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio/Audio.h"
+#include "platform/audio/SoundCues.h"
 #include "platform/audio/SoundSynth.h"
 #include "platform/audio/WavRecorder.h"
 
@@ -56,41 +57,85 @@ double Pitch(const std::vector<float>& s) {
     return crossings / (static_cast<double>(n) / Audio::SampleRate);
 }
 
-const SoundCue AllCues[] = {SoundCue::Bite, SoundCue::Bump, SoundCue::Finish, SoundCue::Arc,
-                            SoundCue::Win,  SoundCue::Lose, SoundCue::Tap};
+// Cues of this test's own, given as a game gives its cues: a chirp a semitone higher per step, a
+// long chord of 0.91 s and a short click.
+const char* const Chirp = "TestChirp";
+const char* const Chord = "TestChord";
+const char* const Click = "TestClick";
+
+SoundRecipe ChirpNotes(int step) {
+    const double hz = 440 * std::pow(2.0, step / 12.0);
+    return {{0, 0.08, hz, hz, 0.3, Wave::Sine}};
+}
+
+void AddTestCues() {
+    SoundCues::Add(Chirp, ChirpNotes);
+    SoundCues::Add(Chord, [](int) {
+        return SoundRecipe{{0, 0.5, 523.25, 523.25, 0.2, Wave::Triangle},
+                           {0.36, 0.55, 1046.5, 1046.5, 0.2, Wave::Square}};
+    });
+    SoundCues::Add(Click, [](int) {
+        return SoundRecipe{{0, 0.035, 1400, 1000, 0.22, Wave::Noise}};
+    });
+}
 
 }  // namespace
 
-TEST(SoundSynth, EveryCueIsAShortAudibleSoundThatStartsAndEndsAtSilence) {
-    for (const SoundCue cue : AllCues) {
-        SCOPED_TRACE(static_cast<int>(cue));
-        const std::vector<float> s = SoundSynth::Make(cue, 0, Audio::SampleRate);
-        ASSERT_GT(s.size(), 0.02 * Audio::SampleRate);
-        EXPECT_LT(s.size(), 1.0 * Audio::SampleRate);
+TEST(SoundSynth, EveryWaveMakesANoteThatStartsAndEndsAtSilenceTheSameEveryTime) {
+    for (const Wave wave : {Wave::Sine, Wave::Triangle, Wave::Square, Wave::Noise}) {
+        SCOPED_TRACE(static_cast<int>(wave));
+        const SoundRecipe notes = {{0.05, 0.2, 300, 600, 0.4, wave}};
+        const std::vector<float> s = SoundSynth::Make(notes, Audio::SampleRate);
+        ASSERT_EQ(s.size(), static_cast<size_t>(0.25 * Audio::SampleRate));
+        EXPECT_TRUE(std::all_of(s.begin(), s.begin() + 2205, [](float x) { return x == 0; }))
+            << "silent until the note starts";
         EXPECT_GT(Peak(s), 0.1f);
-        EXPECT_LE(Peak(s), 1.0f);
-        // No click at either end.
-        EXPECT_LT(std::fabs(s.front()), 0.01f);
+        EXPECT_LE(Peak(s), 0.4f);
+        // No click at either end of the note.
+        EXPECT_LT(std::fabs(s[2206]), 0.01f);
         EXPECT_LT(std::fabs(s.back()), 0.01f);
-        EXPECT_EQ(s, SoundSynth::Make(cue, 0, Audio::SampleRate)) << "made the same every time";
+        EXPECT_EQ(s, SoundSynth::Make(notes, Audio::SampleRate)) << "made the same every time";
     }
+    // Notes add up: two of them together are the sum of each alone.
+    const Note low{0, 0.1, 200, 200, 0.3, Wave::Sine}, high{0.02, 0.1, 500, 500, 0.3, Wave::Sine};
+    const std::vector<float> both = SoundSynth::Make({low, high}, Audio::SampleRate);
+    const std::vector<float> a = SoundSynth::Make({low}, Audio::SampleRate);
+    const std::vector<float> b = SoundSynth::Make({high}, Audio::SampleRate);
+    ASSERT_EQ(both.size(), b.size());
+    for (size_t i = 0; i < both.size(); i += 37)
+        EXPECT_FLOAT_EQ(both[i], (i < a.size() ? a[i] : 0) + b[i]) << i;
 }
 
-TEST(SoundSynth, QuickBitesClimbAWholeToneEachUpToAnOctaveAndAThirdAndArcsClimbTheScale) {
-    EXPECT_NEAR(SoundSynth::BiteHz(0), 660, 0.01);
-    EXPECT_NEAR(SoundSynth::BiteHz(1), 740.82, 0.01);
-    EXPECT_NEAR(SoundSynth::BiteHz(8), 1663.10, 0.01);
-    EXPECT_EQ(SoundSynth::BiteHz(12), SoundSynth::BiteHz(8));
-    const float arcs[] = {523.25f, 587.33f, 659.26f, 698.46f, 783.99f, 880.0f, 987.77f, 1046.5f};
-    for (int step = 0; step < 8; ++step) EXPECT_NEAR(SoundSynth::ArcHz(step), arcs[step], 0.05);
+TEST(SoundSynth, AGlideStartsAtOnePitchAndEndsAtTheOther) {
+    const std::vector<float> glide =
+        SoundSynth::Make({{0, 0.4, 300, 1200, 0.5, Wave::Sine}}, Audio::SampleRate);
+    // Over the first and the last 30 ms: about 334 and 1166 Hz on the way from 300 to 1200.
+    const std::vector<float> end(glide.end() - Audio::SampleRate * 3 / 100, glide.end());
+    EXPECT_NEAR(Pitch(glide), 334, 40);
+    EXPECT_NEAR(Pitch(end), 1166, 70);
+}
 
-    // The bites themselves rise with their steps, as heard.
-    double last = 0;
-    for (int step = 0; step <= 8; ++step) {
-        const double pitch = Pitch(SoundSynth::Make(SoundCue::Bite, step, Audio::SampleRate));
-        EXPECT_GT(pitch, last * 1.05) << "step " << step;
-        last = pitch;
-    }
+TEST(Audio, ACueIsMadeFromTheRecipeGivenForItsNameAndStep) {
+    AddTestCues();
+    Audio audio;
+    WholeSounds browser;
+    audio.AddOutput(&browser);
+    audio.Play(Chirp, 0);
+    audio.Play(Chirp, 12);
+    audio.Play("NoSuchCue");
+    ASSERT_EQ(browser.sounds.size(), 2u) << "a cue never given plays nothing";
+    EXPECT_EQ(audio.CuesPlayed(), 2);
+    EXPECT_EQ(browser.sounds[0], SoundSynth::Make(ChirpNotes(0), Audio::SampleRate));
+    EXPECT_NEAR(Pitch(browser.sounds[0]), 440, 40);
+    EXPECT_NEAR(Pitch(browser.sounds[1]), 880, 60) << "twelve steps up, an octave";
+    // A cue given again under the same name sounds as given last, from then on.
+    SoundCues::Add(Chirp, [](int) { return SoundRecipe{{0, 0.05, 1000, 1000, 0.3, Wave::Sine}}; });
+    Audio fresh;
+    fresh.AddOutput(&browser);
+    fresh.Play(Chirp, 0);
+    ASSERT_EQ(browser.sounds.size(), 3u);
+    EXPECT_NEAR(Pitch(browser.sounds[2]), 1000, 60);
+    AddTestCues();
 }
 
 TEST(Audio, MixesInGameTimeWithoutDriftAndIsExactlySilentBetweenSounds) {
@@ -107,9 +152,10 @@ TEST(Audio, MixesInGameTimeWithoutDriftAndIsExactlySilentBetweenSounds) {
     EXPECT_EQ(out.samples.size(), static_cast<size_t>(std::llround(time * 44100)));
 
     const size_t start = out.samples.size();
-    audio.Play(SoundCue::Bite, 3);
+    AddTestCues();
+    audio.Play(Chirp, 3);
     audio.Advance(time += 1);
-    const std::vector<float> bite = SoundSynth::Make(SoundCue::Bite, 3, Audio::SampleRate);
+    const std::vector<float> bite = SoundSynth::Make(ChirpNotes(3), Audio::SampleRate);
     ASSERT_GT(44100u, bite.size());
     for (size_t i = 0; i < bite.size(); i += 97)
         ASSERT_EQ(out.samples[start + i], static_cast<int16_t>(std::lround(bite[i] * 32767))) << i;
@@ -125,8 +171,9 @@ TEST(Audio, MutingSilencesWhatThePlayerHearsButNotARecording) {
     WholeSounds browser;
     for (AudioOutput* o : std::initializer_list<AudioOutput*>{&speakers, &file, &browser})
         audio.AddOutput(o);
+    AddTestCues();
     audio.SetMuted(true);
-    audio.Play(SoundCue::Win);
+    audio.Play(Chord);
     audio.Advance(1);
     auto loud = [](const std::vector<int16_t>& s) {
         return std::any_of(s.begin(), s.end(), [](int16_t x) { return x != 0; });
@@ -136,11 +183,11 @@ TEST(Audio, MutingSilencesWhatThePlayerHearsButNotARecording) {
     EXPECT_TRUE(browser.sounds.empty());
 
     audio.SetMuted(false);
-    audio.Play(SoundCue::Tap);
+    audio.Play(Click);
     audio.Advance(2);
     EXPECT_TRUE(loud(speakers.samples));
     ASSERT_EQ(browser.sounds.size(), 1u);
-    EXPECT_EQ(browser.sounds[0], SoundSynth::Make(SoundCue::Tap, 0, Audio::SampleRate));
+    EXPECT_EQ(browser.sounds[0], SoundSynth::Make((*SoundCues::Find(Click))(0), Audio::SampleRate));
 }
 
 TEST(Audio, KnowsHowLongTheSoundsPlayingNowStillLast) {
@@ -148,20 +195,22 @@ TEST(Audio, KnowsHowLongTheSoundsPlayingNowStillLast) {
     Recorder file(false);
     audio.AddOutput(&file);
     EXPECT_EQ(audio.SecondsStillSounding(), 0);
-    audio.Play(SoundCue::Win);  // 0.91 s long
-    audio.Play(SoundCue::Tap);
+    AddTestCues();
+    audio.Play(Chord);  // 0.91 s long
+    audio.Play(Click);
     audio.Advance(0.5);
     EXPECT_NEAR(audio.SecondsStillSounding(), 0.41, 0.001);
     audio.Advance(0.5 + audio.SecondsStillSounding());
     EXPECT_EQ(audio.SecondsStillSounding(), 0);
     const auto tail = file.samples.end() - Audio::SampleRate / 10;
     EXPECT_TRUE(std::any_of(tail, file.samples.end(), [](int16_t x) { return x != 0; }))
-        << "the jingle's last tenth of a second was mixed";
+        << "the chord's last tenth of a second was mixed";
 }
 
 TEST(Audio, WithNoOutputNothingIsMadeOrMixed) {
+    AddTestCues();
     Audio audio;
-    audio.Play(SoundCue::Bump);
+    audio.Play(Click);
     audio.Advance(5);
     EXPECT_EQ(audio.CuesPlayed(), 0);
     // A recording attached later starts from silence, at the time it joined.

@@ -12,6 +12,8 @@
 #include "platform/presentation/MeshRenderer.h"
 #include "platform/presentation/ParticleSystem.h"
 #include "platform/render/BodyInterpolation.h"
+#include "platform/render/Looks.h"
+#include "platform/render/MeshLibrary.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -71,6 +73,30 @@ TEST_F(RenderTest, AMeshShowsItsMaterialColourAndBlendsByItsAlpha) {
     EXPECT_TRUE(Near(Draw(world.engine).At(360, 640), Background, 0.02f));
 }
 
+TEST_F(RenderTest, AMeshGivenAfterTheRendererWasMadeDrawsEachSlotInItsMaterialsColour) {
+    // Two boxes side by side, one per slot, given while the renderer already exists.
+    MeshRecipe slab;
+    slab.BeginSlot();
+    slab.Box({-1, 0, 0}, {2, 2, 0.5f}, {1, 1, 1, 1});
+    slab.EndSlot();
+    slab.BeginSlot();
+    slab.Box({1, 0, 0}, {2, 2, 0.5f}, {1, 1, 1, 1});
+    slab.EndSlot();
+    Looks::AddMesh("TestSlab", slab);
+    const Color red(0.9f, 0.1f, 0.1f, 1), green(0.1f, 0.8f, 0.2f, 1);
+    TestWorld world([&](Scene& scene) {
+        AddCamera(scene);
+        MeshRenderer* renderer = AddMesh(scene, "TestSlab", {0, 0, 10}, red);
+        renderer->Materials() = {Material("Left", red), Material("Right", green)};
+    });
+    world.Frames(1);
+    const DrawnFrame shown = Draw(world.engine);
+    const Color left = shown.At(300, 640), right = shown.At(420, 640);
+    EXPECT_TRUE(SameHue(left, red, 0.25f)) << left.r << " " << left.g << " " << left.b;
+    EXPECT_TRUE(SameHue(right, green, 0.25f)) << right.r << " " << right.g << " " << right.b;
+    EXPECT_TRUE(Near(shown.At(10, 10), Background, 0.02f));
+}
+
 TEST_F(RenderTest, ScreenUiDrawsImagesAndTextWhereTheLayoutPutsThem) {
     GameObject* panel = nullptr;
     TestWorld world([&](Scene& scene) {
@@ -119,17 +145,24 @@ TEST_F(RenderTest, ScreenUiDrawsImagesAndTextWhereTheLayoutPutsThem) {
 }
 
 TEST_F(RenderTest, ParticlesShowWhileTheirSystemPlaysAndGoWhenItEnds) {
+    // An effect with a look given draws that look: squares of pure red rising from the effect;
+    // one with none given is a puff of dust, pale, never red.
+    Looks::AddParticleLook("TestSquares", [](const ParticleMoment& e, std::vector<Particle>& out) {
+        for (int i = 0; i < 5; ++i)
+            out.push_back({e.origin + Vector3(i - 2.0f, e.t, 0), -0.2f, -0.2f, 0.4f, 0.4f,
+                           Color(1, 0, 0, 1), Particle::Shape::Square});
+    });
     struct Case {
         const char* effect;
         float duration;
+        bool red;
     };
-    for (const Case c : {Case{"Puff", 0.6f}, Case{"Confetti", 2.5f}, Case{"ArcBurst", 1},
-                         Case{"StarTrail", 1.2f}}) {
+    for (const Case c : {Case{"Puff", 0.6f, false}, Case{"TestSquares", 2.5f, true}}) {
         ParticleSystem* particles = nullptr;
         TestWorld world([&](Scene& scene) {
             AddCamera(scene);
             GameObject* effect = scene.CreateObject(c.effect);
-            effect->SetLocalPosition({0, c.effect == std::string("Confetti") ? -6.0f : 0, 8});
+            effect->SetLocalPosition({0, 0, 8});
             particles = effect->AddComponent<ParticleSystem>();
             SetSceneField(*particles, "_effect", std::string(c.effect));
             SetSceneField(*particles, "_duration", c.duration);
@@ -140,7 +173,10 @@ TEST_F(RenderTest, ParticlesShowWhileTheirSystemPlaysAndGoWhenItEnds) {
         EXPECT_EQ(Draw(world.engine).Share(whole, lit), 0.0f) << c.effect;
         particles->Play();
         world.Frames(12);
-        EXPECT_GT(Draw(world.engine).Share(whole, lit), 0.001f) << c.effect;
+        const DrawnFrame playing = Draw(world.engine);
+        EXPECT_GT(playing.Share(whole, lit), 0.001f) << c.effect;
+        const auto red = [](const Color& p) { return Near(p, Color(1, 0, 0, 1), 0.1f); };
+        EXPECT_EQ(playing.Share(whole, red) > 0.001f, c.red) << c.effect;
         world.Frames(static_cast<int>(c.duration * 60) + 2);
         ASSERT_FALSE(particles->IsPlaying()) << c.effect;
         EXPECT_EQ(Draw(world.engine).Share(whole, lit), 0.0f) << c.effect;
@@ -155,25 +191,30 @@ int TopOfColour(const DrawnFrame& frame, const Color& color) {
     return frame.height;
 }
 
-TEST_F(RenderTest, AJumpTriggerLiftsTheRacerModelAndItLandsAgain) {
+TEST_F(RenderTest, APoseGivenForAStateMovesTheModelWhileItsAnimatorIsInIt) {
+    // Lifted 1.5 units for the first half second of the state, then back on the ground.
+    Looks::AddPose("TestHop", [](const PoseMoment& m) {
+        Pose pose;
+        pose.Translate({0, m.t < 0.5f ? 1.5f : 0.0f, 0});
+        return pose;
+    });
     Animator* animator = nullptr;
     const Color blue(0.25f, 0.6f, 1, 1);
     TestWorld world([&](Scene& scene) {
         AddCamera(scene);
-        GameObject* racer = scene.CreateObject("Racer");
-        racer->SetLocalPosition({0, -1.5f, 9});
-        animator = racer->AddComponent<Animator>();
-        AddMesh(scene, "Racer", {0, 0, 0}, blue, racer);
+        GameObject* body = scene.CreateObject("Body");
+        body->SetLocalPosition({0, -1.5f, 9});
+        animator = body->AddComponent<Animator>();
+        AddMesh(scene, MeshLibrary::Cube, {0, 0.5f, 0}, blue, body);
     });
     world.Frames(1);
     const int standing = TopOfColour(Draw(world.engine), blue);
     ASSERT_LT(standing, Height);
-    animator->SetTrigger("Jump");
-    world.Frames(21);  // the top of the hop
-    const int jumping = TopOfColour(Draw(world.engine), blue);
-    EXPECT_LT(jumping, standing - 60);
-    world.Frames(60);
-    EXPECT_NEAR(TopOfColour(Draw(world.engine), blue), standing, 4);
+    animator->SetTrigger("TestHop");
+    world.Frames(10);
+    EXPECT_LT(TopOfColour(Draw(world.engine), blue), standing - 60);
+    world.Frames(30);
+    EXPECT_NEAR(TopOfColour(Draw(world.engine), blue), standing, 2);
 }
 
 TEST(BodyInterpolationTest, AMovingBodyIsDrawnBetweenItsLastTwoStepsAndAMovedOneWhereItIs) {

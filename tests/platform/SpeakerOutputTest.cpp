@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/SoundCues.h"
+
 using namespace platform;
 
 namespace {
@@ -69,7 +71,10 @@ TEST(SpeakerOutput, KeepsTheSoundCloseBehindTheGame) {
     audio.AddOutput(speakers.get());
     audio.Advance(1 / 60.0);
     EXPECT_GT(speakers->QueuedSeconds(), 0.05) << "the cushion and the first frame";
-    audio.Play(SoundCue::Win);
+    SoundCues::Add("TestChord", [](int) {
+        return SoundRecipe{{0, 0.9, 523.25, 523.25, 0.2, Wave::Triangle}};
+    });
+    audio.Play("TestChord");
     for (int frame = 2; frame <= 120; ++frame) audio.Advance(frame / 60.0);
     EXPECT_LE(speakers->QueuedSeconds(), 0.25 + 1 / 60.0 + 0.05 + 1e-6);
     audio.RemoveOutput(speakers.get());

@@ -10,6 +10,7 @@
 #include "finish/FinishController.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
+#include "platform/audio/SoundCues.h"
 #include "platform/audio/SoundSynth.h"
 #include "platform/core/GameObject.h"
 #include "platform/scenefile/SceneFile.h"
@@ -17,10 +18,12 @@
 #include "platform/ui/UIText.h"
 #include "racers/PlayerControlBase.h"
 #include "racers/PlayerController.h"
+#include "session/GameSounds.h"
 #include "session/SoundController.h"
 
 using namespace platform;
 using game::FinishController;
+using game::GameSounds;
 using game::PlayerController;
 
 namespace {
@@ -32,13 +35,14 @@ class CueNames : public AudioOutput {
 public:
     bool Mixes() const override { return false; }
     void PlaySound(const std::vector<float>& samples) override {
-        const std::pair<SoundCue, const char*> cues[] = {
-            {SoundCue::Bite, "bite"}, {SoundCue::Bump, "bump"}, {SoundCue::Finish, "finish"},
-            {SoundCue::Arc, "arc"},   {SoundCue::Win, "win"},   {SoundCue::Lose, "lose"},
-            {SoundCue::Tap, "tap"}};
+        const std::pair<const char*, const char*> cues[] = {
+            {GameSounds::Bite, "bite"},     {GameSounds::Bump, "bump"},
+            {GameSounds::Finish, "finish"}, {GameSounds::Arc, "arc"},
+            {GameSounds::Win, "win"},       {GameSounds::Lose, "lose"},
+            {SoundCues::ButtonPress, "tap"}};
         for (const auto& [cue, name] : cues)
             for (int step = 0; step <= 8; ++step)
-                if (samples == SoundSynth::Make(cue, step, Audio::SampleRate)) {
+                if (samples == SoundSynth::Make((*SoundCues::Find(cue))(step), Audio::SampleRate)) {
                     played.push_back(std::string(name) + " " + std::to_string(step));
                     return;
                 }

@@ -4,21 +4,29 @@
 #include <cmath>
 
 #include "platform/Engine.h"
+#include "platform/audio/SoundCues.h"
 #include "platform/audio/SoundSynth.h"
 
 namespace platform {
 
-const Audio::Samples& Audio::Sound(SoundCue cue, int step) {
-    Samples& sound = _sounds[{cue, step}];
-    if (!sound)
-        sound = std::make_shared<const std::vector<float>>(SoundSynth::Make(cue, step, SampleRate));
-    return sound;
+const Audio::Samples* Audio::Sound(const std::string& cue, int step) {
+    const auto made = _sounds.find({cue, step});
+    if (made != _sounds.end()) return &made->second;
+    const SoundCues::Recipe* recipe = SoundCues::Find(cue);
+    if (!recipe) return nullptr;
+    return &_sounds
+                .emplace(std::make_pair(cue, step),
+                         std::make_shared<const std::vector<float>>(
+                             SoundSynth::Make((*recipe)(step), SampleRate)))
+                .first->second;
 }
 
-void Audio::Play(SoundCue cue, int step) {
+void Audio::Play(const std::string& cue, int step) {
     if (_outputs.empty()) return;
+    const Samples* found = Sound(cue, step);
+    if (!found) return;
     ++_cuesPlayed;
-    const Samples& sound = Sound(cue, step);
+    const Samples& sound = *found;
     bool mixed = false;
     for (AudioOutput* output : _outputs) {
         if (output->Mixes())
@@ -74,7 +82,7 @@ double Audio::SecondsStillSounding() const {
     return static_cast<double>(left) / SampleRate;
 }
 
-void Sound::Play(SoundCue cue, int step) {
+void Sound::Play(const std::string& cue, int step) {
     if (Engine* engine = Engine::CurrentOrNull()) engine->GetAudio().Play(cue, step);
 }
 

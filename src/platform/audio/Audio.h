@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/audio/SoundCue.h"
 
 namespace platform {
 
@@ -20,20 +19,20 @@ public:
     virtual void PlaySound(const std::vector<float>& /*samples*/) {}
 };
 
-// The engine's sound: plays cues and mixes them in game time, one block per frame, for the
-// outputs attached. With no output attached (a headless run) it makes no sound at all.
+// The engine's sound: plays the cues the game has given (SoundCues) and mixes them in game time,
+// one block per frame, for the outputs attached. With no output attached (a headless run) it
+// makes no sound at all.
 class Audio {
 public:
     static constexpr int SampleRate = 44100;  // mono
 
-    void Play(SoundCue cue, int step = 0);
+    void Play(const std::string& cue, int step = 0);  // a cue never given plays nothing
     void SetMuted(bool muted) { _muted = muted; }
     bool Muted() const { return _muted; }
     void AddOutput(AudioOutput* output);  // kept, not owned, until removed
     void RemoveOutput(AudioOutput* output);
     void Advance(double gameTime);        // mixes from the last advance up to this time
     double SecondsStillSounding() const;  // until the longest sound playing now has ended
-    int64_t SamplesMixed() const { return _mixed; }
     int64_t CuesPlayed() const { return _cuesPlayed; }
 
 private:
@@ -42,10 +41,10 @@ private:
         Samples samples;
         size_t next = 0;
     };
-    const Samples& Sound(SoundCue cue, int step);
+    const Samples* Sound(const std::string& cue, int step);  // null for a cue never given
 
     std::vector<AudioOutput*> _outputs;
-    std::map<std::pair<SoundCue, int>, Samples> _sounds;  // made once, played many times
+    std::map<std::pair<std::string, int>, Samples> _sounds;  // made once, played many times
     std::vector<Voice> _voices;
     std::vector<int16_t> _block;
     std::vector<int16_t> _silence;
@@ -57,7 +56,7 @@ private:
 // The engine's sound, as the game sees it.
 class Sound {
 public:
-    static void Play(SoundCue cue, int step = 0);
+    static void Play(const std::string& cue, int step = 0);  // a cue never given plays nothing
     static void SetMuted(bool muted);
     static bool Muted();
 };

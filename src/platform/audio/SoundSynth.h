@@ -2,21 +2,15 @@
 
 #include <vector>
 
-#include "platform/audio/SoundCue.h"
+#include "platform/audio/SoundRecipe.h"
 
 namespace platform {
 
-// Makes the samples of one sound effect, mono, in -1..1: short notes of simple waves under
-// envelopes that start and end at silence. The same cue and step always give the same samples.
+// Makes the samples of one sound effect, mono, in -1..1: its notes of simple waves, each under an
+// envelope that starts and ends at silence. The same notes always give the same samples.
 class SoundSynth {
 public:
-    static constexpr int MaxBiteStep = 8;  // whole tones above the first bite's pitch
-    static constexpr float BiteBaseHz = 660;
-    static constexpr float ArcBaseHz = 523.25f;  // the arcs' scale starts on C
-
-    static std::vector<float> Make(SoundCue cue, int step, int sampleRate);
-    static float BiteHz(int step);
-    static float ArcHz(int step);
+    static std::vector<float> Make(const SoundRecipe& notes, int sampleRate);
 };
 
 }  // namespace platform

@@ -45,7 +45,8 @@ struct EnumNames {
     int count;
 };
 
-// One field list per component serves loading, copying and the trace.
+// One field list per component serves loading a scene file, changing its values with `--set`, and
+// copying objects; the trace reads the game through its accessors, not through this list.
 class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;

@@ -1,5 +1,6 @@
 #include "platform/render/Matrix4.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -24,6 +25,23 @@ Vector3 Matrix4::TransformPoint(const Vector3& p) const {
 Vector3 Matrix4::TransformDirection(const Vector3& d) const {
     return {m[0] * d.x + m[4] * d.y + m[8] * d.z, m[1] * d.x + m[5] * d.y + m[9] * d.z,
             m[2] * d.x + m[6] * d.y + m[10] * d.z};
+}
+
+bool Matrix4::ClipBox(const Vector3* points, int count, float box[4]) const {
+    box[0] = box[1] = 1e9f;
+    box[2] = box[3] = -1e9f;
+    for (int i = 0; i < count; ++i) {
+        const Vector3& p = points[i];
+        const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        if (w <= 0.01f) return false;
+        const float x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w;
+        const float y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
+        box[0] = std::min(box[0], x);
+        box[1] = std::min(box[1], y);
+        box[2] = std::max(box[2], x);
+        box[3] = std::max(box[3], y);
+    }
+    return true;
 }
 
 Matrix4 Matrix4::Inverse() const {

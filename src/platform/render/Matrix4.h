@@ -14,6 +14,9 @@ struct Matrix4 {
     Vector3 Translation() const { return {m[12], m[13], m[14]}; }
     Vector3 Column(int i) const { return {m[i * 4], m[i * 4 + 1], m[i * 4 + 2]}; }
     Matrix4 Inverse() const;  // of an affine transform
+    // The box x0, y0, x1, y1 in clip units that points of the world span through this projection;
+    // false when one of them lies behind the eye, or too near its plane to be projected.
+    bool ClipBox(const Vector3* points, int count, float box[4]) const;
 
     static Matrix4 Identity() { return {}; }
     static Matrix4 Translate(const Vector3& t);

@@ -8,14 +8,15 @@
 #include "platform/core/Object.h"
 #include "platform/render/Atlas.h"
 #include "platform/render/BodyInterpolation.h"
+#include "platform/render/EffectLooks.h"
 #include "platform/render/GpuDevice.h"
+#include "platform/render/Looks.h"
 #include "platform/render/Matrix4.h"
 #include "platform/render/MeshLibrary.h"
 #include "platform/ui/UiLayout.h"
 
 namespace platform {
 
-class Animator;
 class Camera;
 class Engine;
 class GameObject;
@@ -57,13 +58,6 @@ private:
         std::vector<std::vector<float>> focus;        // per slot: the focus's, for the mask
         std::vector<std::vector<float>> rivals;       // per slot: other racers', opaque enough
     };
-    struct Bite {  // a burst of crumbs
-        Vector3 position;
-        Color color;
-        float size;
-        double time;
-        uint64_t seed;
-    };
     struct Batch {
         GpuArrays arrays;
         std::vector<float> data;
@@ -79,7 +73,11 @@ private:
     Program MakeProgram(const char* vertexSource, const char* fragmentSource);
     void SetFogUniforms(const Program& p);  // the camera, its view and the fog around it
 
-    // One frame: the view, what the world holds, then the passes from the ground up.
+    static constexpr int MeshInstanceFloats = 20;  // a world matrix and a colour
+
+    // One frame (Renderer.cpp): the view, what the world holds, then the passes from the ground
+    // up. Collecting what the world holds is in RendererCollect.cpp; the focus's see-through
+    // rivals and its mask in RendererFocus.cpp.
     void ClearBatches();
     void SetUpView(const Camera& camera, int width, int height);
     void CollectWorld(const Scene& scene, int width, int height);
@@ -88,9 +86,9 @@ private:
     void DrawSpritePass();  // world sprites, billboards and the labels kept on top
     void DrawUiPass(int width, int height);
 
+    void AddMeshKinds();                  // for the meshes of the library that have none yet
+    const GameObject* ViewFocus() const;  // the camera's focus, in the frame being drawn
     const Matrix4& WorldMatrix(const GameObject& object);
-    Matrix4 AnimationMatrix(const Animator& animator, const GameObject& body) const;
-    Vector3 ShakeOffset(float scale) const;
     void CollectBites();
     void DrawMask(bool withRivals);
     bool ScreenBox(const GameObject& body, float box[4]) const;  // x0, y0, x1, y1 in clip units
@@ -119,14 +117,11 @@ private:
     Program _maskProgram, _meshProgram, _spriteProgram, _billboardProgram, _uiProgram;
     std::map<std::string, MeshKind> _kinds;
     Batch _groundSprites, _worldSprites, _billboards, _topBillboards, _ui;
-    UiLayout _layout;
+    UiLayout _layout;     // built once a frame, for the labels' room and the screen UI
+    Ref<Camera> _camera;  // the view of the frame being drawn
 
     std::unordered_map<const GameObject*, Matrix4> _worldCache;
-    std::unordered_map<const GameObject*, double> _biteTimes;  // body -> its last squash
-    std::vector<Bite> _bites;
-    const Scene* _observedScene = nullptr;
-    double _observedTime = 0;  // the game time of the frame observed last
-    double _shakeTime = -1;    // when the view last shook
+    EffectLooks _effects;
     float _focusScale = 1;
     std::unordered_map<const GameObject*, float> _seeThrough;  // per rival racer, this frame
     float _focusBox[4] = {0, 0, 0, 0};

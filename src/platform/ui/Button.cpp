@@ -1,6 +1,7 @@
 #include "platform/ui/Button.h"
 
 #include "platform/audio/Audio.h"
+#include "platform/audio/SoundCues.h"
 #include "platform/core/GameObject.h"
 
 namespace platform {
@@ -8,7 +9,7 @@ namespace platform {
 void Button::Press() {
     GameObject* target = _target.Get();
     if (!target) return;
-    Sound::Play(SoundCue::Tap);
+    Sound::Play(SoundCues::ButtonPress);
     for (const auto& component : target->Components())
         if (component->InvokeAction(_action)) return;
 }
