@@ -54,8 +54,8 @@ constexpr int MeasuredFrames = 300;
 // The many-items frames: the items are laid in the racers' path a few frames before the timed
 // ones, so that they have taken their colours and rest when the timing starts.
 constexpr int ItemsAddedAtFrame = 1290;
-// The drawn variant draws fewer frames: software drawing is slow.
-constexpr int DrawnFrames = 60;
+// The drawn variant draws fewer frames: software drawing of every item is slow.
+constexpr int DrawnFrames = 10;
 constexpr int DrawWidth = 390;
 constexpr int DrawHeight = 844;
 
@@ -114,7 +114,8 @@ std::string RaceState(const Engine& engine) {
 struct RecordedRace {
     std::string script;
     std::string endState;
-    float zFrom = 0, zTo = 0;  // from the hindmost racer at frame 1290 to the leader at 1600
+    float zFrom = 0;           // the hindmost racer's at frame 1290
+    float zTo = 0;             // the leader's at frame 1600
     float xFrom = 0, xTo = 0;  // the racers' widest reach across the track in those frames
     float racerSize = 1;       // the first racer's at frame 1290
 };
@@ -780,9 +781,10 @@ GameObject* FoodTemplate(const Scene& scene) {
 // the eat limit (0.75), near enough to it that the racers' growing and shrinking change answers.
 constexpr float ItemSizeShares[] = {0.45f, 0.55f, 0.65f, 0.72f, 0.78f, 0.85f, 0.95f, 1.05f};
 
-// The level of BM_LevelFrame with extra items laid at frame 1290, full grown and at rest, over the
-// stretch of track the racers run through up to frame 1600 and across the width they use: they
-// meet the items, eat them and turn their bots' choices on them.
+// The level of BM_LevelFrame with extra items laid at frame 1290, full grown and at rest, evenly
+// over the track ahead of the racers up to the finish and across the width they use: in frames
+// 1301-1600 the racers run through the first fifth of them (z 93 to 133 of the finish's 300),
+// eat them and turn their bots' choices on them, and every item ahead weighs in each choice.
 struct StressLevel {
     std::unique_ptr<Engine> engine;
     std::vector<Ref<GameObject>> items;
@@ -806,7 +808,8 @@ StressLevel StartStressLevel(int items, std::string& error) {
     }
     const RecordedRace& race = Recorded();
     const float zFrom = race.zFrom + 2;  // clear of the racers where they stand
-    const float zTo = race.zTo + 5;
+    const GameObject* finish = scene.Find("Finish");
+    const float zTo = finish ? finish->Position().z - 2 : race.zTo + 5;
     const float xFrom = race.xFrom - 1, xTo = race.xTo + 1;
     constexpr float Golden = 0.618034f;
     for (int i = 0; i < items; ++i) {
@@ -871,6 +874,10 @@ void StressFrame(benchmark::State& state, bool drawn) {
         if (drawn) {
             context->MakeCurrent();
             renderer = std::make_unique<Renderer>();
+            // Its first picture loads the meshes: that is not a frame's work.
+            renderer->Observe(engine);
+            renderer->Draw(engine, DrawWidth, DrawHeight);
+            renderer->Finish();
         }
         const Clock::time_point start = Clock::now();
         for (int i = 0; i < frames; ++i) {
@@ -914,10 +921,14 @@ void BM_StressFrameDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_StressFrameDrawn)
     ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK(BM_StressFrameDrawn)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(2);
 
 }  // namespace
 
