@@ -70,21 +70,29 @@ double SecondsSince(Clock::time_point start) {
 // The level, with the given finger; `first`, when given, adds its components ahead of the
 // scene file's, so that their hooks run first in each kind.
 using FirstObjects = void (*)(Scene&);
-std::unique_ptr<Engine> StartLevel(std::unique_ptr<InputSource> input,
-                                   FirstObjects first = nullptr) {
+std::unique_ptr<Engine> NewEngine() {
     app::RegisterGameComponents();
     SetLogSink({});
     Random::Seed(LevelSeed);
-    auto engine = std::make_unique<Engine>();
-    engine->SetInputSource(std::move(input));
+    return std::make_unique<Engine>();
+}
+
+void LoadLevel(Engine& engine, FirstObjects first = nullptr) {
     if (first)
-        engine->AddScene(LevelPath, [first](Scene& scene) {
+        engine.AddScene(LevelPath, [first](Scene& scene) {
             first(scene);
             BuildSceneFromFile(scene, LevelPath);
         });
     else
-        engine->AddSceneFile(LevelPath);
-    engine->LoadScene(0);
+        engine.AddSceneFile(LevelPath);
+    engine.LoadScene(0);
+}
+
+std::unique_ptr<Engine> StartLevel(std::unique_ptr<InputSource> input,
+                                   FirstObjects first = nullptr) {
+    std::unique_ptr<Engine> engine = NewEngine();
+    engine->SetInputSource(std::move(input));
+    LoadLevel(*engine, first);
     return engine;
 }
 
@@ -117,39 +125,31 @@ struct RecordedRace {
     float zFrom = 0;           // the hindmost racer's at frame 1290
     float zTo = 0;             // the leader's at frame 1600
     float xFrom = 0, xTo = 0;  // the racers' widest reach across the track in those frames
-    float racerSize = 1;       // the first racer's at frame 1290
+    float racerSize = 1;       // the first racer's at frame 1290, the eat test's measure
 };
 
 const RecordedRace& Recorded() {
     static const RecordedRace race = [] {
         RecordedRace r;
-        auto finger = std::make_unique<app::AutoplayInput>();
-        Engine* engine = nullptr;
-        // The recorder needs the engine for frame times; the engine takes the recorder.
-        std::unique_ptr<Engine> owner;
-        {
-            app::RegisterGameComponents();
-            SetLogSink({});
-            Random::Seed(LevelSeed);
-            owner = std::make_unique<Engine>();
-            engine = owner.get();
-        }
-        auto recorder =
-            std::make_unique<app::Recorder>(std::move(finger), *engine, LevelSeed, false);
+        std::unique_ptr<Engine> engine = NewEngine();
+        // The recorder reads the engine's frame times; the engine takes the recorder.
+        auto recorder = std::make_unique<app::Recorder>(std::make_unique<app::AutoplayInput>(),
+                                                        *engine, LevelSeed, false);
         app::Recorder* recording = recorder.get();
         engine->SetInputSource(std::move(recorder));
-        engine->AddSceneFile(LevelPath);
-        engine->LoadScene(0);
+        LoadLevel(*engine);
         engine->RunFrames(ItemsAddedAtFrame);
+        for (const Ref<game::PlayerController>& first : game::PlayerController::Players())
+            if (first) {
+                r.racerSize = first->Owner().LocalScale().z;
+                break;
+            }
         const std::vector<const game::PlayerController*> racers = Racers(*engine->ActiveScene());
         r.zFrom = 1e9f;
         r.xFrom = 1e9f;
         r.xTo = -1e9f;
-        for (const game::PlayerController* p : racers) {
+        for (const game::PlayerController* p : racers)
             r.zFrom = std::min(r.zFrom, p->Owner().Position().z);
-            if (p->Owner().LocalScale().z > 0 && r.racerSize == 1)
-                r.racerSize = p->Owner().LocalScale().z;
-        }
         while (engine->FrameCount() < WarmUpFrames + MeasuredFrames) {
             engine->RunFrame(Engine::DefaultFrameTime);
             for (const game::PlayerController* p : Racers(*engine->ActiveScene())) {
