@@ -128,6 +128,8 @@ struct RecordedRace {
     float racerSize = 1;       // the first racer's at frame 1290, the eat test's measure
 };
 
+// Made before any other engine is: two engines at once would share the game's scene-wide state.
+// Every benchmark asks for it before it starts its own.
 const RecordedRace& Recorded() {
     static const RecordedRace race = [] {
         RecordedRace r;
@@ -195,6 +197,7 @@ private:
 
 // Frames 1301-1600 of the level, logic and physics, the player's finger replayed.
 void BM_LevelFrame(benchmark::State& state) {
+    Recorded();
     double seconds = 0;
     int64_t steps = 0;
     for (auto _ : state) {
@@ -235,6 +238,7 @@ private:
 };
 
 void BM_AutoplayFinger(benchmark::State& state) {
+    const RecordedRace& recorded = Recorded();
     double seconds = 0;
     for (auto _ : state) {
         auto finger = std::make_unique<TimedFinger>();
@@ -245,7 +249,7 @@ void BM_AutoplayFinger(benchmark::State& state) {
         engine->RunFrames(MeasuredFrames);
         state.SetIterationTime(timed->seconds);
         seconds += timed->seconds;
-        if (RaceState(*engine) != Recorded().endState) {
+        if (RaceState(*engine) != recorded.endState) {
             state.SkipWithError("the autoplay finger played another race than the recorded one");
             return;
         }
@@ -282,6 +286,7 @@ void AddSyncClock(Scene& scene) {
 // The same frames played normally, timing the world's physics steps inside them and the sync
 // each needs before it.
 void BM_LevelPhysicsStep(benchmark::State& state) {
+    Recorded();
     StepTimer timer;
     SyncClock::seconds = 0;
     for (auto _ : state) {
@@ -550,6 +555,7 @@ private:
 // Plays the level to frame 1300 once, reads its bodies, then records how frames 1301-1600
 // drive them.
 const LevelBodies& LevelAtWarmUp() {
+    Recorded();
     static const LevelBodies level = [] {
         std::unique_ptr<Engine> engine = StartLevel(Replay());
         engine->RunFrames(WarmUpFrames);
@@ -781,7 +787,7 @@ GameObject* FoodTemplate(const Scene& scene) {
 // the eat limit (0.75), near enough to it that the racers' growing and shrinking change answers.
 constexpr float ItemSizeShares[] = {0.45f, 0.55f, 0.65f, 0.72f, 0.78f, 0.85f, 0.95f, 1.05f};
 
-// The level of BM_LevelFrame with extra items laid at frame 1290, full grown and at rest, evenly
+// The level of BM_LevelFrame with extra items laid at frame 1290, full grown, evenly
 // over the track ahead of the racers up to the finish and across the width they use: in frames
 // 1301-1600 the racers run through the first fifth of them (z 93 to 133 of the finish's 300),
 // eat them and turn their bots' choices on them, and every item ahead weighs in each choice.
@@ -847,6 +853,7 @@ std::string TreeRule(int restingLeaves) {
 }
 
 void StressFrame(benchmark::State& state, bool drawn) {
+    Recorded();
     const int items = static_cast<int>(state.range(0));
     const int frames = drawn ? DrawnFrames : MeasuredFrames;
     std::unique_ptr<OffscreenContext> context;
@@ -891,6 +898,8 @@ void StressFrame(benchmark::State& state, bool drawn) {
         state.SetIterationTime(elapsed);
         seconds += elapsed;
         eaten += level.Eaten() - eatenBefore;
+        // With no extra items these are BM_LevelFrame's frames.
+        if (items == 0 && !drawn && !PlayedAsRecorded(state, engine)) return;
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["us_per_frame"] = seconds * 1e6 / (iterations * frames);
