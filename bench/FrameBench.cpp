@@ -1,12 +1,15 @@
-// Frame cost of the level as it is played: game logic and physics, no drawing. Every iteration
-// times the same stretch of the same race: a seeded level plays the same way each time, so the
-// state before the stretch is rebuilt, untimed, by playing the level again up to it.
+// Frame cost of the level as it is played: game logic and physics, no drawing unless a variant
+// says so. Every iteration times the same stretch of the same race: a seeded level plays the same
+// way each time, so the state before the stretch is rebuilt, untimed, by playing the level again
+// up to it. The player's finger is a recorded input script, replayed: the built-in autoplay
+// finger is test input, not game, and its cost is timed on its own.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,19 +17,28 @@
 
 #include "app/AutoplayInput.h"
 #include "app/GameComponents.h"
+#include "app/Recorder.h"
+#include "level/FoodController.h"
+#include "level/LevelController.h"
 #include "platform/Engine.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/ConvexMeshes.h"
+#include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PairFilter.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/OffscreenContext.h"
+#include "platform/render/Renderer.h"
+#include "platform/scenefile/SceneFile.h"
+#include "racers/PlayerController.h"
 
 namespace {
 
@@ -39,22 +51,13 @@ constexpr uint64_t LevelSeed = 7;
 // frames 1301 to 1600 are timed.
 constexpr int WarmUpFrames = 1300;
 constexpr int MeasuredFrames = 300;
-// The stress scene: items are added after the level's first frames, then a few frames settle
-// them before the timed ones.
-constexpr uint64_t StressSeed = 11;
-constexpr int StressSettleFrames = 10;
-constexpr int StressMeasuredFrames = 20;
-
-std::unique_ptr<Engine> StartLevel(uint64_t seed) {
-    app::RegisterGameComponents();
-    SetLogSink({});
-    Random::Seed(seed);
-    auto engine = std::make_unique<Engine>();
-    engine->SetInputSource(std::make_unique<app::AutoplayInput>());
-    engine->AddSceneFile(LevelPath);
-    engine->LoadScene(0);
-    return engine;
-}
+// The many-items frames: the items are laid in the racers' path a few frames before the timed
+// ones, so that they have taken their colours and rest when the timing starts.
+constexpr int ItemsAddedAtFrame = 1290;
+// The drawn variant draws fewer frames: software drawing of every item is slow.
+constexpr int DrawnFrames = 10;
+constexpr int DrawWidth = 390;
+constexpr int DrawHeight = 844;
 
 std::string Cores() {
     return std::to_string(std::thread::hardware_concurrency()) + " cores";
@@ -62,6 +65,118 @@ std::string Cores() {
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The level, with the given finger; `first`, when given, adds its components ahead of the
+// scene file's, so that their hooks run first in each kind.
+using FirstObjects = void (*)(Scene&);
+std::unique_ptr<Engine> NewEngine() {
+    app::RegisterGameComponents();
+    SetLogSink({});
+    Random::Seed(LevelSeed);
+    return std::make_unique<Engine>();
+}
+
+void LoadLevel(Engine& engine, FirstObjects first = nullptr) {
+    if (first)
+        engine.AddScene(LevelPath, [first](Scene& scene) {
+            first(scene);
+            BuildSceneFromFile(scene, LevelPath);
+        });
+    else
+        engine.AddSceneFile(LevelPath);
+    engine.LoadScene(0);
+}
+
+std::unique_ptr<Engine> StartLevel(std::unique_ptr<InputSource> input,
+                                   FirstObjects first = nullptr) {
+    std::unique_ptr<Engine> engine = NewEngine();
+    engine->SetInputSource(std::move(input));
+    LoadLevel(*engine, first);
+    return engine;
+}
+
+std::vector<const game::PlayerController*> Racers(const Scene& scene) {
+    std::vector<const game::PlayerController*> racers;
+    for (const game::PlayerController* p : scene.FindAll<game::PlayerController>())
+        racers.push_back(p);
+    return racers;
+}
+
+// Where every body stands, to the bit, and how many items are left: two runs that end in the
+// same state played the same race.
+std::string RaceState(const Engine& engine) {
+    std::string state = std::to_string(engine.PhysicsStepCount()) + " steps, " +
+                        std::to_string(game::FoodController::GetAllFoods().size()) + " items";
+    char number[64];
+    for (const RigidBody* b : engine.ActiveScene()->FindAll<RigidBody>()) {
+        const Vector3 p = b->Owner().Position();
+        std::snprintf(number, sizeof number, " %a,%a,%a", p.x, p.y, p.z);
+        state += number;
+    }
+    return state;
+}
+
+// The autoplay finger's race to frame 1600, recorded as an input script, and what the racers did
+// from frame 1290 on: where they ran, and the size of the first of them.
+struct RecordedRace {
+    std::string script;
+    std::string endState;
+    float zFrom = 0;           // the hindmost racer's at frame 1290
+    float zTo = 0;             // the leader's at frame 1600
+    float xFrom = 0, xTo = 0;  // the racers' widest reach across the track in those frames
+    float racerSize = 1;       // the first racer's at frame 1290, the eat test's measure
+};
+
+// Made before any other engine is: two engines at once would share the game's scene-wide state.
+// Every benchmark asks for it before it starts its own.
+const RecordedRace& Recorded() {
+    static const RecordedRace race = [] {
+        RecordedRace r;
+        std::unique_ptr<Engine> engine = NewEngine();
+        // The recorder reads the engine's frame times; the engine takes the recorder.
+        auto recorder = std::make_unique<app::Recorder>(std::make_unique<app::AutoplayInput>(),
+                                                        *engine, LevelSeed, false);
+        app::Recorder* recording = recorder.get();
+        engine->SetInputSource(std::move(recorder));
+        LoadLevel(*engine);
+        engine->RunFrames(ItemsAddedAtFrame);
+        for (const Ref<game::PlayerController>& first : game::PlayerController::Players())
+            if (first) {
+                r.racerSize = first->Owner().LocalScale().z;
+                break;
+            }
+        const std::vector<const game::PlayerController*> racers = Racers(*engine->ActiveScene());
+        r.zFrom = 1e9f;
+        r.xFrom = 1e9f;
+        r.xTo = -1e9f;
+        for (const game::PlayerController* p : racers)
+            r.zFrom = std::min(r.zFrom, p->Owner().Position().z);
+        while (engine->FrameCount() < WarmUpFrames + MeasuredFrames) {
+            engine->RunFrame(Engine::DefaultFrameTime);
+            for (const game::PlayerController* p : Racers(*engine->ActiveScene())) {
+                const Vector3 at = p->Owner().Position();
+                r.zTo = std::max(r.zTo, at.z);
+                r.xFrom = std::min(r.xFrom, at.x);
+                r.xTo = std::max(r.xTo, at.x);
+            }
+        }
+        r.script = recording->ScriptText();
+        r.endState = RaceState(*engine);
+        return r;
+    }();
+    return race;
+}
+
+std::unique_ptr<InputSource> Replay() {
+    return ScriptedInput::FromText(Recorded().script, "recorded.json");
+}
+
+// A replay that has left the recorded race times something else.
+bool PlayedAsRecorded(benchmark::State& state, const Engine& engine) {
+    if (RaceState(engine) == Recorded().endState) return true;
+    state.SkipWithError("the replayed race ended elsewhere than the recorded one");
+    return false;
 }
 
 // Times the world's own work in each step (the sync, the simulation, writing back, finding
@@ -80,12 +195,13 @@ private:
     Clock::time_point _start;
 };
 
-// Frames 1301-1600 of the level, logic and physics.
+// Frames 1301-1600 of the level, logic and physics, the player's finger replayed.
 void BM_LevelFrame(benchmark::State& state) {
+    Recorded();
     double seconds = 0;
     int64_t steps = 0;
     for (auto _ : state) {
-        std::unique_ptr<Engine> engine = StartLevel(LevelSeed);
+        std::unique_ptr<Engine> engine = StartLevel(Replay());
         engine->RunFrames(WarmUpFrames);
         const int64_t stepsBefore = engine->PhysicsStepCount();
         const Clock::time_point start = Clock::now();
@@ -94,30 +210,104 @@ void BM_LevelFrame(benchmark::State& state) {
         state.SetIterationTime(elapsed);
         seconds += elapsed;
         steps += engine->PhysicsStepCount() - stepsBefore;
+        if (!PlayedAsRecorded(state, *engine)) return;
     }
     const double frames = static_cast<double>(state.iterations()) * MeasuredFrames;
     state.counters["us_per_frame"] = seconds * 1e6 / frames;
     state.counters["steps_per_frame"] = static_cast<double>(steps) / frames;
-    state.SetLabel(Cores() + ", per iteration " + std::to_string(MeasuredFrames) + " frames");
+    state.SetLabel(Cores() + ", per iteration " + std::to_string(MeasuredFrames) +
+                   " frames, recorded input replayed");
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
-// The same frames played normally, timing only the world's physics steps inside them.
-void BM_LevelPhysicsStep(benchmark::State& state) {
-    StepTimer timer;
-    for (auto _ : state) {
-        std::unique_ptr<Engine> engine = StartLevel(LevelSeed);
-        engine->RunFrames(WarmUpFrames);
-        const double secondsBefore = timer.seconds;
-        PhysicsWorld::Of(*engine->ActiveScene()).SetStepObserver(&timer);
-        engine->RunFrames(MeasuredFrames);
-        PhysicsWorld::Of(*engine->ActiveScene()).SetStepObserver(nullptr);
-        state.SetIterationTime(timer.seconds - secondsBefore);
+// The autoplay finger alone, in the same frames: what its sampling costs each frame.
+class TimedFinger : public InputSource {
+public:
+    void Sample(int64_t frame, double time, PointerState& state) override {
+        const Clock::time_point start = Clock::now();
+        _finger.Sample(frame, time, state);
+        if (timing) seconds += SecondsSince(start);
     }
-    state.counters["us_per_step"] = timer.seconds * 1e6 / std::max(1, timer.steps);
+    int ScreenWidth() const override { return _finger.ScreenWidth(); }
+    int ScreenHeight() const override { return _finger.ScreenHeight(); }
+    bool timing = false;
+    double seconds = 0;
+
+private:
+    app::AutoplayInput _finger;
+};
+
+void BM_AutoplayFinger(benchmark::State& state) {
+    const RecordedRace& recorded = Recorded();
+    double seconds = 0;
+    for (auto _ : state) {
+        auto finger = std::make_unique<TimedFinger>();
+        TimedFinger* timed = finger.get();
+        std::unique_ptr<Engine> engine = StartLevel(std::move(finger));
+        engine->RunFrames(WarmUpFrames);
+        timed->timing = true;
+        engine->RunFrames(MeasuredFrames);
+        state.SetIterationTime(timed->seconds);
+        seconds += timed->seconds;
+        if (RaceState(*engine) != recorded.endState) {
+            state.SkipWithError("the autoplay finger played another race than the recorded one");
+            return;
+        }
+    }
+    state.counters["us_per_frame"] =
+        seconds * 1e6 / (static_cast<double>(state.iterations()) * MeasuredFrames);
+    state.SetLabel(Cores() + ", per iteration " + std::to_string(MeasuredFrames) +
+                   " frames: the finger's sampling only");
+}
+BENCHMARK(BM_AutoplayFinger)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+
+// The racers' border rays bring the world up to date before each step: the step's own sync then
+// finds little to do. This component's physics-step hook runs ahead of the game's and times that
+// sync in its place; it marks the world out of date again, so that the game's rays still see what
+// the hooks before them move, as they do without it.
+class SyncClock : public Component {
+public:
+    void PhysicsStep() override {
+        if (!timing) return;
+        PhysicsWorld& world = PhysicsWorld::Of(GetScene());
+        const Clock::time_point start = Clock::now();
+        world.Sync();
+        seconds += SecondsSince(start);
+        world.NewFrame();
+    }
+    static inline bool timing = false;
+    static inline double seconds = 0;
+};
+
+void AddSyncClock(Scene& scene) {
+    scene.CreateObject("SyncClock")->AddComponent<SyncClock>();
+}
+
+// The same frames played normally, timing the world's physics steps inside them and the sync
+// each needs before it.
+void BM_LevelPhysicsStep(benchmark::State& state) {
+    Recorded();
+    StepTimer timer;
+    SyncClock::seconds = 0;
+    for (auto _ : state) {
+        std::unique_ptr<Engine> engine = StartLevel(Replay(), AddSyncClock);
+        engine->RunFrames(WarmUpFrames);
+        const double before = timer.seconds + SyncClock::seconds;
+        PhysicsWorld::Of(*engine->ActiveScene()).SetStepObserver(&timer);
+        SyncClock::timing = true;
+        engine->RunFrames(MeasuredFrames);
+        SyncClock::timing = false;
+        PhysicsWorld::Of(*engine->ActiveScene()).SetStepObserver(nullptr);
+        state.SetIterationTime(timer.seconds + SyncClock::seconds - before);
+        if (!PlayedAsRecorded(state, *engine)) return;
+    }
+    const double steps = std::max(1, timer.steps);
+    state.counters["us_per_step"] = (timer.seconds + SyncClock::seconds) * 1e6 / steps;
+    state.counters["us_sync_before_step"] = SyncClock::seconds * 1e6 / steps;
+    state.counters["us_step_alone"] = timer.seconds * 1e6 / steps;
     state.SetLabel(Cores() + ", per iteration " +
                    std::to_string(timer.steps / std::max<int64_t>(1, state.iterations())) +
-                   " steps");
+                   " steps, each with the sync before it");
 }
 BENCHMARK(BM_LevelPhysicsStep)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
@@ -126,8 +316,8 @@ BENCHMARK(BM_LevelPhysicsStep)->Unit(benchmark::kMillisecond)->UseManualTime()->
 // the engine's choices of broadphase, pair filter, solver and contact points, stepped in place
 // for as many fixed steps as frames 1301-1600 hold. Before each step its bodies are driven as
 // the game drove them at that step of the level (velocities set, kinematic bodies placed), so
-// the racers run down the same stretch of track; food eaten and rows laid out meanwhile are not
-// followed.
+// the racers run down the same stretch of track, and what the level removed before that step
+// (food eaten) is removed from it too; rows laid out and pieces thrown meanwhile are not followed.
 
 // A collider's shape as the engine makes it, before scaling.
 struct ShapeRecipe {
@@ -179,6 +369,14 @@ struct LevelBodies {
     std::vector<BodyRecipe> bodies;
     size_t engineObjects = 0;                   // what the engine's world held
     std::vector<std::vector<BodyDrive>> steps;  // frames 1301-1600: each step, each body
+    // Before each step, what the level had removed since the last: indexes into the standalone
+    // colliders, then the bodies (standalone.size() + i), as the plain world adds them.
+    std::vector<std::vector<size_t>> removals;
+    size_t Removed() const {
+        size_t n = 0;
+        for (const std::vector<size_t>& r : removals) n += r.size();
+        return n;
+    }
 };
 
 btVector3 ToBullet(const Vector3& v) {
@@ -232,7 +430,8 @@ int GroupOf(const GameObject& o) {
 // What the engine's world would hold at the next step, read from the scene's components by the
 // engine's rules: a collider under a live body is part of it (a trigger rides along on its own),
 // one with no body is static, one under a switched-off body is out.
-LevelBodies ReadBodies(const Scene& scene, std::vector<RigidBody*>& live) {
+LevelBodies ReadBodies(const Scene& scene, std::vector<RigidBody*>& live,
+                       std::vector<const Collider*>& standalone) {
     LevelBodies level;
     for (RigidBody* b : scene.FindAll<RigidBody>())
         if (Live(*b)) live.push_back(b);
@@ -256,6 +455,7 @@ LevelBodies ReadBodies(const Scene& scene, std::vector<RigidBody*>& live) {
                             : btCollisionObject::CF_STATIC_OBJECT;
         if (c->IsTrigger()) s.flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         level.standalone.push_back(s);
+        standalone.push_back(c);
     }
     for (size_t i = 0; i < live.size(); ++i) {
         const RigidBody& rb = *live[i];
@@ -304,12 +504,25 @@ LevelBodies ReadBodies(const Scene& scene, std::vector<RigidBody*>& live) {
 }
 
 // Records, as each step starts (the game's step hooks have run), how the game drives the bodies
-// of frame 1300; a body gone since keeps its last drive.
+// of frame 1300, and which of frame 1300's colliders and bodies it has removed since the last
+// step; a body gone since keeps its last drive.
 class DriveRecorder : public PhysicsStepObserver {
 public:
-    DriveRecorder(LevelBodies& level, const std::vector<RigidBody*>& bodies)
-        : _level(level), _bodies(bodies.begin(), bodies.end()) {}
+    DriveRecorder(LevelBodies& level, const std::vector<RigidBody*>& bodies,
+                  const std::vector<const Collider*>& standalone)
+        : _level(level),
+          _bodies(bodies.begin(), bodies.end()),
+          _gone(standalone.size() + bodies.size(), false) {
+        for (const Collider* c : standalone) _standalone.emplace_back(const_cast<Collider*>(c));
+    }
     void StepStarted() override {
+        std::vector<size_t> removed;
+        for (size_t i = 0; i < _standalone.size(); ++i)
+            if (Gone(i, _standalone[i].Get())) removed.push_back(i);
+        for (size_t i = 0; i < _bodies.size(); ++i)
+            if (Gone(_standalone.size() + i, _bodies[i].Get()))
+                removed.push_back(_standalone.size() + i);
+        _level.removals.push_back(std::move(removed));
         std::vector<BodyDrive> drives =
             _level.steps.empty() ? std::vector<BodyDrive>(_bodies.size()) : _level.steps.back();
         for (size_t i = 0; i < _bodies.size(); ++i) {
@@ -326,22 +539,33 @@ public:
     void StepSimulated() override {}
 
 private:
+    // Newly gone: destroyed, switched off or out of the hierarchy since the last step.
+    bool Gone(size_t index, const Component* c) {
+        if (_gone[index] || (c && Live(*c))) return false;
+        _gone[index] = true;
+        return true;
+    }
+
     LevelBodies& _level;
     std::vector<Ref<RigidBody>> _bodies;
+    std::vector<Ref<Collider>> _standalone;
+    std::vector<bool> _gone;
 };
 
 // Plays the level to frame 1300 once, reads its bodies, then records how frames 1301-1600
 // drive them.
 const LevelBodies& LevelAtWarmUp() {
+    Recorded();
     static const LevelBodies level = [] {
-        std::unique_ptr<Engine> engine = StartLevel(LevelSeed);
+        std::unique_ptr<Engine> engine = StartLevel(Replay());
         engine->RunFrames(WarmUpFrames);
         Scene& scene = *engine->ActiveScene();
         std::vector<RigidBody*> bodies;
-        LevelBodies read = ReadBodies(scene, bodies);
+        std::vector<const Collider*> standalone;
+        LevelBodies read = ReadBodies(scene, bodies, standalone);
         PhysicsWorld::Of(scene).Sync();
         read.engineObjects = PhysicsWorld::Of(scene).CollisionObjectCount();
-        DriveRecorder recorder(read, bodies);
+        DriveRecorder recorder(read, bodies, standalone);
         PhysicsWorld::Of(scene).SetStepObserver(&recorder);
         engine->RunFrames(MeasuredFrames);
         PhysicsWorld::Of(scene).SetStepObserver(nullptr);
@@ -357,6 +581,7 @@ public:
     ~RawWorld();
     btDiscreteDynamicsWorld& World() { return *_world; }
     void Drive(const std::vector<BodyDrive>& drives);  // as the game drove the bodies
+    void Remove(size_t object);                        // as the level removed it, by adding order
 
 private:
     btCollisionShape* MakeShape(const ShapeRecipe& s);
@@ -364,6 +589,7 @@ private:
     bullet::MovingPairsOnly _filter;
     std::vector<std::unique_ptr<btCollisionShape>> _shapes;
     std::vector<std::unique_ptr<btCollisionObject>> _objects;  // bodies too, in adding order
+    std::vector<bool> _removed;                                // by adding order
     std::vector<btRigidBody*> _bodies;                         // in the level's order
     std::vector<bool> _kinematic;
     std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
@@ -469,6 +695,7 @@ RawWorld::RawWorld(const LevelBodies& level) {
         _kinematic.push_back(b.kinematic);
         _objects.push_back(std::move(rigid));
     }
+    _removed.assign(_objects.size(), false);
 }
 
 void RawWorld::Drive(const std::vector<BodyDrive>& drives) {
@@ -482,8 +709,14 @@ void RawWorld::Drive(const std::vector<BodyDrive>& drives) {
     }
 }
 
+void RawWorld::Remove(size_t object) {
+    _world->removeCollisionObject(_objects[object].get());
+    _removed[object] = true;
+}
+
 RawWorld::~RawWorld() {
-    for (auto& object : _objects) _world->removeCollisionObject(object.get());
+    for (size_t i = 0; i < _objects.size(); ++i)
+        if (!_removed[i]) _world->removeCollisionObject(_objects[i].get());
 }
 
 void BM_LevelRawBullet(benchmark::State& state) {
@@ -494,8 +727,9 @@ void BM_LevelRawBullet(benchmark::State& state) {
         RawWorld raw(level);
         objects = static_cast<size_t>(raw.World().getNumCollisionObjects());
         const Clock::time_point start = Clock::now();
-        for (const std::vector<BodyDrive>& drives : level.steps) {
-            raw.Drive(drives);
+        for (size_t step = 0; step < level.steps.size(); ++step) {
+            for (size_t object : level.removals[step]) raw.Remove(object);
+            raw.Drive(level.steps[step]);
             raw.World().stepSimulation(Engine::PhysicsStepLength, 0);
         }
         const double elapsed = SecondsSince(start);
@@ -514,54 +748,196 @@ void BM_LevelRawBullet(benchmark::State& state) {
                                      static_cast<double>(std::max<size_t>(1, level.steps.size())));
     state.SetLabel(Cores() + ", per iteration " + std::to_string(level.steps.size()) + " steps, " +
                    std::to_string(objects) + " collision objects (" +
-                   std::to_string(level.bodies.size()) + " bodies)");
+                   std::to_string(level.bodies.size()) + " bodies), " +
+                   std::to_string(level.Removed()) +
+                   " removed on the way as the level removed them");
 }
 BENCHMARK(BM_LevelRawBullet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
 
-// The level with extra food items along the track, laid out after its first two frames.
-std::unique_ptr<Engine> StartStressLevel(int items) {
-    std::unique_ptr<Engine> engine = StartLevel(StressSeed);
-    engine->RunFrames(2);
-    Scene& scene = *engine->ActiveScene();
-    const GameObject* food = scene.Find("Food");
-    for (int i = 0; i < items; ++i) {
-        const float x = -4 + 8.0f * static_cast<float>(i % 17) / 16.0f;
-        const float z = 30 + 260.0f * static_cast<float>(i) / static_cast<float>(items);
-        GameObject* copy = scene.Instantiate(*food, {x, 0, z}, Quaternion::Identity());
-        copy->SetLocalScale({0.4f, 0.4f, 0.4f});
+// The food template the level lays its rows from, as its generator holds it: a copy of a live
+// item would copy one still growing.
+class TemplateReader : public FieldVisitor {
+public:
+    void Visit(const char*, float&) override {}
+    void Visit(const char*, int&) override {}
+    void Visit(const char*, bool&) override {}
+    void Visit(const char*, std::string&) override {}
+    void Visit(const char*, Vector2&) override {}
+    void Visit(const char*, Vector3&) override {}
+    void Visit(const char*, Quaternion&) override {}
+    void Visit(const char*, Color&) override {}
+    void VisitEnum(const char*, int&, const EnumNames&) override {}
+    void VisitRef(const char* name, RefSlot& r) override {
+        if (std::string(name) == "_foodTemplate") found = dynamic_cast<GameObject*>(r.Target());
     }
-    engine->RunFrames(StressSettleFrames);
-    return engine;
+    void VisitRecord(const char*, Record&) override {}
+    void VisitArray(const char*, ArraySlot&) override {}
+    GameObject* found = nullptr;
+};
+
+GameObject* FoodTemplate(const Scene& scene) {
+    game::LevelController* level = scene.FindFirst<game::LevelController>();
+    if (!level) return nullptr;
+    TemplateReader reader;
+    level->Fields(reader);
+    return reader.found && reader.found->IsTemplate() ? reader.found : nullptr;
 }
 
-void BM_StressFrame(benchmark::State& state) {
+// Sizes of the extra items, as shares of the first racer's size at frame 1290: both sides of
+// the eat limit (0.75), near enough to it that the racers' growing and shrinking change answers.
+constexpr float ItemSizeShares[] = {0.45f, 0.55f, 0.65f, 0.72f, 0.78f, 0.85f, 0.95f, 1.05f};
+
+// The level of BM_LevelFrame with extra items laid at frame 1290, full grown, evenly
+// over the track ahead of the racers up to the finish and across the width they use: in frames
+// 1301-1600 the racers run through the first fifth of them (z 93 to 133 of the finish's 300),
+// eat them and turn their bots' choices on them, and every item ahead weighs in each choice.
+struct StressLevel {
+    std::unique_ptr<Engine> engine;
+    std::vector<Ref<GameObject>> items;
+    size_t Eaten() const {
+        size_t n = 0;
+        for (const Ref<GameObject>& item : items)
+            if (!item) ++n;
+        return n;
+    }
+};
+
+StressLevel StartStressLevel(int items, std::string& error) {
+    StressLevel level;
+    level.engine = StartLevel(Replay());
+    level.engine->RunFrames(ItemsAddedAtFrame);
+    Scene& scene = *level.engine->ActiveScene();
+    const GameObject* food = FoodTemplate(scene);
+    if (!food) {
+        error = "the level's generator holds no food template";
+        return level;
+    }
+    const RecordedRace& race = Recorded();
+    const float zFrom = race.zFrom + 2;  // clear of the racers where they stand
+    const GameObject* finish = scene.Find("Finish");
+    const float zTo = finish ? finish->Position().z - 2 : race.zTo + 5;
+    const float xFrom = race.xFrom - 1, xTo = race.xTo + 1;
+    constexpr float Golden = 0.618034f;
+    for (int i = 0; i < items; ++i) {
+        const float across = std::fmod(static_cast<float>(i) * Golden, 1.0f);
+        const float x = xFrom + (xTo - xFrom) * across;
+        const float z = zFrom + (zTo - zFrom) * static_cast<float>(i) / static_cast<float>(items);
+        const float share = ItemSizeShares[i % std::size(ItemSizeShares)];
+        const float size = share * race.racerSize;
+        GameObject* copy = scene.Instantiate(*food, {x, 0, z}, Quaternion::Identity());
+        copy->SetLocalScale({size, size, size});
+        if (auto* item = copy->GetComponent<game::FoodController>()) item->SetFullSize(size);
+        level.items.emplace_back(copy);
+    }
+    level.engine->RunFrames(WarmUpFrames - ItemsAddedAtFrame);
+    return level;
+}
+
+// Colliders at rest in the world: those with no body.
+int RestingLeaves(const Scene& scene) {
+    int n = 0;
+    for (const Collider* c : scene.FindAll<Collider>())
+        if (Live(*c) && !c->AttachedBody()) ++n;
+    return n;
+}
+
+// Above DynamicsWorld::ManyFixedLeaves the world reworks its tree of resting objects by its own
+// rule, not Bullet's: a run of the stress world says when its figures were taken under it.
+std::string TreeRule(int restingLeaves) {
+    if (restingLeaves < bullet::DynamicsWorld::ManyFixedLeaves)
+        return "Bullet's per-step tree rework (under " +
+               std::to_string(bullet::DynamicsWorld::ManyFixedLeaves) + " resting leaves)";
+    return "Bullet's per-step tree rework OFF: the world's rule for over " +
+           std::to_string(bullet::DynamicsWorld::ManyFixedLeaves) +
+           " resting leaves, one pass a step";
+}
+
+void StressFrame(benchmark::State& state, bool drawn) {
+    Recorded();
     const int items = static_cast<int>(state.range(0));
+    const int frames = drawn ? DrawnFrames : MeasuredFrames;
+    std::unique_ptr<OffscreenContext> context;
+    if (drawn) {
+        context = std::make_unique<OffscreenContext>(DrawWidth, DrawHeight);
+        if (!context->IsReady()) {
+            state.SkipWithError(("cannot draw offscreen: " + context->Error()).c_str());
+            return;
+        }
+    }
     double seconds = 0;
+    size_t eaten = 0;
+    int leaves = 0;
     for (auto _ : state) {
-        std::unique_ptr<Engine> engine = StartStressLevel(items);
+        std::string error;
+        StressLevel level = StartStressLevel(items, error);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        Engine& engine = *level.engine;
+        leaves = RestingLeaves(*engine.ActiveScene());
+        const size_t eatenBefore = level.Eaten();
+        std::unique_ptr<Renderer> renderer;
+        if (drawn) {
+            context->MakeCurrent();
+            renderer = std::make_unique<Renderer>();
+            // Its first picture loads the meshes: that is not a frame's work.
+            renderer->Observe(engine);
+            renderer->Draw(engine, DrawWidth, DrawHeight);
+            renderer->Finish();
+        }
         const Clock::time_point start = Clock::now();
-        engine->RunFrames(StressMeasuredFrames);
+        for (int i = 0; i < frames; ++i) {
+            engine.RunFrame(Engine::DefaultFrameTime);
+            if (!renderer) continue;
+            renderer->Observe(engine);
+            renderer->Draw(engine, DrawWidth, DrawHeight);
+            renderer->Finish();
+        }
         const double elapsed = SecondsSince(start);
         state.SetIterationTime(elapsed);
         seconds += elapsed;
+        eaten += level.Eaten() - eatenBefore;
+        // With no extra items these are BM_LevelFrame's frames.
+        if (items == 0 && !drawn && !PlayedAsRecorded(state, engine)) return;
     }
-    state.counters["us_per_frame"] =
-        seconds * 1e6 / (static_cast<double>(state.iterations()) * StressMeasuredFrames);
-    state.SetLabel(Cores() + ", " + std::to_string(items) + " extra items, per iteration " +
-                   std::to_string(StressMeasuredFrames) + " frames");
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["us_per_frame"] = seconds * 1e6 / (iterations * frames);
+    state.counters["extra_items_gone"] = static_cast<double>(eaten) / iterations;
+    state.counters["resting_leaves"] = leaves;
+    state.SetLabel(
+        Cores() + ", " + std::to_string(items) + " extra items in the racers' path, " +
+        std::to_string(frames) + " frames from 1301" +
+        (drawn ? ", drawn at " + std::to_string(DrawWidth) + "x" + std::to_string(DrawHeight)
+               : std::string()) +
+        "; " + TreeRule(leaves));
+}
+
+void BM_StressFrame(benchmark::State& state) {
+    StressFrame(state, false);
 }
 // Fewer iterations where each takes long to build.
-BENCHMARK(BM_StressFrame)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(20);
+BENCHMARK(BM_StressFrame)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_StressFrame)
     ->Arg(10000)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
+
+void BM_StressFrameDrawn(benchmark::State& state) {
+    StressFrame(state, true);
+}
+BENCHMARK(BM_StressFrameDrawn)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK(BM_StressFrameDrawn)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
 
 }  // namespace
 
