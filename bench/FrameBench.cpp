@@ -273,7 +273,7 @@ public:
         const Clock::time_point start = Clock::now();
         world.Sync();
         seconds += SecondsSince(start);
-        world.NewFrame();
+        world.FrameBegins();
     }
     static inline bool timing = false;
     static inline double seconds = 0;
