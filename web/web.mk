@@ -5,12 +5,10 @@ OUT ?= build/web
 CXX := em++
 OBJ := $(OUT)/obj
 
-GAME_SOURCES := $(filter-out src/app/main.cpp,$(wildcard src/platform/*.cpp \
-  $(foreach f,core physics scenefile presentation ui input storage audio web os,src/platform/$(f)/*.cpp) \
-  src/platform/render/*.cpp \
-  src/common/*.cpp src/session/*.cpp src/level/*.cpp src/racers/*.cpp src/finish/*.cpp \
-  src/view/*.cpp src/hud/*.cpp \
-  src/app/*.cpp)) $(OUT)/generated/PageFiles.cpp
+# Every source folder of cmake/folders.txt (the list the native build reads), in its order.
+SOURCE_FOLDERS := $(filter src%,$(shell sed -e '/^\#/d' cmake/folders.txt))
+GAME_SOURCES := $(filter-out src/app/main.cpp,$(wildcard $(addsuffix /*.cpp,$(SOURCE_FOLDERS)))) \
+  $(OUT)/generated/PageFiles.cpp
 # The balance sweep runs races in child processes: a desktop tool, not part of the page.
 GAME_SOURCES := $(filter-out src/app/Sweep.cpp src/app/SweepReport.cpp src/app/RaceResult.cpp \
   src/platform/os/ChildProcess.cpp src/platform/os/Folders.cpp \
