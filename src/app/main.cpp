@@ -19,7 +19,7 @@
 #include "platform/Engine.h"
 #include "platform/scenefile/SceneFile.h"
 #include "platform/scenefile/SceneOverrides.h"
-#include "platform/scenefile/TextFile.h"
+#include "platform/text/TextFile.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
 #include "platform/scenefile/ComponentRegistry.h"
-#include "platform/scenefile/JsonText.h"
-#include "platform/scenefile/TextFile.h"
+#include "platform/text/JsonText.h"
+#include "platform/text/TextFile.h"
 
 namespace platform {
 

@@ -7,8 +7,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/scenefile/JsonText.h"
 #include "platform/scenefile/SceneFile.h"
+#include "platform/text/JsonText.h"
 
 namespace platform {
 
