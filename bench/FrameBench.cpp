@@ -109,9 +109,9 @@ void BM_LevelPhysicsStep(benchmark::State& state) {
         std::unique_ptr<Engine> engine = StartLevel(LevelSeed);
         engine->RunFrames(WarmUpFrames);
         const double secondsBefore = timer.seconds;
-        engine->ActiveScene()->Physics().SetStepObserver(&timer);
+        PhysicsWorld::Of(*engine->ActiveScene()).SetStepObserver(&timer);
         engine->RunFrames(MeasuredFrames);
-        engine->ActiveScene()->Physics().SetStepObserver(nullptr);
+        PhysicsWorld::Of(*engine->ActiveScene()).SetStepObserver(nullptr);
         state.SetIterationTime(timer.seconds - secondsBefore);
     }
     state.counters["us_per_step"] = timer.seconds * 1e6 / std::max(1, timer.steps);
@@ -339,12 +339,12 @@ const LevelBodies& LevelAtWarmUp() {
         Scene& scene = *engine->ActiveScene();
         std::vector<RigidBody*> bodies;
         LevelBodies read = ReadBodies(scene, bodies);
-        scene.Physics().Sync();
-        read.engineObjects = scene.Physics().CollisionObjectCount();
+        PhysicsWorld::Of(scene).Sync();
+        read.engineObjects = PhysicsWorld::Of(scene).CollisionObjectCount();
         DriveRecorder recorder(read, bodies);
-        scene.Physics().SetStepObserver(&recorder);
+        PhysicsWorld::Of(scene).SetStepObserver(&recorder);
         engine->RunFrames(MeasuredFrames);
-        scene.Physics().SetStepObserver(nullptr);
+        PhysicsWorld::Of(scene).SetStepObserver(nullptr);
         return read;
     }();
     return level;

@@ -108,7 +108,7 @@ struct Race {
     void Step() {
         Scene& scene = *engine.ActiveScene();
         scene.RunPhysicsStepHooks();
-        scene.Physics().Step(Engine::PhysicsStepLength);
+        PhysicsWorld::Of(scene).Step(Engine::PhysicsStepLength);
     }
     Engine engine;
 };
@@ -122,9 +122,10 @@ void PhysicsStep(benchmark::State& state, bool piecesCollide) {
     // Past the first steps, when everything is placed and the pieces have started falling.
     for (int i = 0; i < 10; ++i) race.Step();
     for (auto _ : state) race.Step();
-    state.SetLabel(Label(
-        "per step, " + std::to_string(race.engine.ActiveScene()->Physics().CollisionObjectCount()) +
-        " collision objects"));
+    state.SetLabel(
+        Label("per step, " +
+              std::to_string(PhysicsWorld::Of(*race.engine.ActiveScene()).CollisionObjectCount()) +
+              " collision objects"));
 }
 
 void BM_PhysicsStep(benchmark::State& state) {
@@ -166,7 +167,7 @@ BENCHMARK(BM_TenAllHitsRays)->Unit(benchmark::kMicrosecond);
 void BM_WorldSync(benchmark::State& state) {
     Race race(false);
     race.Step();
-    PhysicsWorld& world = race.engine.ActiveScene()->Physics();
+    PhysicsWorld& world = PhysicsWorld::Of(*race.engine.ActiveScene());
     for (auto _ : state) world.Sync();
     state.SetLabel(Label("bringing the world up to date with an unchanged scene"));
 }

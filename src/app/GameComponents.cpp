@@ -8,7 +8,7 @@
 #include "level/FoodCollisionsController.h"
 #include "level/FoodController.h"
 #include "level/LevelController.h"
-#include "platform/scenefile/ComponentRegistry.h"
+#include "platform/core/ComponentRegistry.h"
 #include "racers/PlayerController.h"
 #include "racers/StarController.h"
 #include "session/GameController.h"

@@ -17,6 +17,7 @@
 #endif
 #include "app/GameComponents.h"
 #include "platform/Engine.h"
+#include "platform/core/SceneCheck.h"
 #include "platform/scenefile/SceneFile.h"
 #include "platform/scenefile/SceneOverrides.h"
 #include "platform/text/TextFile.h"

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/PlatformComponents.h"
+#include "platform/core/SceneCheck.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/presentation/PresentationComponents.h"
 #include "platform/scenefile/SceneFile.h"
@@ -108,7 +109,7 @@ void Engine::RunFrame(float dt) {
         _inPhysicsStep = true;
         scene.Routines().SetInPhysicsStep(true);
         scene.RunPhysicsStepHooks();
-        scene.Physics().Step(PhysicsStepLength);
+        PhysicsWorld::Of(scene).Step(PhysicsStepLength);
         scene.Routines().ResumePhysicsStep();
         scene.FlushDestroys();
         scene.Routines().SetInPhysicsStep(false);

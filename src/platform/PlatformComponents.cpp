@@ -1,12 +1,12 @@
 #include "platform/PlatformComponents.h"
 
+#include "platform/core/ComponentRegistry.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/GroundPlane.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/scenefile/ComponentRegistry.h"
 
 namespace platform {
 

@@ -7,6 +7,7 @@
 #include "app/GameComponents.h"
 #include "platform/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/core/SceneCheck.h"
 #include "platform/scenefile/SceneFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

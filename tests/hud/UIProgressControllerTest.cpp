@@ -7,6 +7,7 @@
 #include "app/GameComponents.h"
 #include "finish/FinishController.h"
 #include "hud/UIProgressController.h"
+#include "platform/core/SceneCheck.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scenefile/SceneFile.h"
 #include "platform/ui/Image.h"

@@ -6,6 +6,7 @@
 #include "Support.h"
 #include "app/GameComponents.h"
 #include "finish/FinishController.h"
+#include "platform/core/SceneCheck.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scenefile/SceneFile.h"
 #include "platform/ui/RectTransform.h"

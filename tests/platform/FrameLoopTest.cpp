@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Support.h"
-#include "platform/scenefile/ComponentRegistry.h"
+#include "platform/core/ComponentRegistry.h"
 
 using namespace platform;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Support.h"
+#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Layers.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -16,7 +17,6 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/scenefile/ComponentRegistry.h"
 #include "platform/scenefile/SceneFile.h"
 
 using namespace platform;
@@ -345,7 +345,7 @@ TEST_F(PhysicsTest, StepObserverHearsEachStepAfterItsSimulationAndBeforeItsConta
         wall = box->AddComponent<Journal>();
     });
     StepLog log(*racer, *wall);
-    world.Scene().Physics().SetStepObserver(&log);
+    PhysicsWorld::Of(world.Scene()).SetStepObserver(&log);
     Steps(world, 30);  // reaches the wall at about 0.4 s
     ASSERT_EQ(log.started.size(), 30u);
     ASSERT_EQ(log.simulated.size(), 30u);
@@ -358,7 +358,7 @@ TEST_F(PhysicsTest, StepObserverHearsEachStepAfterItsSimulationAndBeforeItsConta
     }
     EXPECT_GT(began, 15u) << "the contact hook runs after the step's notice, in that step";
     EXPECT_EQ(wall->contacts.size(), 1u);
-    world.Scene().Physics().SetStepObserver(nullptr);
+    PhysicsWorld::Of(world.Scene()).SetStepObserver(nullptr);
     Steps(world, 5);
     EXPECT_EQ(log.started.size(), 30u);
 }
@@ -671,18 +671,18 @@ TEST_F(PhysicsTest, DestroyedObjectsCollidersAreGone) {
         Box(Place(s, "Far", {0, 0.5f, 30}), {1, 1, 1});
     });
     Steps(world, 10);
-    const size_t before = world.Scene().Physics().CollisionObjectCount();
+    const size_t before = PhysicsWorld::Of(world.Scene()).CollisionObjectCount();
     EXPECT_EQ(before, 3u);
     world.Scene().Destroy(*table);
     Steps(world, 1);
-    EXPECT_EQ(world.Scene().Physics().CollisionObjectCount(), before - 1);
+    EXPECT_EQ(PhysicsWorld::Of(world.Scene()).CollisionObjectCount(), before - 1);
     EXPECT_EQ(Hit({3, 5, 0}, Vector3::Down(), Physics::AllLayers), -1.0f);
     Steps(world, 40);
     EXPECT_LT(ball->Position().y, 0.0f) << "the ball falls where the table was";
 
     world.Scene().Destroy(*ball);
     Steps(world, 1);
-    EXPECT_EQ(world.Scene().Physics().CollisionObjectCount(), before - 2);
+    EXPECT_EQ(PhysicsWorld::Of(world.Scene()).CollisionObjectCount(), before - 2);
     EXPECT_TRUE(Physics::RaycastAll({0, 0.5f, -10}, Vector3::Forward()).size() == 1);
 }
 
@@ -784,7 +784,7 @@ TEST_F(PhysicsTest, EveryChangeToAPlacedColliderShowsAfterTheNextSync) {
         Steps(world, 3);
         EXPECT_NEAR(Hit({0, 0.5f, 0}, Vector3::Forward(), borders), 4.5f, 1e-4f);
         change.apply(world.Scene(), *holder, *box);
-        world.Scene().Physics().Sync();
+        PhysicsWorld::Of(world.Scene()).Sync();
         EXPECT_NEAR(Hit({0, 0.5f, 0}, Vector3::Forward(), borders), change.hit, 1e-4f);
         Steps(world, 1);
         EXPECT_NEAR(Hit({0, 0.5f, 0}, Vector3::Forward(), borders), change.hit, 1e-4f);
@@ -819,7 +819,7 @@ TEST_F(PhysicsTest, AColliderJoinsTheNearestBodyAboveItAsBodiesAndParentsChange)
     EXPECT_EQ(carried.WorldCenterOfMass(), Vector3(10, 0.5f, 0));
 
     box->SetParent(carrier, true);
-    world.Scene().Physics().Sync();
+    PhysicsWorld::Of(world.Scene()).Sync();
     EXPECT_EQ(carried.WorldCenterOfMass(), Vector3(5, 0.5f, 2.5f));
 }
 
@@ -841,7 +841,7 @@ TEST_F(PhysicsTest, LayerStampChangesExactlyWhenRaysOnTheLayerCouldSeeSomethingN
         Racer(racer, {0, 0, 5});
     });
     Steps(world, 2);
-    PhysicsWorld& physics = world.Scene().Physics();
+    PhysicsWorld& physics = PhysicsWorld::Of(world.Scene());
     const uint32_t borders = Layers::Mask({"Border"});
     uint64_t stamp = physics.LayerStamp(borders);
     auto changed = [&] {
@@ -876,7 +876,8 @@ TEST_F(PhysicsTest, LayerStampChangesExactlyWhenRaysOnTheLayerCouldSeeSomethingN
     EXPECT_FALSE(changed());
 
     TestWorld next([&](Scene& s) { Ground(s); });
-    EXPECT_NE(next.Scene().Physics().LayerStamp(borders), stamp) << "a new scene, a new stamp";
+    EXPECT_NE(PhysicsWorld::Of(next.Scene()).LayerStamp(borders), stamp)
+        << "a new scene, a new stamp";
 }
 
 // A ray asked again while nothing on its layers changed gets the answer it had; the same ray in
@@ -894,8 +895,9 @@ TEST_F(PhysicsTest, TheSameRayInTwoWorldsGetsEachWorldsAnswer) {
     const uint32_t borders = Layers::Mask({"Border"});
     auto distance = [&](TestWorld& world) {
         RaycastHit hit;
-        const bool found = world.Scene().Physics().Raycast({0, 0.5f, 0}, Vector3::Right(), hit,
-                                                           Physics::Infinity, borders);
+        const bool found =
+            PhysicsWorld::Of(world.Scene())
+                .Raycast({0, 0.5f, 0}, Vector3::Right(), hit, Physics::Infinity, borders);
         return found ? hit.distance : -1;
     };
     for (int round = 0; round < 3; ++round) {

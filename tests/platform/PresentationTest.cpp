@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "Support.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneCheck.h"
 #include "platform/presentation/Animator.h"
 #include "platform/presentation/Camera.h"
 #include "platform/presentation/MeshRenderer.h"
 #include "platform/presentation/ParticleSystem.h"
 #include "platform/presentation/SpriteRenderer.h"
 #include "platform/presentation/TextLabel.h"
-#include "platform/scenefile/ComponentRegistry.h"
 #include "platform/scenefile/SceneFile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"

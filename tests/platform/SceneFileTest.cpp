@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Engine.h"
+#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Layers.h"
-#include "platform/scenefile/ComponentRegistry.h"
 #include "platform/scenefile/SceneFile.h"
 
 using namespace platform;

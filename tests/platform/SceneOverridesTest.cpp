@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
-#include "platform/scenefile/ComponentRegistry.h"
+#include "platform/core/ComponentRegistry.h"
 #include "platform/scenefile/SceneFile.h"
 #include "platform/scenefile/SceneOverrides.h"
 

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "Support.h"
-#include "platform/scenefile/ComponentRegistry.h"
+#include "platform/core/ComponentRegistry.h"
 
 using namespace platform;
 

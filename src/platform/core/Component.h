@@ -70,6 +70,7 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    friend class ZStretches;  // keeps its members in join order
 
     static constexpr uint8_t HasUpdate = 1;
     static constexpr uint8_t HasPhysicsStep = 2;

@@ -1,20 +1,28 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/FieldTape.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
+#include "platform/core/TypeIndex.h"
 
 namespace platform {
 
-class PhysicsWorld;
+// A part of a scene that another layer of the engine keeps in it (the physics world is one): it
+// lasts as long as the scene, outlives the scene's objects, and is told when each frame begins.
+class ScenePart {
+public:
+    virtual ~ScenePart() = default;
+    virtual void FrameBegins() = 0;
+};
 
-// One loaded scene: its objects (live ones and templates), their routines and their physics.
+// One loaded scene: its objects (live ones and templates), their routines and the parts that
+// other layers keep in it.
 class Scene {
 public:
     explicit Scene(std::string name = "");
@@ -61,8 +69,11 @@ public:
     void AddUpdateWatch(const void* key, std::unique_ptr<UpdateWatch> watch);
     UpdateWatch* FindUpdateWatch(const void* key) const;
 
+    // Likewise for a part, which outlives the objects.
+    void AddPart(const void* key, std::unique_ptr<ScenePart> part);
+    ScenePart* FindPart(const void* key) const;
+
     RoutineScheduler& Routines() { return _routines; }
-    PhysicsWorld& Physics() { return *_physics; }
 
     void RunFirstFrames();  // the frame's start
     void RunPhysicsStepHooks();
@@ -77,32 +88,9 @@ private:
     void Attach(Component& component);  // a component joined a live object
     void Collect(GameObject& object, std::vector<GameObject*>& out) const;
     GameObject* CloneTree(const GameObject& source, GameObject* parent,
-                          std::vector<std::pair<const Object*, Object*>>& map,
+                          FieldTape::Redirects& redirects,
                           std::vector<std::pair<Component*, Component*>>& components);
     GameObject* CopyWithFields(const GameObject& source);
-    // Components of one requested type, in join order: filled from the live components the
-    // first time the type is asked for, then kept up to date as components join and go.
-    // Its components by stretch of z, once asked for, each stretch in join order: each knows its
-    // stretch, and a component not yet placed (just joined) has none until the next look.
-    struct ZStretches {
-        struct Member {  // its join order beside it: kept in that order without reading them
-            uint64_t joinOrder;
-            Component* component;
-        };
-        std::unordered_map<int64_t, std::vector<Member>> stretches;
-        std::unordered_map<const Component*, int64_t> stretchOf;  // placed ones
-        std::vector<Component*> unplaced;
-        std::vector<Member> gathered;  // room for a look's members, kept from look to look
-    };
-    struct TypeIndex {
-        std::function<bool(Component*)> matches;
-        std::vector<Component*> items;
-        std::unique_ptr<ZStretches> byZ;
-        // A joining component's class decides whether it belongs: the answer for each class
-        // seen is kept, so that a cast is made once per class, not once per component.
-        std::vector<std::pair<const std::type_info*, bool>> byClass;
-        bool Takes(Component& c);
-    };
     template <class T>
     TypeIndex& IndexOf() const;
     template <class T>
@@ -112,10 +100,6 @@ private:
     // The index's components near zMin..zMax, in join order, its moved objects placed first.
     std::vector<Component*> NearZ(TypeIndex& index, float zMin, float zMax) const;
     void PlaceMoved() const;
-    void Unplace(ZStretches& z, const Component& c) const;
-    static void Unlist(std::vector<ZStretches::Member>& stretch, const Component& c);
-    static void Enlist(std::vector<ZStretches::Member>& stretch, Component& c);  // in join order
-    static bool ByJoinOrder(const ZStretches::Member& a, const ZStretches::Member& b);
     void ZMoved(GameObject& object);  // told by an object whose z may have changed
     // Takes out of a list in join order the components whose join orders are given (sorted).
     static void EraseGone(std::vector<Component*>& list, const std::vector<uint64_t>& goneOrder);
@@ -130,7 +114,7 @@ private:
     void RunHook(const std::vector<Component*>& list, Hook hook);
 
     std::string _name;
-    std::unique_ptr<PhysicsWorld> _physics;
+    std::vector<std::pair<const void*, std::unique_ptr<ScenePart>>> _parts;
     RoutineScheduler _routines;
     std::vector<std::unique_ptr<GameObject>> _objects;  // in the order they were made
     std::vector<GameObject*> _roots;
@@ -159,7 +143,7 @@ private:
 };
 
 template <class T>
-Scene::TypeIndex& Scene::IndexOf() const {
+TypeIndex& Scene::IndexOf() const {
     TypeIndex& index = _byType[std::type_index(typeid(T))];
     if (!index.matches) {
         index.matches = [](Component* c) { return dynamic_cast<T*>(c) != nullptr; };

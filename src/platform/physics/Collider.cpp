@@ -27,7 +27,7 @@ void Collider::Fields(FieldVisitor& v) {
 }
 
 void Collider::Created() {
-    GetScene().Physics().Add(*this);
+    PhysicsWorld::Of(GetScene()).Add(*this);
 }
 
 void Collider::Destroyed() {

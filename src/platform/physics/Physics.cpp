@@ -9,7 +9,7 @@ namespace {
 PhysicsWorld* ActiveWorld() {
     Engine* engine = Engine::CurrentOrNull();
     Scene* scene = engine ? engine->ActiveScene() : nullptr;
-    return scene ? &scene->Physics() : nullptr;
+    return scene ? &PhysicsWorld::Of(*scene) : nullptr;
 }
 }  // namespace
 

@@ -70,6 +70,20 @@ void PhysicsWorld::Impl::Step(float dt) {
     dirty = true;  // what the hooks and the routines after them change, rays see
 }
 
+namespace {
+
+const char worldKey = 0;  // a scene keeps its world under this key
+
+}  // namespace
+
+PhysicsWorld& PhysicsWorld::Of(Scene& scene) {
+    if (ScenePart* world = scene.FindPart(&worldKey)) return static_cast<PhysicsWorld&>(*world);
+    auto world = std::make_unique<PhysicsWorld>();
+    PhysicsWorld& made = *world;
+    scene.AddPart(&worldKey, std::move(world));
+    return made;
+}
+
 PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
@@ -82,7 +96,7 @@ void PhysicsWorld::Sync() {
     _impl->Sync();
 }
 
-void PhysicsWorld::NewFrame() {
+void PhysicsWorld::FrameBegins() {
     _impl->dirty = true;
 }
 

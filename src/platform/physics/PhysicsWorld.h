@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Scene.h"
 #include "platform/physics/RaycastHit.h"
 
 namespace platform {
@@ -26,18 +27,20 @@ public:
 // (colliders and bodies that appeared, went or changed; moved, turned or rescaled objects),
 // simulates one step and moves the dynamic bodies' objects, then delivers contact-began and
 // trigger-entered hooks. Everything happens in creation order, so every run is repeatable.
-class PhysicsWorld {
+// A scene's world is kept in the scene, made the first time it is asked for.
+class PhysicsWorld : public ScenePart {
 public:
     static constexpr float Gravity = -9.81f;  // on y
     static constexpr float RayLength = 1e6f;  // how far an unbounded ray reaches
 
+    static PhysicsWorld& Of(Scene& scene);
     PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
-    ~PhysicsWorld();
+    ~PhysicsWorld() override;
 
-    void Step(float dt);  // simulate, then deliver contact-began and trigger-entered hooks
-    void Sync();          // bring the world up to date with the scene without simulating
-    void NewFrame();      // moves made in the last frame show to this frame's rays
+    void Step(float dt);          // simulate, then deliver contact-began and trigger-entered hooks
+    void Sync();                  // bring the world up to date with the scene without simulating
+    void FrameBegins() override;  // moves made in the last frame show to this frame's rays
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                  float maxDistance, uint32_t layerMask);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,

@@ -68,7 +68,7 @@ void RigidBody::CheckSetup(std::vector<std::string>& problems) const {
 
 void RigidBody::Created() {
     _mass = std::max(_mass, MinimumMass);
-    GetScene().Physics().Add(*this);
+    PhysicsWorld::Of(GetScene()).Add(*this);
 }
 
 void RigidBody::Destroyed() {

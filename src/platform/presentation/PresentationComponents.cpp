@@ -1,12 +1,12 @@
 #include "platform/presentation/PresentationComponents.h"
 
+#include "platform/core/ComponentRegistry.h"
 #include "platform/presentation/Animator.h"
 #include "platform/presentation/Camera.h"
 #include "platform/presentation/MeshRenderer.h"
 #include "platform/presentation/ParticleSystem.h"
 #include "platform/presentation/SpriteRenderer.h"
 #include "platform/presentation/TextLabel.h"
-#include "platform/scenefile/ComponentRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"

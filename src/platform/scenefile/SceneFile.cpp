@@ -4,9 +4,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
-#include "platform/scenefile/ComponentRegistry.h"
+#include "platform/core/SceneCheck.h"
 #include "platform/text/JsonText.h"
 #include "platform/text/TextFile.h"
 
@@ -23,11 +24,7 @@ struct Where {
 };
 
 std::string Describe(const Where& w, const std::string& field, const std::string& problem) {
-    std::string s = w.file;
-    if (!w.object.empty()) s += ": object '" + w.object + "'";
-    if (!w.component.empty()) s += ", component '" + w.component + "'";
-    if (!field.empty()) s += ", field '" + field + "'";
-    return s + ": " + problem;
+    return DescribeSceneProblem(w.file, w.object, w.component, field, problem);
 }
 
 bool IsFloat(const json& j) {
@@ -424,19 +421,6 @@ void LoadComponentFields(const Scene& scene, Component& component, const std::st
     JsonLoader loader(fields, {where, component.Owner().Path(), type}, scene, problems);
     component.Fields(loader);
     loader.ReportUnknownFields();
-}
-
-std::vector<std::string> CheckSceneSetup(const Scene& scene, const std::string& fileName) {
-    std::vector<std::string> problems;
-    for (const platform::Component* c : scene.LiveComponents()) {
-        if (!c) continue;
-        std::vector<std::string> own;
-        c->CheckSetup(own);
-        const char* type = ComponentTypeName(typeid(*c));
-        for (const std::string& p : own)
-            problems.push_back(Describe({fileName, c->Owner().Path(), type}, "", p));
-    }
-    return problems;
 }
 
 }  // namespace platform

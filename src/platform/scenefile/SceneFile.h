@@ -32,7 +32,4 @@ void LoadComponentFields(const Scene& scene, Component& component, const std::st
                          const std::string& where, const std::string& type,
                          std::vector<std::string>& problems);
 
-// Every set-up problem of a loaded scene that its components report about themselves.
-std::vector<std::string> CheckSceneSetup(const Scene& scene, const std::string& fileName);
-
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/core/SceneCheck.h"
 #include "platform/scenefile/SceneFile.h"
 #include "platform/text/JsonText.h"
 

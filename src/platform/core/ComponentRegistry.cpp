@@ -1,4 +1,4 @@
-#include "platform/scenefile/ComponentRegistry.h"
+#include "platform/core/ComponentRegistry.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,0 +1,86 @@
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+
+namespace platform {
+
+void Scene::AddUpdateWatch(const void* key, std::unique_ptr<UpdateWatch> watch) {
+    _updateWatches.emplace_back(key, std::move(watch));
+}
+
+Scene::UpdateWatch* Scene::FindUpdateWatch(const void* key) const {
+    for (const auto& [watchKey, watch] : _updateWatches)
+        if (watchKey == key) return watch.get();
+    return nullptr;
+}
+
+void Scene::CheckWatches() {
+    for (size_t i = 0; i < _updateWatches.size(); ++i) _updateWatches[i].second->Check();
+}
+
+void Scene::RestUpdates(Component& c) {
+    if (c._updatesResting || c._joinOrder == 0 || !(c._hooks & Component::HasUpdate)) return;
+    GameObject& owner = *c._owner;
+    // A look by z has yet to take this object's last move: until it does, a move tells nobody.
+    if (owner._zMoved || owner._destroying) return;
+    owner._zWatched = true;  // a move of it wakes the component
+    c._updatesResting = true;
+    if (_walkingUpdates) {
+        // Left in the list until the walk is over, so that the walk's place stays put.
+        _restedInWalk.insert(
+            std::upper_bound(_restedInWalk.begin(), _restedInWalk.end(), c._joinOrder),
+            c._joinOrder);
+        return;
+    }
+    EraseGone(_updateList, {c._joinOrder});
+}
+
+void Scene::WakeUpdates(Component& c) {
+    if (!c._updatesResting) return;
+    c._updatesResting = false;
+    GameObject& owner = *c._owner;
+    if (std::none_of(owner._components.begin(), owner._components.end(),
+                     [](const std::unique_ptr<Component>& o) { return o->_updatesResting; }) &&
+        !KeptByZ(owner))
+        owner._zWatched = false;
+    if (_walkingUpdates) {
+        const auto pending =
+            std::lower_bound(_restedInWalk.begin(), _restedInWalk.end(), c._joinOrder);
+        if (pending != _restedInWalk.end() && *pending == c._joinOrder) {
+            _restedInWalk.erase(pending);  // rested in this walk: still in its place
+            return;
+        }
+    }
+    const auto at = std::lower_bound(
+        _updateList.begin(), _updateList.end(), c._joinOrder,
+        [](const Component* listed, uint64_t order) { return listed->_joinOrder < order; });
+    const size_t index = static_cast<size_t>(at - _updateList.begin());
+    _updateList.insert(at, &c);
+    if (!_walkingUpdates) return;
+    // Behind the walk's place it waits for the next frame, as it would have been passed already;
+    // ahead of it, it is updated in this one. Either way it joined before any component that
+    // joined during the walk, so it is inside the walk's end.
+    if (index <= _updateAt) ++_updateAt;
+    ++_updateEnd;
+}
+
+void Scene::RunUpdates() {
+    CheckWatches();  // what changed since the last walk
+    _walkingUpdates = true;
+    _updateEnd = _updateList.size();  // components that join during the walk wait a frame
+    for (_updateAt = 0; _updateAt < _updateEnd; ++_updateAt) {
+        Component* c = _updateList[_updateAt];
+        if (!c->_started || !c->_enabled || c->_updatesResting) continue;
+        const GameObject& owner = *c->_owner;
+        if (owner._destroying || !owner.ActiveInHierarchy()) continue;
+        c->Update();
+        if (!_updateWatches.empty()) CheckWatches();
+    }
+    _walkingUpdates = false;
+    if (!_restedInWalk.empty()) {
+        EraseGone(_updateList, _restedInWalk);
+        _restedInWalk.clear();
+    }
+}
+
+}  // namespace platform
