@@ -172,8 +172,8 @@ void ApplySceneOverrides(Scene& scene, const std::vector<SceneOverride>& overrid
     throw SceneError(message, problems);
 }
 
-Engine::SceneBuilder SceneFileBuilder(const std::string& path,
-                                      const std::vector<std::string>& overrides) {
+std::function<void(Scene&)> SceneFileBuilder(const std::string& path,
+                                             const std::vector<std::string>& overrides) {
     std::vector<SceneOverride> parsed;
     std::vector<std::string> problems;
     for (const std::string& text : overrides) {
