@@ -31,84 +31,7 @@ uint64_t FoodController::LatestSerial() {
     return lastFoodSerial;
 }
 
-FoodController::~FoodController() {
-    LeaveRest();
-}
-
-// The resting items of one player's racer (or of none), by size: those resting on an eatable
-// answer, and those resting on a too-large one.
-struct FoodController::RestingGroup {
-    Ref<PlayerController> realPlayer;
-    std::multimap<float, FoodController*> eatable;
-    std::multimap<float, FoodController*> warning;
-    bool wasPlaying = false;  // what the last check saw of realPlayer
-};
-
-// A scene's resting items. An item's answer is its real player being there, a first racer, and
-// its size below EatLimit times the racer's: the check wakes the items of every group whose
-// answer is no longer the one they rest on, when any of those has changed since it last looked.
-struct FoodController::Resting : Scene::UpdateWatch {
-    std::vector<std::unique_ptr<RestingGroup>> groups;  // items keep pointers to them
-    const PlayerController* racer = nullptr;
-    float limit = 0;
-    bool checked = false;
-    uint64_t seenRoster = 0;     // the racers' roster as last looked at
-    uint64_t seenTransform = 0;  // the first racer's transform as last looked at
-
-    RestingGroup& GroupOf(const PlayerController* realPlayer) {
-        for (const std::unique_ptr<RestingGroup>& group : groups)
-            if (group->realPlayer.Get() == realPlayer) return *group;
-        groups.push_back(std::make_unique<RestingGroup>());
-        RestingGroup& group = *groups.back();
-        group.realPlayer = Ref<PlayerController>(const_cast<PlayerController*>(realPlayer));
-        group.wasPlaying = realPlayer != nullptr;
-        return group;
-    }
-
-    void Check() override {
-        // Run after every update: while the racers are the same ones and the first one has not
-        // been moved or rescaled, nothing it looks at can have changed.
-        const uint64_t roster = PlayerController::RosterVersion();
-        if (checked && roster == seenRoster &&
-            (!racer || racer->Owner().TransformVersion() == seenTransform))
-            return;
-        seenRoster = roster;
-        const PlayerController* first = FirstRacer();
-        seenTransform = first ? first->Owner().TransformVersion() : 0;
-        const float now = first ? EatLimit * first->Owner().LocalScale().z : 0;
-        bool changed = !checked || first != racer || std::memcmp(&now, &limit, sizeof now) != 0;
-        for (const std::unique_ptr<RestingGroup>& group : groups)
-            changed = changed || static_cast<bool>(group->realPlayer) != group->wasPlaying;
-        if (!changed) return;
-        checked = true;
-        racer = first;
-        limit = now;
-        std::vector<FoodController*> woken;
-        for (const std::unique_ptr<RestingGroup>& each : groups) {
-            RestingGroup& group = *each;
-            group.wasPlaying = static_cast<bool>(group.realPlayer);
-            if (!group.wasPlaying || !first) {
-                for (const auto& [size, item] : group.eatable) woken.push_back(item);
-                continue;
-            }
-            // Eatable while its size is below the limit: the same comparison as the eat test's.
-            for (auto it = group.eatable.lower_bound(now); it != group.eatable.end(); ++it)
-                woken.push_back(it->second);
-            for (auto it = group.warning.begin(); it != group.warning.lower_bound(now); ++it)
-                woken.push_back(it->second);
-        }
-        for (FoodController* item : woken) {
-            item->LeaveRest();
-            item->WakeUpdates();
-        }
-    }
-};
-
-namespace {
-
-const char restingKey = 0;  // the scene keeps its resting items under this key
-
-}  // namespace
+FoodController::~FoodController() = default;
 
 PlayerController* FoodController::FirstRacer() {
     for (const Ref<PlayerController>& player : PlayerController::Players())
@@ -116,16 +39,23 @@ PlayerController* FoodController::FirstRacer() {
     return nullptr;
 }
 
+float FoodController::EatSizeOf(const GameObject& food) {
+    return food.LocalScale().z;
+}
+
+EatAnswer FoodController::EatAnswerBy(const PlayerController* racer) {
+    if (!racer) return {};
+    return {true, EatLimit * racer->Owner().LocalScale().z};
+}
+
 bool FoodController::CanPlayerEatIt(const GameObject& food) {
-    const PlayerController* racer = FirstRacer();
-    if (!racer) return false;
-    return food.LocalScale().z < EatLimit * racer->Owner().LocalScale().z;
+    return EatAnswerBy(FirstRacer()).Eatable(EatSizeOf(food));
 }
 
 bool FoodController::CanPlayerEatItAfterScale(const GameObject& food) {
     const PlayerController* racer = FirstRacer();
     if (!racer) return false;
-    return food.LocalScale().z < EatLimit * racer->TargetScale().z;
+    return EatAnswer{true, EatLimit * racer->TargetScale().z}.Eatable(EatSizeOf(food));
 }
 
 std::vector<FoodController*> FoodController::GetAllFoods() {
@@ -185,7 +115,7 @@ bool OnTarget(const Color& color, const Color& target) {
 }  // namespace
 
 void FoodController::Update() {
-    if (_restGroup) LeaveRest();  // woken by a move of its own
+    LeaveRest();  // woken by a move of its own
     const bool eatable = _realPlayer && CanPlayerEatIt(Owner());
     if (_colorsAtRest && eatable == _restingEatable) {
         Rest();
@@ -197,30 +127,11 @@ void FoodController::Update() {
 }
 
 void FoodController::Rest() {
-    const float size = Owner().LocalScale().z;
-    if (std::isnan(size)) return;  // it has no place by size
-    if (!_restingIn) {
-        Scene& scene = GetScene();
-        _restingIn = static_cast<Resting*>(scene.FindUpdateWatch(&restingKey));
-        if (!_restingIn) {
-            auto resting = std::make_unique<Resting>();
-            _restingIn = resting.get();
-            scene.AddUpdateWatch(&restingKey, std::move(resting));
-        }
-    }
-    RestUpdates();
-    // Its answer was taken against what the scene's check last saw: the check wakes it on any
-    // change from there.
-    if (!UpdatesResting()) return;  // it stays in the walk this frame
-    RestingGroup& group = _restingIn->GroupOf(_realPlayer.Get());
-    _restGroup = &group;
-    _restEntry = (_restingEatable ? group.eatable : group.warning).emplace(size, this);
+    _restPlace.Rest(*this, EatSizeOf(Owner()), _realPlayer.Get(), _restingEatable);
 }
 
 void FoodController::LeaveRest() {
-    if (!_restGroup) return;
-    (_restingEatable ? _restGroup->eatable : _restGroup->warning).erase(_restEntry);
-    _restGroup = nullptr;
+    _restPlace.Leave();
 }
 
 bool FoodController::StepColors(bool eatable) {

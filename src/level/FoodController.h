@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "level/EatAnswer.h"
+#include "level/FoodResting.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
@@ -24,8 +24,7 @@ class PlayerController;
 // whether it can be eaten, and the burst into pieces. Its materials and circle are its own to
 // paint: once they have reached the colours of the eat test's answer they rest until the
 // answer changes or a landed piece shows its circle again, and the item leaves the frame's update
-// walk meanwhile: its scene's resting items are kept by size, and a change of the first racer, its
-// size or the player's racer wakes those whose answer it changes, in time for their next update.
+// walk meanwhile (see FoodResting).
 class FoodController : public platform::Component {
 public:
     static constexpr float PartsThrowForce = 30;  // impulse per unit of the piece's size
@@ -40,6 +39,12 @@ public:
 
     static bool CanPlayerEatIt(const platform::GameObject& food);
     static bool CanPlayerEatItAfterScale(const platform::GameObject& food);
+    // The eat test's parts, which the resting items are kept by too: what is measured of an
+    // item, whom it is measured by, and the answer that racer gives for every size (it reads the
+    // racer's transform only, which the resting items' check watches).
+    static float EatSizeOf(const platform::GameObject& food);
+    static PlayerController* FirstRacer();
+    static EatAnswer EatAnswerBy(const PlayerController* racer);  // by its size now
     static std::vector<FoodController*> GetAllFoods();
     FoodController();
     ~FoodController() override;
@@ -58,7 +63,6 @@ public:
     void CheckSetup(std::vector<std::string>& problems) const override;
 
 private:
-    static PlayerController* FirstRacer();  // the measure of every eat test
     platform::Routine Throw(platform::Ref<platform::GameObject> food,
                             platform::Ref<platform::RigidBody> rigidbody,
                             platform::Vector3 position);
@@ -66,8 +70,6 @@ private:
     bool StepColors(bool eatable);  // true once every painted colour is on its target
     void Rest();                    // leaves the walk while the answer stays _restingEatable
     void LeaveRest();               // forgets its place among the resting ones
-    struct Resting;                 // a scene's resting items
-    struct RestingGroup;            // those tested with one player's racer
 
     // What a resting item's update reads first, next to the component's own flags.
     platform::Ref<PlayerController> _realPlayer;
@@ -87,9 +89,7 @@ private:
     std::vector<platform::Color> _warningColors;
     float _fullSize = 0;  // what it grows to, or a piece's size once thrown
     uint64_t _serial;
-    Resting* _restingIn = nullptr;       // its scene's, once it has rested there
-    RestingGroup* _restGroup = nullptr;  // while it is kept among the resting ones...
-    std::multimap<float, FoodController*>::iterator _restEntry;  // ...by its size there
+    FoodResting::Place _restPlace;  // while it rests
 };
 
 }  // namespace game

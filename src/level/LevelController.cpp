@@ -37,7 +37,7 @@ float SizeOf(const PlayerController& player) {
 }  // namespace
 
 uint32_t LevelController::BorderLayers() {
-    static const uint32_t borders = Layers::Mask({"Border"});  // a layer keeps its number
+    static const uint32_t borders = Layers::Mask({BorderLayer});  // a layer keeps its number
     return borders;
 }
 
@@ -89,6 +89,10 @@ void LevelController::Fields(FieldVisitor& v) {
     Field(v, "_newChainPassPosiibility", _newChainPassPosiibility);
     Field(v, "_chainMinLenght", _chainMinLenght);
     Field(v, "_chainMaxLenght", _chainMaxLenght);
+}
+
+void LevelController::LayersLookedFor(std::vector<std::string>& names) const {
+    names.push_back(BorderLayer);  // the ground's width is measured against the borders
 }
 
 void LevelController::CheckSetup(std::vector<std::string>& problems) const {

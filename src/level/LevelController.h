@@ -28,6 +28,8 @@ public:
     static constexpr float MinYaw = -120;           // degrees
     static constexpr float MaxYaw = -60;            // degrees
 
+    static constexpr const char* BorderLayer = "Border";
+
     static float GetGroundWidthFor(float z);  // measured sideways against the "Border" layer
     static uint32_t BorderLayers();           // the mask of the "Border" layer
 
@@ -44,6 +46,7 @@ public:
     void Fields(platform::FieldVisitor& v) override;
     void FirstFrame() override;
     void CheckSetup(std::vector<std::string>& problems) const override;
+    void LayersLookedFor(std::vector<std::string>& names) const override;
 
 private:
     struct ChainData {

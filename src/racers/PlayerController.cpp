@@ -164,6 +164,10 @@ void PlayerController::PhysicsStep() {
     }
 }
 
+void PlayerController::LayersLookedFor(std::vector<std::string>& names) const {
+    if (_controlType == PlayerControlType::Fake) names.push_back(PlayerFakeControl::FoodLayer);
+}
+
 void PlayerController::CheckSetup(std::vector<std::string>& problems) const {
     const std::string racer = "The racer \"" + Owner().Path() + "\"";
     if (!GetComponent<RigidBody>()) problems.push_back(racer + " has no rigid body.");

@@ -80,6 +80,7 @@ public:
     void Update() override;
     void PhysicsStep() override;
     void CheckSetup(std::vector<std::string>& problems) const override;
+    void LayersLookedFor(std::vector<std::string>& names) const override;
 
 private:
     void SetTargetScale(const platform::Vector3& scale) { _targetScale = scale; }

@@ -302,6 +302,42 @@ TEST_F(Race, ASceneThatTheCheckRefusesIsNotPlayedAndLeavesTheProgressAlone) {
     EXPECT_FALSE(fs::exists(dir / "analytics.jsonl")) << "no level was started";
 }
 
+// Any name in a scene makes a layer: a misspelt one leaves nothing on the layer that rays look
+// for, and every component that looks for it says so, all in one report, before anything plays.
+TEST_F(Race, AMisspeltLayerInTheLevelIsRefusedByEveryComponentThatLooksForIt) {
+    struct Case {
+        std::string layer;
+        std::vector<std::string> lookers;  // object and component
+    };
+    const std::vector<Case> cases{{"Food",
+                                   {"'Racers/BotLeft', component 'PlayerController'",
+                                    "'Racers/BotRight', component 'PlayerController'"}},
+                                  {"Border", {"'Level', component 'LevelController'"}}};
+    for (const Case& c : cases) {
+        std::string text = ReadAll(LevelPath);
+        const std::string from = "\"layer\": \"" + c.layer + "\"";
+        const std::string to = "\"layer\": \"" + c.layer.substr(1) + "\"";
+        size_t misspelt = 0;
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+            text.replace(at, from.size(), to);
+            ++misspelt;
+        }
+        ASSERT_GT(misspelt, 0u) << c.layer;
+        const std::string path = (dir / ("misspelt-" + c.layer + ".json")).string();
+        std::ofstream(path, std::ios::binary) << text;
+        app::RunOptions options = Options(1);
+        options.scenePath = path;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app::GameRunner(options).Run(), 2) << c.layer;
+        std::string expected;
+        for (const std::string& looker : c.lookers)
+            expected += path + ": object " + looker + ": It looks for the layer \"" + c.layer +
+                        "\", which no object of the scene is on.\n";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+    }
+    EXPECT_FALSE(fs::exists(dir / "analytics.jsonl")) << "no level was started";
+}
+
 // Runs the game as its own process and returns what it printed.
 std::string RunGame(const std::string& args, int& exitCode) {
     const std::string command = std::string(SNACK_APP_PATH) + " " + args + " 2>/dev/null";

@@ -296,6 +296,27 @@ void ExpectPaintFollowsTheRule(FoodScene& scene, const Ref<PlayerController>& pl
     }
 }
 
+// Runs frames one at a time and checks every named item against the colour rule in each, its
+// circle showing, the answer taken from the eat test after the frame.
+void ExpectPaintOfAllFollowsTheRule(FoodScene& scene, const Ref<PlayerController>& player,
+                                    const std::vector<std::string>& names, int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+        std::vector<Paint> before;
+        for (const std::string& name : names) before.push_back(PaintOf(scene.Food(name)));
+        scene.Frames(1);
+        for (size_t i = 0; i < names.size(); ++i) {
+            const GameObject& food = scene.Food(names[i]);
+            const bool eatable = player && FoodController::CanPlayerEatIt(food);
+            const Paint expected = OneFrameOfPaint(before[i], eatable, true);
+            const Paint after = PaintOf(food);
+            ASSERT_EQ(after.skin, expected.skin) << names[i] << ", frame " << frame;
+            ASSERT_EQ(after.core, expected.core) << names[i] << ", frame " << frame;
+            ASSERT_EQ(after.circle, expected.circle) << names[i] << ", frame " << frame;
+            ASSERT_EQ(after.look, expected.look) << names[i] << ", frame " << frame;
+        }
+    }
+}
+
 struct RestCase {
     const char* name;
     float foodSize;
@@ -356,24 +377,13 @@ TEST(FoodColoursAtRest, ItemsOfManySizesFollowTheRacersGrowthFrameByFrame) {
     std::vector<PlacedFood> foods;
     for (size_t i = 0; i < sizes.size(); ++i)
         foods.push_back({"Food" + std::to_string(i), {-3.0f + i, 0, -20}, sizes[i]});
+    std::vector<std::string> names;
+    for (const PlacedFood& f : foods) names.push_back(f.name);
     FoodScene scene(foods);
     scene.Frames(1);  // the items' first frame hides their circles
     const Ref<PlayerController> player(&scene.Real());
     auto expectTheRule = [&](int frames) {
-        for (int frame = 0; frame < frames; ++frame) {
-            std::vector<Paint> before;
-            for (const PlacedFood& f : foods) before.push_back(PaintOf(scene.Food(f.name)));
-            scene.Frames(1);
-            for (size_t i = 0; i < foods.size(); ++i) {
-                const GameObject& food = scene.Food(foods[i].name);
-                const bool eatable = player && FoodController::CanPlayerEatIt(food);
-                const Paint expected = OneFrameOfPaint(before[i], eatable, true);
-                const Paint after = PaintOf(food);
-                ASSERT_EQ(after.skin, expected.skin) << foods[i].name << ", frame " << frame;
-                ASSERT_EQ(after.core, expected.core) << foods[i].name << ", frame " << frame;
-                ASSERT_EQ(after.circle, expected.circle) << foods[i].name << ", frame " << frame;
-            }
-        }
+        ExpectPaintOfAllFollowsTheRule(scene, player, names, frames);
     };
     ASSERT_NO_FATAL_FAILURE(expectTheRule(40));
     for (const PlacedFood& f : foods) ASSERT_TRUE(scene.Item(f.name).UpdatesResting()) << f.name;
@@ -383,6 +393,40 @@ TEST(FoodColoursAtRest, ItemsOfManySizesFollowTheRacersGrowthFrameByFrame) {
     scene.Real().ReceiveDamage();
     ASSERT_NO_FATAL_FAILURE(expectTheRule(120));
     EXPECT_EQ(PaintOf(scene.Food("Food7")).skin, Red);
+}
+
+// Items lie on the eat test's limit and a hair to either side of it, for a first racer of size 1,
+// 2 and 3, while the racers' sizes are set from one of these to another and nothing else moves.
+// Every item rests between the changes, so only the resting items' own check can wake those whose
+// answer flips; were it to judge by another comparison than the eat test's (at or below the limit,
+// or another share of the racer's size), an item here would keep its old colours.
+TEST(FoodColoursAtRest, FollowTheEatTestRightAtItsLimit) {
+    const std::vector<float> sizes{0.7499f, 0.75f,   0.7501f, 1.4999f, 1.5f,
+                                   1.5001f, 2.2499f, 2.25f,   2.2501f};
+    std::vector<PlacedFood> foods;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        foods.push_back({"Food" + std::to_string(i), {-4.0f + i, 0, -20}, sizes[i]});
+        names.push_back(foods.back().name);
+    }
+    FoodScene scene(foods);
+    scene.Frames(1);  // the items' first frame hides their circles
+    // The racers' own updates would move their sizes towards the target: the test sets them.
+    for (const Ref<PlayerController>& racer : PlayerController::Players()) racer->SetEnabled(false);
+    const Ref<PlayerController> player(&scene.Real());
+    const std::vector<float> racerSizes{1, 2, 3, 1, 3, 2, 1};
+    for (const float racerSize : racerSizes) {
+        for (const Ref<PlayerController>& racer : PlayerController::Players())
+            racer->Owner().SetLocalScale({racerSize, racerSize, racerSize});
+        ASSERT_NO_FATAL_FAILURE(ExpectPaintOfAllFollowsTheRule(scene, player, names, 40))
+            << "racers of size " << racerSize;
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            ASSERT_TRUE(scene.Item(names[i]).UpdatesResting()) << names[i];
+            const bool eatable = sizes[i] < 0.75f * racerSize;
+            EXPECT_EQ(PaintOf(scene.Food(names[i])).skin, eatable ? Green : Red)
+                << sizes[i] << " against racers of size " << racerSize;
+        }
+    }
 }
 
 // A piece flies with its circle left as the burst found it, and paints it again once landed: the

@@ -31,7 +31,7 @@ public:
     // A component whose update would change nothing until something else does leaves the
     // per-frame walk, and is woken back into its place in join order: woken during the walk, it
     // is updated in the same frame when its place is still ahead. A change of its object's
-    // transform wakes it; whatever else it waits for must wake it (see Scene::UpdateWatch).
+    // transform wakes it; whatever else it waits for must wake it (see UpdateWatch).
     void RestUpdates();
     void WakeUpdates();
     bool UpdatesResting() const { return _updatesResting; }
@@ -49,6 +49,8 @@ public:
     virtual bool HasAction(const std::string& /*action*/) const { return false; }
     // Set-up problems a scene check reports (a missing label, say), one sentence each.
     virtual void CheckSetup(std::vector<std::string>& /*problems*/) const {}
+    // The layers its rays look for, by name: the scene check refuses one that no object is on.
+    virtual void LayersLookedFor(std::vector<std::string>& /*names*/) const {}
 
     virtual void Attached() {}    // at once, when it joins its object: before any created hook
     virtual void Created() {}     // once, after the whole scene or copy is constructed

@@ -11,10 +11,17 @@ std::vector<std::string>& Names() {
 }
 }  // namespace
 
-int Layers::IndexOf(const std::string& name) {
-    std::vector<std::string>& names = Names();
+int Layers::Find(const std::string& name) {
+    const std::vector<std::string>& names = Names();
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+int Layers::IndexOf(const std::string& name) {
+    const int known = Find(name);
+    if (known >= 0) return known;
+    std::vector<std::string>& names = Names();
     if (names.size() >= MaxLayers) return -1;
     names.push_back(name);
     return static_cast<int>(names.size() - 1);

@@ -9,17 +9,11 @@
 #include "platform/core/FieldTape.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
+#include "platform/core/ScenePart.h"
 #include "platform/core/TypeIndex.h"
+#include "platform/core/UpdateWatch.h"
 
 namespace platform {
-
-// A part of a scene that another layer of the engine keeps in it (the physics world is one): it
-// lasts as long as the scene, outlives the scene's objects, and is told when each frame begins.
-class ScenePart {
-public:
-    virtual ~ScenePart() = default;
-    virtual void FrameBegins() = 0;
-};
 
 // One loaded scene: its objects (live ones and templates), their routines and the parts that
 // other layers keep in it.
@@ -42,6 +36,7 @@ public:
 
     GameObject* Find(const std::string& path) const;  // "Root/Child"; live objects, then templates
     const std::vector<GameObject*>& Roots() const { return _roots; }
+    const std::vector<GameObject*>& TemplateRoots() const { return _templateRoots; }
     size_t ObjectCount() const { return _objects.size(); }
     template <class T>
     std::vector<T*> FindAll() const;  // components of the type on active live objects
@@ -57,15 +52,7 @@ public:
     void EachNearZ(float zMin, float zMax, F&& visit) const;
     const std::vector<Component*>& LiveComponents() const { return _components; }
 
-    // A check run at the start of the update walk and after every update in it: it wakes the
-    // resting components (Component::RestUpdates) whose update would now do something, so that
-    // what changes in one component's update reaches those after it in the same frame.
-    class UpdateWatch {
-    public:
-        virtual ~UpdateWatch() = default;
-        virtual void Check() = 0;
-    };
-    // Kept as long as the scene, and found again by the key it was given.
+    // A watch of resting components, kept as long as the scene and found again by its key.
     void AddUpdateWatch(const void* key, std::unique_ptr<UpdateWatch> watch);
     UpdateWatch* FindUpdateWatch(const void* key) const;
 

@@ -8,7 +8,7 @@ void Scene::AddUpdateWatch(const void* key, std::unique_ptr<UpdateWatch> watch) 
     _updateWatches.emplace_back(key, std::move(watch));
 }
 
-Scene::UpdateWatch* Scene::FindUpdateWatch(const void* key) const {
+UpdateWatch* Scene::FindUpdateWatch(const void* key) const {
     for (const auto& [watchKey, watch] : _updateWatches)
         if (watchKey == key) return watch.get();
     return nullptr;

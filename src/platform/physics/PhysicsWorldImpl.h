@@ -1,8 +1,8 @@
 #pragma once
 
-// The world's own view of the scene, shared by the parts of the physics world: the sync
-// (PhysicsSync.cpp), contacts (PhysicsContacts.cpp), queries (PhysicsQueries.cpp) and shapes
-// (PhysicsShapes.cpp). Only those include it.
+// The world's own view of the scene, shared by the parts of the physics world: the sync of
+// colliders (PhysicsSync.cpp) and of bodies (PhysicsBodySync.cpp), contacts (PhysicsContacts.cpp),
+// queries (PhysicsQueries.cpp) and shapes (PhysicsShapes.cpp). Only those include it.
 
 #include <btBulletDynamicsCommon.h>
 

@@ -383,7 +383,7 @@ TEST(Scene, WhatJoinsOrGoesDuringAnUpdate) {
 }
 
 // Rings in one component's update and wakes the resting components it was given.
-class Bell : public Scene::UpdateWatch {
+class Bell : public UpdateWatch {
 public:
     bool rung = false;
     std::vector<Component*> sleepers;
