@@ -5,24 +5,21 @@ OUT ?= build/web
 CXX := em++
 OBJ := $(OUT)/obj
 
-GAME_SOURCES := $(filter-out src/app/main.cpp,$(wildcard src/platform/*.cpp \
-  $(foreach f,core physics scenefile presentation ui input storage audio web os,src/platform/$(f)/*.cpp) \
-  src/platform/render/*.cpp \
-  src/common/*.cpp src/session/*.cpp src/level/*.cpp src/racers/*.cpp src/finish/*.cpp \
-  src/view/*.cpp src/hud/*.cpp \
-  src/app/*.cpp)) $(OUT)/generated/PageFiles.cpp
-# The balance sweep runs races in child processes: a desktop tool, not part of the page.
-GAME_SOURCES := $(filter-out src/app/Sweep.cpp src/app/SweepReport.cpp src/app/RaceResult.cpp \
-  src/platform/os/ChildProcess.cpp src/platform/os/Folders.cpp \
-  src/platform/audio/SpeakerOutput.cpp,$(GAME_SOURCES))
-# The page links its WebGL and has no shared libraries to open while it runs.
-GAME_SOURCES := $(filter-out src/platform/os/SharedLibrary.cpp src/platform/os/SdlLibrary.cpp \
-  src/platform/render/GlesLibrary.cpp src/platform/render/EglLibrary.cpp,$(GAME_SOURCES))
-# The renderer draws through WebGL2 in the page; its window and offscreen contexts are native only.
+# Every source of cmake/folders.txt (the list the native build reads) that is not marked
+# "desktop", its folders in their order: the page builds them all into one program.
+SOURCE_LINES := $(shell sed -e '/^\#/d' -e 's/  */:/g' cmake/folders.txt)
+source_path = $(word 2,$(subst :, ,$(1)))
+SOURCE_PATHS := $(foreach line,$(SOURCE_LINES),$(call source_path,$(line)))
+SOURCE_FOLDERS := $(filter-out %.cpp,$(SOURCE_PATHS))
+DESKTOP_PATHS := $(foreach line,$(filter %:desktop,$(SOURCE_LINES)),$(call source_path,$(line)))
+DESKTOP_SOURCES := $(filter %.cpp,$(DESKTOP_PATHS)) $(addsuffix /%.cpp,$(filter-out %.cpp,$(DESKTOP_PATHS)))
+$(foreach f,$(filter %.cpp,$(SOURCE_PATHS)),$(if $(wildcard $(f)),,$(error cmake/folders.txt names $(f), which does not exist)))
+GAME_SOURCES := $(filter-out $(DESKTOP_SOURCES),$(wildcard $(addsuffix /*.cpp,$(SOURCE_FOLDERS)))) \
+  $(OUT)/generated/PageFiles.cpp
+# The renderer draws through WebGL2 in the page.
 RENDERER := $(wildcard src/platform/render/Renderer.cpp)
 ifneq ($(RENDERER),)
-GAME_SOURCES := $(filter-out src/platform/render/GameWindow.cpp src/platform/render/OffscreenContext.cpp \
-  src/app/FrameDrawing.cpp src/app/Window%.cpp,$(GAME_SOURCES)) $(OUT)/generated/EmbeddedFont.cpp
+GAME_SOURCES += $(OUT)/generated/EmbeddedFont.cpp
 EXTRA_GAME_FLAGS += -DSNACK_HAVE_RENDERER=1
 else
 GAME_SOURCES := $(filter-out src/platform/render/%,$(GAME_SOURCES))

@@ -11,8 +11,8 @@
 #include "platform/Engine.h"
 #include "platform/audio/WavRecorder.h"
 #include "platform/core/Object.h"
-#include "platform/scenefile/TextFile.h"
 #include "platform/storage/Analytics.h"
+#include "platform/text/TextFile.h"
 
 namespace platform {
 class ScriptedInput;

@@ -10,7 +10,7 @@
 #include "platform/os/ChildProcess.h"
 #include "platform/os/FolderLock.h"
 #include "platform/os/Folders.h"
-#include "platform/scenefile/TextFile.h"
+#include "platform/text/TextFile.h"
 
 namespace app {
 

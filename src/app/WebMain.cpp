@@ -107,7 +107,8 @@ struct PageGame {
     platform::WebAudio speakers;
     platform::WebHaptics haptics;
     std::unique_ptr<GameRunner> runner;
-    bool repeatable = false;  // fixed frame time, as the native runner has
+    const platform::Settings* settings = nullptr;  // the store handed to the runner, kept by it
+    bool repeatable = false;                       // fixed frame time, as the native runner has
     int speed = 1;
     double lastTime = 0;
     bool over = false;
@@ -265,8 +266,7 @@ WEB_PAGE_EXPORT void SnackSamplePixels() {
 
 // NaN when no game has read the storage (the link was refused).
 WEB_PAGE_EXPORT double SnackStoredLevel() {
-    Engine* engine = Engine::CurrentOrNull();
-    return engine ? engine->GetSettings().StoredInt(game::GameController::LevelNumKey, 1) : NAN;
+    return page.settings ? page.settings->StoredInt(game::GameController::LevelNumKey, 1) : NAN;
 }
 
 WEB_PAGE_EXPORT int SnackLevelsFinished() {
@@ -335,6 +335,7 @@ int main(int argc, char** argv) {
     app::RunnerServices services;
     services.settings = std::make_unique<platform::Settings>(
         std::make_unique<platform::WebStorage>(platform::WebStorage::DefaultKey, TellSaveProblem));
+    page.settings = services.settings.get();
     services.analytics = std::make_unique<platform::WebAnalytics>();
     services.personInput = std::make_unique<platform::WebInput>();
     services.record = pageOptions.record;

@@ -20,7 +20,7 @@
 #include "platform/core/SceneCheck.h"
 #include "platform/scenefile/SceneFile.h"
 #include "platform/scenefile/SceneOverrides.h"
-#include "platform/scenefile/TextFile.h"
+#include "platform/text/TextFile.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/presentation/PresentationComponents.h"
 #include "platform/scenefile/SceneFile.h"
+#include "platform/ui/UiComponents.h"
 
 namespace platform {
 
@@ -19,6 +20,7 @@ constexpr double StepEpsilon = 1e-6;
 Engine::Engine() : _settings(std::make_unique<Settings>("")), _previous(current) {
     current = this;
     RegisterPresentationComponents();
+    RegisterUiComponents();
     RegisterPhysicsComponents();
 }
 

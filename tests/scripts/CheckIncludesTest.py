@@ -94,6 +94,94 @@ class CheckIncludesTest(unittest.TestCase):
         code, errors = run_check(REPO)
         self.assertEqual(code, 0, errors)
 
+    def test_includes_the_engine_layers_table_allows_pass(self):
+        cases = [
+            ("platform/scenefile/SceneFile.cpp", '#include "platform/text/JsonText.h"'),
+            ("platform/storage/Settings.cpp", '#include "platform/os/OutputFile.h"'),
+            ("platform/Engine.cpp", '#include "platform/ui/UiComponents.h"'),
+            ("platform/Facades.cpp", '#include "platform/physics/PhysicsWorld.h"'),
+            ("platform/ui/UiTaps.cpp", '#include "platform/Engine.h"'),
+            ("platform/render/Renderer.cpp", '#include "platform/presentation/Camera.h"'),
+            ("platform/web/WebStorage.cpp", '#include "platform/storage/Settings.h"'),
+            ("platform/core/Scene.cpp", '#include "platform/core/Routine.h"'),
+        ]
+        for path, line in cases:
+            with self.subTest(path=path, line=line):
+                self.write(path, line)
+                code, errors = run_check(self.root)
+                self.assertEqual((code, errors), (0, ""))
+                os.remove(os.path.join(self.root, "src", path))
+
+    def test_includes_against_the_engine_layers_fail_naming_file_line_and_direction(self):
+        cases = [
+            ("core", "platform/physics/RigidBody.h", "src/platform/physics"),
+            ("core", "platform/scenefile/SceneFile.h", "src/platform/scenefile"),
+            ("core", "platform/Engine.h", "src/platform"),
+            ("physics", "platform/Engine.h", "src/platform"),
+            ("audio", "platform/Engine.h", "src/platform"),
+            ("presentation", "platform/ui/Button.h", "src/platform/ui"),
+            ("text", "platform/scenefile/SceneFile.h", "src/platform/scenefile"),
+            ("storage", "platform/input/Input.h", "src/platform/input"),
+            ("web", "platform/render/Renderer.h", "src/platform/render"),
+            (None, "platform/render/Renderer.h", "src/platform/render"),
+        ]
+        for folder, header, target in cases:
+            with self.subTest(folder=folder, header=header):
+                where = "platform" if folder is None else f"platform/{folder}"
+                path = f"{where}/Sample.cpp"
+                # The bad include comes third, after includes of the file's own folder.
+                self.write(path, "#include <string>", f'#include "{where}/Other.h"',
+                           f'#include "{header}"')
+                code, errors = run_check(self.root)
+                self.assertEqual(code, 1)
+                self.assertIn(f'src/{path}:3: src/{where} may not include {target} ("{header}")',
+                              errors)
+                self.assertIn("check-includes: 1 problem(s)", errors)
+                os.remove(os.path.join(self.root, "src", path))
+
+    def test_an_engine_folder_missing_from_its_table_fails(self):
+        cases = [
+            ("platform/tools/Tool.cpp", "#include <vector>",
+             "src/platform/tools: a folder with no row"),
+            ("platform/ui/Sample.cpp", '#include "platform/tools/Tool.h"',
+             'src/platform/ui/Sample.cpp:1: "platform/tools/Tool.h" names no folder of '
+             "src/platform"),
+        ]
+        for path, line, message in cases:
+            with self.subTest(path=path):
+                self.write(path, line)
+                code, errors = run_check(self.root)
+                self.assertEqual(code, 1)
+                self.assertIn(message, errors)
+                shutil.rmtree(os.path.join(self.root, "src", "platform"))
+
+    def test_a_readme_without_the_engine_layers_table_fails(self):
+        with open(os.path.join(self.root, "README.md"), encoding="utf-8") as f:
+            text = f.read()
+        heading = "### Which folder of the engine layer may include which"
+        self.assertIn(heading, text)
+        with open(os.path.join(self.root, "README.md"), "w", encoding="utf-8") as f:
+            f.write(text.replace(heading, "### Inside the engine"))
+        self.write("platform/core/Scene.cpp", '#include "platform/physics/RigidBody.h"')
+        code, errors = run_check(self.root)
+        self.assertNotEqual(code, 0)
+        self.assertIn('README.md: no section "Which folder of the engine layer', errors)
+
+    def test_a_copy_of_the_game_fails_once_its_core_includes_physics(self):
+        shutil.copytree(os.path.join(REPO, "src"), os.path.join(self.root, "src"))
+        self.assertEqual(run_check(self.root), (0, ""))
+        scene = os.path.join(self.root, "src", "platform", "core", "Scene.cpp")
+        with open(scene, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        lines.insert(1, '#include "platform/physics/PhysicsWorld.h"')
+        with open(scene, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        code, errors = run_check(self.root)
+        self.assertEqual(code, 1)
+        self.assertIn('src/platform/core/Scene.cpp:2: src/platform/core may not include '
+                      'src/platform/physics ("platform/physics/PhysicsWorld.h")', errors)
+        self.assertIn("check-includes: 1 problem(s)", errors)
+
 
 if __name__ == "__main__":
     unittest.main()

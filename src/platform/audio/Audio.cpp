@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Engine.h"
 #include "platform/audio/SoundCues.h"
 #include "platform/audio/SoundSynth.h"
 
@@ -80,19 +79,6 @@ double Audio::SecondsStillSounding() const {
     size_t left = 0;
     for (const Voice& voice : _voices) left = std::max(left, voice.samples->size() - voice.next);
     return static_cast<double>(left) / SampleRate;
-}
-
-void Sound::Play(const std::string& cue, int step) {
-    if (Engine* engine = Engine::CurrentOrNull()) engine->GetAudio().Play(cue, step);
-}
-
-void Sound::SetMuted(bool muted) {
-    if (Engine* engine = Engine::CurrentOrNull()) engine->GetAudio().SetMuted(muted);
-}
-
-bool Sound::Muted() {
-    const Engine* engine = Engine::CurrentOrNull();
-    return engine && engine->GetAudio().Muted();
 }
 
 }  // namespace platform

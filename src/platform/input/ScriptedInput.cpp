@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "platform/scenefile/JsonText.h"
-#include "platform/scenefile/TextFile.h"
+#include "platform/text/JsonText.h"
+#include "platform/text/TextFile.h"
 
 namespace platform {
 

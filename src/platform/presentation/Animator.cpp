@@ -1,6 +1,6 @@
 #include "platform/presentation/Animator.h"
 
-#include "platform/Engine.h"
+#include "platform/core/Scene.h"
 
 namespace platform {
 
@@ -9,9 +9,9 @@ namespace {
 const std::string RunState = "Run";
 const std::string BumpState = "Bump";
 
-double Now() {
-    const Engine* engine = Engine::CurrentOrNull();
-    return engine ? engine->Time() : 0;
+// Game time, from the clock that the engine keeps in the scene.
+double Now(const Component& component) {
+    return component.GetScene().Routines().Now();
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ void Animator::Settle(bool restart) {
         GetBool(BumpState) ? BumpState : (_lastTrigger.empty() ? RunState : _lastTrigger);
     if (state == _state && !restart) return;
     _state = state;
-    _stateTime = Now();
+    _stateTime = Now(*this);
 }
 
 }  // namespace platform

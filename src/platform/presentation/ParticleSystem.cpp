@@ -1,7 +1,7 @@
 #include "platform/presentation/ParticleSystem.h"
 
-#include "platform/Engine.h"
 #include "platform/core/Random.h"
+#include "platform/core/Scene.h"
 
 namespace platform {
 
@@ -10,16 +10,16 @@ namespace {
 // Summed frame times carry rounding; an effect whose end is due within this margin has ended.
 constexpr double EndEpsilon = 1e-6;
 
-double Now() {
-    const Engine* engine = Engine::CurrentOrNull();
-    return engine ? engine->Time() : 0;
+// Game time, from the clock that the engine keeps in the scene.
+double Now(const Component& component) {
+    return component.GetScene().Routines().Now();
 }
 
 }  // namespace
 
 void ParticleSystem::Play() {
     _playing = true;
-    _startTime = Now();
+    _startTime = Now(*this);
     _seed = Random::PresentationBits();
 }
 
@@ -29,11 +29,11 @@ void ParticleSystem::Stop() {
 
 bool ParticleSystem::IsPlaying() const {
     if (!_playing) return false;
-    return _loop || Now() - _startTime + EndEpsilon < _duration;
+    return _loop || Now(*this) - _startTime + EndEpsilon < _duration;
 }
 
 float ParticleSystem::Elapsed() const {
-    return IsPlaying() ? static_cast<float>(Now() - _startTime) : 0.0f;
+    return IsPlaying() ? static_cast<float>(Now(*this) - _startTime) : 0.0f;
 }
 
 void ParticleSystem::Fields(FieldVisitor& v) {

@@ -8,8 +8,8 @@
 #include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneCheck.h"
-#include "platform/scenefile/JsonText.h"
-#include "platform/scenefile/TextFile.h"
+#include "platform/text/JsonText.h"
+#include "platform/text/TextFile.h"
 
 namespace platform {
 

@@ -8,8 +8,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneCheck.h"
-#include "platform/scenefile/JsonText.h"
 #include "platform/scenefile/SceneFile.h"
+#include "platform/text/JsonText.h"
 
 namespace platform {
 
@@ -172,8 +172,8 @@ void ApplySceneOverrides(Scene& scene, const std::vector<SceneOverride>& overrid
     throw SceneError(message, problems);
 }
 
-Engine::SceneBuilder SceneFileBuilder(const std::string& path,
-                                      const std::vector<std::string>& overrides) {
+std::function<void(Scene&)> SceneFileBuilder(const std::string& path,
+                                             const std::vector<std::string>& overrides) {
     std::vector<SceneOverride> parsed;
     std::vector<std::string> problems;
     for (const std::string& text : overrides) {

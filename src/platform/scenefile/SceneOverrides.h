@@ -1,9 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/core/Scene.h"
 
 namespace platform {
 
@@ -31,8 +32,8 @@ void ApplySceneOverrides(Scene& scene, const std::vector<SceneOverride>& overrid
 
 // Builds the scene file and then applies the overrides, given as texts, at every load of the
 // scene, and checks the scene's setup when there are any; a text of the wrong shape, and a
-// setup problem, are SceneErrors too.
-Engine::SceneBuilder SceneFileBuilder(const std::string& path,
-                                      const std::vector<std::string>& overrides);
+// setup problem, are SceneErrors too. The builder is one for Engine::AddScene.
+std::function<void(Scene&)> SceneFileBuilder(const std::string& path,
+                                             const std::vector<std::string>& overrides);
 
 }  // namespace platform

@@ -11,8 +11,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/os/OutputFile.h"
-#include "platform/scenefile/JsonText.h"
-#include "platform/scenefile/TextFile.h"
+#include "platform/text/JsonText.h"
+#include "platform/text/TextFile.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/scenefile/TextFile.h"
+#include "platform/text/TextFile.h"
 
 namespace platform {
 

@@ -1,9 +1,32 @@
-#include "platform/physics/Physics.h"
+// The game's static faces of the current engine's services (declared with each service: Sound in
+// audio/Audio.h, Vibration in input/Haptics.h, Physics in physics/Physics.h). They are defined
+// here, beside the engine, so that no service reaches up for the engine: the engine hands each
+// its part. With no engine running they do nothing.
 
 #include "platform/Engine.h"
+#include "platform/audio/Audio.h"
+#include "platform/input/Haptics.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace platform {
+
+void Sound::Play(const std::string& cue, int step) {
+    if (Engine* engine = Engine::CurrentOrNull()) engine->GetAudio().Play(cue, step);
+}
+
+void Sound::SetMuted(bool muted) {
+    if (Engine* engine = Engine::CurrentOrNull()) engine->GetAudio().SetMuted(muted);
+}
+
+bool Sound::Muted() {
+    const Engine* engine = Engine::CurrentOrNull();
+    return engine && engine->GetAudio().Muted();
+}
+
+void Vibration::Pulse(int milliseconds) {
+    if (Engine* engine = Engine::CurrentOrNull()) engine->GetHaptics().Pulse(milliseconds);
+}
 
 namespace {
 PhysicsWorld* ActiveWorld() {

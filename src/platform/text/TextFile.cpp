@@ -1,4 +1,4 @@
-#include "platform/scenefile/TextFile.h"
+#include "platform/text/TextFile.h"
 
 #include <filesystem>
 

@@ -1,11 +1,11 @@
-#include "platform/scenefile/JsonText.h"
+#include "platform/text/JsonText.h"
 
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "platform/scenefile/TextPosition.h"
+#include "platform/text/TextPosition.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/scenefile/TextPosition.h"
+#include "platform/text/TextPosition.h"
 
 namespace platform {
 
