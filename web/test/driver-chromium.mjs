@@ -43,7 +43,6 @@ export function chromiumEngine() {
       await page.goto(url);
       const cdp = await context.newCDPSession(page);
       const fingers = new Map();
-      let other;
       return {
         errors,
         evaluate: (fn, arg) => page.evaluate(fn, arg),
@@ -59,14 +58,18 @@ export function chromiumEngine() {
           const kind = { start: "touchStart", move: "touchMove", end: "touchEnd" }[type];
           return cdp.send("Input.dispatchTouchEvent", { type: kind, touchPoints: [...fingers.values()] });
         },
-        async hide() {
-          other = await context.newPage();
-          await other.bringToFront();
-        },
-        async show() {
-          await page.bringToFront();
-          await other?.close();
-        },
+        // Headless Chromium keeps a page visible behind another tab and in a minimised window:
+        // its hiding is told to the page by a script, as the browser would tell it.
+        hide: () => page.evaluate(() => {
+          Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+          Object.defineProperty(document, "hidden", { configurable: true, get: () => true });
+          document.dispatchEvent(new Event("visibilitychange"));
+        }),
+        show: () => page.evaluate(() => {
+          delete document.visibilityState;
+          delete document.hidden;
+          document.dispatchEvent(new Event("visibilitychange"));
+        }),
         close: () => context.close(),
       };
     },

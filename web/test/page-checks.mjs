@@ -194,7 +194,7 @@ export function pageChecks(engine) {
         assert.ok(shown.visible, `${query}: the message shows`);
         assert.match(shown.text, new RegExp(`its ${option} needs a whole number`), query);
         assert.ok(shown.text.includes(`'${value}'`), `${query}: ${shown.text}`);
-        assert.equal(await tab.evaluate(() => window.snackSprintFrames), undefined, `${query}: nothing plays`);
+        assert.equal(await tab.evaluate(() => window.snackSprintFrames ?? "none"), "none", `${query}: nothing plays`);
         await closeTab(tab);
       }
     });
@@ -203,21 +203,24 @@ export function pageChecks(engine) {
       // The page's own clock, not a seed's fixed frames: the trace's frame records hold game time.
       const tab = await openTab("/?trace=1");
       await waitForFrames(tab, 20);
-      const times = () => tab.evaluate(() => window.snackSprintTrace.filter((line) => line.startsWith('{"t":"frame"')).map((line) => JSON.parse(line).time));
+      const frameTimes = () => window.snackSprintTrace.filter((line) => line.startsWith('{"t":"frame"')).map((line) => JSON.parse(line).time);
+      // What the page had played when it was hidden and when it was shown again, as it heard it.
+      await tab.evaluate(() => {
+        const gameTime = () => JSON.parse(window.snackSprintTrace.findLast((line) => line.startsWith('{"t":"frame"'))).time;
+        window.snackTestAway = [];
+        document.addEventListener("visibilitychange", () => window.snackTestAway.push({ state: document.visibilityState, time: gameTime(), wall: performance.now() }));
+      });
       await tab.hide();
-      try {
-        assert.equal(await tab.evaluate(() => document.visibilityState), "hidden", "another tab is in front");
-        const hidden = (await times()).at(-1);
-        await sleep(1500);
-        assert.equal((await times()).at(-1), hidden, "no game time while hidden");
-      } finally {
-        await tab.show();
-      }
-      const back = (await times()).length;
+      await sleep(1500);
+      await tab.show();
       await waitForFrames(tab, (await tab.evaluate(() => window.snackSprintFrames)) + 10);
-      const after = await times();
-      const steps = after.slice(back - 1).map((time, i, all) => (i ? time - all[i - 1] : 0));
-      assert.ok(Math.max(...steps) < 0.1, `no catching up on return (steps ${steps.map((s) => s.toFixed(3))})`);
+      const away = await tab.evaluate(() => window.snackTestAway);
+      assert.deepEqual(away.map((event) => event.state), ["hidden", "visible"], "the tab was hidden, then shown");
+      assert.ok(away[1].wall - away[0].wall > 1000, "for over a second");
+      assert.equal(away[1].time, away[0].time, "no game time while hidden");
+      const times = await tab.evaluate(frameTimes);
+      const steps = times.filter((time) => time >= away[1].time).map((time, i, all) => (i ? time - all[i - 1] : 0));
+      assert.ok(Math.max(...steps) < 0.1, `no catching up on return (steps ${steps.map((step) => step.toFixed(3))})`);
       await closeTab(tab);
     });
 

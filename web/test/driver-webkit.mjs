@@ -1,0 +1,100 @@
+// WebKitGTK's MiniBrowser (the engine of every browser on iOS) through Debian's WebKitWebDriver,
+// spoken to over the W3C WebDriver protocol with fetch, on an X display of its own (Xvfb). Each
+// tab is a session of its own, so a MiniBrowser of its own with storage of its own.
+//
+// WebKit's driver turns touch actions into mouse events, and its page has no touch points: the
+// touches are made by a script in the page (scriptedTouch) instead.
+import { spawn } from "node:child_process";
+import { createServer } from "node:net";
+import { scriptedTouch } from "./page-checks.mjs";
+import { startXvfb } from "./xvfb.mjs";
+
+const miniBrowser = process.env.MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+// GTK keeps the window at least this wide; the page still gets a portrait view.
+const windowSize = { width: 360, height: 640 };
+
+const freePort = () =>
+  new Promise((done, fail) => {
+    const probe = createServer().once("error", fail);
+    probe.listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => done(port));
+    });
+  });
+
+export function webkitEngine() {
+  let xvfb;
+  let driver;
+  let base;
+  let said = "";
+
+  async function call(method, path, body) {
+    const response = await fetch(`${base}${path}`, {
+      method,
+      headers: { "content-type": "application/json; charset=utf-8" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const answer = await response.json();
+    if (!response.ok) throw new Error(`WebKitWebDriver: ${method} ${path}: ${answer.value?.error}: ${answer.value?.message}`);
+    return answer.value;
+  }
+
+  return {
+    name: "webkit",
+    touch: "touch events made by a script in the page",
+    async start() {
+      xvfb = await startXvfb();
+      const port = await freePort();
+      driver = spawn("WebKitWebDriver", [`--port=${port}`], { env: { ...process.env, DISPLAY: xvfb.display }, stdio: ["ignore", "pipe", "pipe"] });
+      driver.stdout.on("data", (chunk) => (said += chunk));
+      driver.stderr.on("data", (chunk) => (said += chunk));
+      const failed = new Promise((_, fail) => {
+        driver.on("error", (e) => fail(new Error(`WebKitWebDriver does not start (scripts/setup web installs it): ${e.message}`)));
+        driver.on("exit", (code) => fail(new Error(`WebKitWebDriver ended (exit ${code}): ${said}`)));
+      });
+      failed.catch(() => {});
+      base = `http://127.0.0.1:${port}`;
+      for (let tries = 0; ; ++tries) {
+        const ready = await Promise.race([failed, call("GET", "/status").then((status) => status.ready, () => false)]);
+        if (ready) break;
+        if (tries > 100) throw new Error(`WebKitWebDriver does not answer on ${base}: ${said}`);
+        await new Promise((done) => setTimeout(done, 100));
+      }
+    },
+    async stop() {
+      if (driver && driver.exitCode === null) {
+        driver.removeAllListeners("exit");
+        await new Promise((done) => {
+          driver.on("exit", done);
+          driver.kill("SIGTERM");
+        });
+      }
+      await xvfb?.stop();
+    },
+    async open(url) {
+      const session = await call("POST", "/session", {
+        capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: miniBrowser, args: ["--automation"] } } },
+      });
+      const at = `/session/${session.sessionId}`;
+      await call("POST", `${at}/window/rect`, windowSize);
+      await call("POST", `${at}/url`, { url });
+      // The protocol's JSON has no undefined and no NaN: both come back as null.
+      const evaluate = (fn, arg) => call("POST", `${at}/execute/sync`, { script: `return (${fn}).apply(null, arguments);`, args: [arg ?? null] });
+      const pointer = (actions) => call("POST", `${at}/actions`, { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }] });
+      return {
+        errors: null,
+        evaluate,
+        goto: (to) => call("POST", `${at}/url`, { url: to }),
+        reload: () => call("POST", `${at}/refresh`, {}),
+        mouse(type, x, y) {
+          const move = { type: "pointerMove", origin: "viewport", x: Math.round(x), y: Math.round(y), duration: 0 };
+          return pointer(type === "move" ? [move] : [move, { type: type === "down" ? "pointerDown" : "pointerUp", button: 0 }]);
+        },
+        touch: (type, x, y, id) => evaluate(scriptedTouch, { type, x, y, id }),
+        hide: () => call("POST", `${at}/window/minimize`, {}),
+        show: () => call("POST", `${at}/window/rect`, windowSize),
+        close: () => call("DELETE", at),
+      };
+    },
+  };
+}
