@@ -79,7 +79,17 @@ export function webkitEngine() {
       await call("POST", `${at}/window/rect`, windowSize);
       await call("POST", `${at}/url`, { url });
       // The protocol's JSON has no undefined and no NaN: both come back as null.
-      const evaluate = (fn, arg) => call("POST", `${at}/execute/sync`, { script: `return (${fn}).apply(null, arguments);`, args: [arg ?? null] });
+      // Under load the driver now and then fails to read back a result it was given: such a
+      // call is made again, three times at most.
+      const evaluate = async (fn, arg) => {
+        for (let tries = 1; ; ++tries) {
+          try {
+            return await call("POST", `${at}/execute/sync`, { script: `return (${fn}).apply(null, arguments);`, args: [arg ?? null] });
+          } catch (e) {
+            if (tries === 3 || !e.message.includes("Could not parse script result")) throw e;
+          }
+        }
+      };
       const pointer = (actions) => call("POST", `${at}/actions`, { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }] });
       return {
         errors: null,

@@ -240,6 +240,8 @@ export function pageChecks(engine) {
       assertNoErrors(tab);
       await closeTab(tab);
       const recording = JSON.parse(script);
+      assert.ok(Number.isInteger(recording.seed), "the recording keeps the clock's seed");
+      assert.equal(recording.person, true);
       assert.ok(recording.events.some((e) => e.type === "move"), "the drag is in the recording");
       const lastFrame = JSON.parse(traced.findLast((line) => line.startsWith('{"t":"frame"'))).f;
       assert.equal(recording.frameTimes.length, lastFrame, "one frame time for every frame played");
