@@ -15,7 +15,7 @@
 //   errors                    the page's errors and console errors so far, or null when the
 //                             engine's driver cannot hear them
 //   close()
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -87,7 +87,8 @@ function firstDifference(expected, actual) {
 export function pageChecks(engine) {
   const named = (what) => `[${engine.name}] ${what}`;
   let server;
-  // Tabs still open when a test fails are closed after it.
+  // A tab still open when a test fails is closed after it: WebKit's driver keeps one session at a
+  // time, and a failure must not take the next tests with it.
   const open = new Set();
   const openTab = async (path) => {
     const tab = await engine.open(`${server.origin}${path}`);
@@ -104,8 +105,11 @@ export function pageChecks(engine) {
       server = await servePage(pagePath);
       await engine.start(server.origin);
     });
-    after(async () => {
+    afterEach(async () => {
       for (const tab of open) await tab.close().catch(() => {});
+      open.clear();
+    });
+    after(async () => {
       await engine.stop?.();
       await server?.close();
     });
