@@ -1,6 +1,8 @@
 // WebKitGTK's MiniBrowser (the engine of every browser on iOS) through Debian's WebKitWebDriver,
-// spoken to over the W3C WebDriver protocol with fetch, on an X display of its own (Xvfb). Each
-// tab is a session of its own, so a MiniBrowser of its own with storage of its own.
+// spoken to over the W3C WebDriver protocol with fetch, on an X display of its own (Xvfb). One
+// session, one MiniBrowser, for all the checks (the driver keeps one session at a time, and a
+// MiniBrowser started again and again under load now and then never answers): each tab starts
+// from an empty storage of the page's origin instead.
 //
 // WebKit's driver turns touch actions into mouse events, and its page has no touch points: the
 // touches are made by a script in the page (scriptedTouch) instead.
@@ -26,11 +28,14 @@ export function webkitEngine() {
   let xvfb;
   let driver;
   let base;
+  let session;
   let said = "";
 
   async function call(method, path, body) {
     const response = await fetch(`${base}${path}`, {
       method,
+      // A call the driver never answers fails the check within a minute, saying which it was.
+      signal: AbortSignal.timeout(60000),
       headers: { "content-type": "application/json; charset=utf-8" },
       body: body === undefined ? undefined : JSON.stringify(body),
     });
@@ -60,8 +65,13 @@ export function webkitEngine() {
         if (tries > 100) throw new Error(`WebKitWebDriver does not answer on ${base}: ${said}`);
         await new Promise((done) => setTimeout(done, 100));
       }
+      const created = await call("POST", "/session", {
+        capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: miniBrowser, args: ["--automation"] } } },
+      });
+      session = `/session/${created.sessionId}`;
     },
     async stop() {
+      if (session) await call("DELETE", session).catch(() => {});
       if (driver && driver.exitCode === null) {
         driver.removeAllListeners("exit");
         await new Promise((done) => {
@@ -72,11 +82,10 @@ export function webkitEngine() {
       await xvfb?.stop();
     },
     async open(url) {
-      const session = await call("POST", "/session", {
-        capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: miniBrowser, args: ["--automation"] } } },
-      });
-      const at = `/session/${session.sessionId}`;
+      const at = session;
       await call("POST", `${at}/window/rect`, windowSize);
+      await call("POST", `${at}/url`, { url: new URL("/blank", url).href });
+      await call("POST", `${at}/execute/sync`, { script: "window.localStorage.clear();", args: [] });
       await call("POST", `${at}/url`, { url });
       // The protocol's JSON has no undefined and no NaN: both come back as null.
       // Under load the driver now and then fails to read back a result it was given: such a
@@ -103,7 +112,7 @@ export function webkitEngine() {
         touch: (type, x, y, id) => evaluate(scriptedTouch, { type, x, y, id }),
         hide: () => call("POST", `${at}/window/minimize`, {}),
         show: () => call("POST", `${at}/window/rect`, windowSize),
-        close: () => call("DELETE", at),
+        close: () => call("POST", `${at}/url`, { url: "about:blank" }),
       };
     },
   };

@@ -143,7 +143,9 @@ export function pageChecks(engine) {
       }
       const frames = await tab.evaluate(() => window.snackSprintFrames);
       await waitForFrames(tab, frames + 10);
-      assert.deepEqual(server.requests.slice(asked).filter((url) => url !== "/favicon.ico"), ["/?seed=3"]);
+      // The empty page is a driver's, where it empties the storage before the tab opens the game.
+      const driversOwn = ["/blank", "/favicon.ico"];
+      assert.deepEqual(server.requests.slice(asked).filter((url) => !driversOwn.includes(url)), ["/?seed=3"]);
       assertNoErrors(tab);
       await closeTab(tab);
     });
