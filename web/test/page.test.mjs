@@ -1,12 +1,13 @@
 // The browser page in Debian's Chromium, headless, served from 127.0.0.1 by a server of the
 // test's own: the game starts and draws, a touch drag steers the player's racer, an autoplay
 // level reaches its end screen, the advanced level number outlives a reload, and a storage that is
-// full or holds what cannot be read never costs the player a level.
+// full or holds what cannot be read never costs the player a level. What every engine must show,
+// the native traces among it, is checked in page-checks.mjs; these are the checks that need
+// Chromium's own means (its DevTools protocol, its contexts' pixel ratios and init scripts).
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -14,8 +15,6 @@ import { chromium } from "playwright-core";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const pagePath = process.env.SNACK_WEB_PAGE || resolve(root, "build/web/snacksprint.html");
-// The native program whose trace the page must reproduce.
-const nativeApp = process.env.SNACK_NATIVE_APP || resolve(root, "build/debug/snacksprint");
 // With the renderer in the tree the page must draw; without it, it plays undrawn.
 const drawing = existsSync(resolve(root, "src/platform/render/Renderer.cpp"));
 
@@ -324,67 +323,6 @@ describe("the browser page", () => {
     assert.ok(left < stillRight - 0.5, `a drag to the left moves it back left (${stillRight} -> ${left})`);
     assert.deepEqual(errors, []);
     await context.close();
-  });
-
-  test("the page's trace of a seeded autoplay level is the native program's, line for line", { skip: !existsSync(nativeApp) && `no ${nativeApp}` }, async () => {
-    const dataDir = mkdtempSync(resolve(tmpdir(), "snacksprint-web-"));
-    try {
-      execFileSync(nativeApp, ["--headless", "--autoplay", "--quiet", "--seed", "4", "--levels", "2",
-        "--data-dir", dataDir, "--trace", resolve(dataDir, "trace.jsonl"), "assets/scenes/level.json"], { cwd: root });
-      const native = readFileSync(resolve(dataDir, "trace.jsonl"), "utf8").trimEnd().split("\n");
-      const { context, page } = await openPhone("?seed=4&autoplay=1&levels=2&trace=1&speed=20");
-      await page.waitForFunction(() => window.snackSprintOver === true, null, { timeout: 90000 });
-      const traced = await page.evaluate(() => window.snackSprintTrace);
-      await context.close();
-      const first = native.findIndex((line, i) => traced[i] !== line);
-      assert.equal(first, -1, `first difference at line ${first + 1}:\n native ${native[first]}\n page   ${traced[first]}`);
-      assert.equal(traced.length, native.length);
-      assert.ok(traced.some((line) => line.includes('"t":"screen"')), "the trace reaches an end screen");
-    } finally {
-      rmSync(dataDir, { recursive: true, force: true });
-    }
-  });
-
-  test("a player's race on the page, recorded with ?record=1, replays natively to the same trace", { skip: !existsSync(nativeApp) && `no ${nativeApp}` }, async () => {
-    // No seed and the page's own clock: the recording keeps the seed and the frame times.
-    const { context, page, errors } = await openPhone("?record=1&trace=1");
-    await waitForFrames(page, 20);
-    const cdp = await context.newCDPSession(page);
-    const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
-    const frame = () => new Promise((done) => setTimeout(done, 40));
-    await touch("touchStart", [{ x: 180, y: 480, id: 1 }]);
-    for (let step = 1; step <= 15; ++step) {
-      await touch("touchMove", [{ x: 180 + (step % 8) * 15 - 50, y: 480, id: 1 }]);
-      await frame();
-    }
-    await touch("touchEnd", []);
-    for (let i = 0; i < 10; ++i) await frame();
-    const { script, traced } = await page.evaluate(() => ({
-      script: window.snackSprintReplay(),
-      traced: window.snackSprintTrace.slice(),
-    }));
-    await context.close();
-    assert.deepEqual(errors, []);
-    const recording = JSON.parse(script);
-    assert.ok(Number.isInteger(recording.seed), "the recording keeps the clock's seed");
-    assert.equal(recording.person, true);
-    assert.ok(recording.events.some((e) => e.type === "move"), "the drag is in the recording");
-    const lastFrame = JSON.parse(traced.findLast((line) => line.startsWith('{"t":"frame"'))).f;
-    assert.equal(recording.frameTimes.length, lastFrame, "one frame time for every frame played");
-
-    const dataDir = mkdtempSync(resolve(tmpdir(), "snacksprint-replay-"));
-    try {
-      writeFileSync(resolve(dataDir, "replay.json"), script);
-      execFileSync(nativeApp, ["--headless", "--quiet", "--input", resolve(dataDir, "replay.json"), "--levels", "99",
-        "--data-dir", dataDir, "--trace", resolve(dataDir, "trace.jsonl"), "assets/scenes/level.json"], { cwd: root });
-      const native = readFileSync(resolve(dataDir, "trace.jsonl"), "utf8").trimEnd().split("\n");
-      const first = traced.findIndex((line, i) => native[i] !== line);
-      assert.equal(first, -1, `first difference at line ${first + 1}:\n native ${native[first]}\n page   ${traced[first]}`);
-      // The native run ends by writing the food records of pieces still in flight.
-      assert.ok(native.slice(traced.length).every((line) => line.startsWith('{"t":"food"')));
-    } finally {
-      rmSync(dataDir, { recursive: true, force: true });
-    }
   });
 
   test("the shown end screen's button answers a tap, and a tap beside it does nothing", { skip: !drawing && "no renderer" }, async () => {
