@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/AutoplayInput.h"
-#include "app/GameComponents.h"
+#include "app/players/AutoplayInput.h"
+#include "app/runner/GameComponents.h"
 #include "platform/Engine.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"

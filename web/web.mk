@@ -5,14 +5,14 @@ OUT ?= build/web
 CXX := em++
 OBJ := $(OUT)/obj
 
-GAME_SOURCES := $(filter-out src/app/main.cpp,$(wildcard src/platform/*.cpp \
+GAME_SOURCES := $(filter-out src/app/hosts/main.cpp,$(wildcard src/platform/*.cpp \
   $(foreach f,core physics scenefile presentation ui input storage audio web os,src/platform/$(f)/*.cpp) \
   src/platform/render/*.cpp \
   src/common/*.cpp src/session/*.cpp src/level/*.cpp src/racers/*.cpp src/finish/*.cpp \
   src/view/*.cpp src/hud/*.cpp \
-  src/app/*.cpp)) $(OUT)/generated/PageFiles.cpp
+  src/app/hosts/*.cpp src/app/runner/*.cpp src/app/players/*.cpp src/app/sweep/*.cpp)) $(OUT)/generated/PageFiles.cpp
 # The balance sweep runs races in child processes: a desktop tool, not part of the page.
-GAME_SOURCES := $(filter-out src/app/Sweep.cpp src/app/SweepReport.cpp src/app/RaceResult.cpp \
+GAME_SOURCES := $(filter-out src/app/sweep/%.cpp \
   src/platform/os/ChildProcess.cpp src/platform/os/Folders.cpp \
   src/platform/audio/SpeakerOutput.cpp,$(GAME_SOURCES))
 # The page links its WebGL and has no shared libraries to open while it runs.
@@ -22,7 +22,7 @@ GAME_SOURCES := $(filter-out src/platform/os/SharedLibrary.cpp src/platform/os/S
 RENDERER := $(wildcard src/platform/render/Renderer.cpp)
 ifneq ($(RENDERER),)
 GAME_SOURCES := $(filter-out src/platform/render/GameWindow.cpp src/platform/render/OffscreenContext.cpp \
-  src/app/FrameDrawing.cpp src/app/Window%.cpp,$(GAME_SOURCES)) $(OUT)/generated/EmbeddedFont.cpp
+  src/app/hosts/FrameDrawing.cpp src/app/hosts/Window%.cpp,$(GAME_SOURCES)) $(OUT)/generated/EmbeddedFont.cpp
 EXTRA_GAME_FLAGS += -DSNACK_HAVE_RENDERER=1
 else
 GAME_SOURCES := $(filter-out src/platform/render/%,$(GAME_SOURCES))

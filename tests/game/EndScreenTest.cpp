@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Support.h"
-#include "app/GameComponents.h"
-#include "app/GameRunner.h"
+#include "app/runner/GameComponents.h"
+#include "app/runner/GameRunner.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/ui/UIText.h"

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "Support.h"
-#include "app/GameComponents.h"
-#include "app/GameRunner.h"
+#include "app/runner/GameComponents.h"
+#include "app/runner/GameRunner.h"
 #include "level/FoodController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"

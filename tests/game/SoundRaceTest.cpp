@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GameComponents.h"
-#include "app/GameRunner.h"
+#include "app/runner/GameComponents.h"
+#include "app/runner/GameRunner.h"
 #include "finish/FinishController.h"
 #include "platform/core/Log.h"
 #include "racers/PlayerController.h"

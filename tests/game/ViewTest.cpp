@@ -15,8 +15,8 @@
 
 #include "RenderSupport.h"
 #include "Support.h"
-#include "app/AutoplayInput.h"
-#include "app/GameComponents.h"
+#include "app/players/AutoplayInput.h"
+#include "app/runner/GameComponents.h"
 #include "finish/FinishController.h"
 #include "hud/UIProgressController.h"
 #include "level/FoodController.h"

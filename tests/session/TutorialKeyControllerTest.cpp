@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Support.h"
-#include "app/GameComponents.h"
+#include "app/runner/GameComponents.h"
 #include "platform/scenefile/SceneFile.h"
 #include "platform/ui/Image.h"
 #include "session/TutorialKeyController.h"
