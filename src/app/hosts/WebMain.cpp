@@ -271,10 +271,8 @@ void RunPageFrame() {
 extern "C" {
 
 WEB_PAGE_EXPORT float SnackPlayerX() {
-    for (const platform::Ref<game::PlayerController>& racer : game::PlayerController::Players())
-        if (racer && racer->ControlType() == game::PlayerControlType::Real)
-            return racer->Owner().Position().x;
-    return NAN;
+    const game::PlayerController* player = game::PlayerController::RealPlayer();
+    return player ? player->Owner().Position().x : NAN;
 }
 
 // The next drawn frame publishes a summary of its pixels as window.snackSprintPixels.

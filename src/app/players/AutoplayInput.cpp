@@ -18,15 +18,8 @@ using namespace platform;
 using game::FoodController;
 using game::LevelController;
 using game::PlayerController;
-using game::PlayerControlType;
 
 namespace {
-
-const PlayerController* FindPlayer() {
-    for (const Ref<PlayerController>& racer : PlayerController::Players())
-        if (racer && racer->ControlType() == PlayerControlType::Real) return racer.Get();
-    return nullptr;
-}
 
 float ClampToTrack(float x, float racerSize, float z) {
     const float half = LevelController::GetGroundWidthFor(z) * 0.5f;
@@ -48,7 +41,7 @@ std::pair<int, int> AutoplayInput::LanesWithin(const LaneXs& laneX, float x, flo
 }
 
 bool AutoplayInput::ChooseTargetX(float& targetX, float& racerSize) {
-    const PlayerController* player = FindPlayer();
+    const PlayerController* player = PlayerController::RealPlayer();
     if (!player) return false;
     const Vector3 p = player->Owner().Position();
     racerSize = player->Owner().LocalScale().z;
@@ -114,7 +107,7 @@ void AutoplayInput::Sample(int64_t, double, PointerState& state) {
     state.up = false;
     float targetX = 0;
     float racerSize = 1;
-    const PlayerController* player = FindPlayer();
+    const PlayerController* player = PlayerController::RealPlayer();
     if (!ChooseTargetX(targetX, racerSize) || !player) {
         if (_pressed) {
             _pressed = false;

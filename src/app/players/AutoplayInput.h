@@ -12,8 +12,8 @@ namespace app {
 // the player's racer toward food it can eat and away from items too big to eat.
 class AutoplayInput : public platform::InputSource {
 public:
-    static constexpr int ScreenW = 1080;
-    static constexpr int ScreenH = 1920;
+    static constexpr int ScreenW = DefaultScreenWidth;  // a phone held upright
+    static constexpr int ScreenH = DefaultScreenHeight;
     static constexpr int HoldFrames = 150;  // a person lifts the finger now and then
 
     void Sample(int64_t frame, double time, platform::PointerState& state) override;

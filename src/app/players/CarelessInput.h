@@ -11,8 +11,8 @@ namespace app {
 // random draws (food, bots) are the same as in any other run with that seed.
 class CarelessInput : public platform::InputSource {
 public:
-    static constexpr int ScreenW = 1080;
-    static constexpr int ScreenH = 1920;
+    static constexpr int ScreenW = DefaultScreenWidth;  // a phone held upright
+    static constexpr int ScreenH = DefaultScreenHeight;
     static constexpr double MinPause = 0.6;    // seconds between swipes, at least
     static constexpr double MaxPause = 1.4;    // seconds between swipes, at most
     static constexpr double SwipeTime = 0.25;  // seconds from touch to lift

@@ -15,7 +15,6 @@
 namespace app {
 
 using game::PlayerController;
-using game::PlayerControlType;
 
 namespace {
 
@@ -24,12 +23,6 @@ constexpr double MaxValue = std::numeric_limits<float>::max();
 // The longest number FixedText writes within MaxValue: 39 digits, a sign, a point, 4 decimals.
 constexpr size_t MaxNumberText = 48;
 constexpr const char* Outcomes[] = {"win", "lose", "unfinished", "crashed", "failed"};
-
-const PlayerController* FindPlayer() {
-    for (const platform::Ref<PlayerController>& racer : PlayerController::Players())
-        if (racer && racer->ControlType() == PlayerControlType::Real) return racer.Get();
-    return nullptr;
-}
 
 // The size along the track and the last place the player's racer was seen, for one level.
 struct TrackSampler {
@@ -40,7 +33,7 @@ struct TrackSampler {
     void Sample() {
         if (const game::FinishController* finish = game::FinishController::Instance().Get())
             finishZ = finish->Owner().Position().z;
-        const PlayerController* player = FindPlayer();
+        const PlayerController* player = PlayerController::RealPlayer();
         if (!player) return;
         const double z = player->Owner().Position().z;
         lastZ = z;
