@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/hosts/DrawOptions.h"
+#include "app/hosts/ExitCode.h"
 #include "app/runner/GameRunner.h"
 #include "app/runner/RunOptions.h"
 #include "app/sweep/RaceResult.h"
@@ -76,7 +77,10 @@ int main(int argc, char** argv) {
     }
     if (sweep.sweep || sweep.merge) {
         try {
-            return sweep.sweep ? app::RunSweep(sweep) : app::MergeSweeps(sweep);
+            const app::AppErrors errors =
+                sweep.sweep ? app::RunSweep(sweep) : app::MergeSweeps(sweep);
+            app::Say(errors);
+            return app::ExitCodeOf(errors);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
             return 1;

@@ -121,22 +121,21 @@ std::string FirstLine(const std::string& text) {
 
 }  // namespace
 
-int RunSweep(const SweepOptions& options) {
+AppErrors RunSweep(const SweepOptions& options) {
     const SweepSetup& setup = options.setup;
     const std::string program =
         options.program.empty() ? ChildProcess::OwnExecutable() : options.program;
     std::string error;
     const std::string work = options.outDir + "/races-in-progress";
     if (program.empty()) {
-        std::fprintf(stderr, "snacksprint: cannot find the running program to start its races\n");
-        return 1;
+        return {AppError::Said(ErrorKind::Failed,
+                               "cannot find the running program to start its races")};
     }
     // An --out that cannot be written, or that another sweep is writing, is a bad argument.
     platform::FolderLock lock;
     if (!Folders::Make(options.outDir, error) || !lock.Take(options.outDir, error) ||
         (Folders::RemoveTree(work), !Folders::Make(work, error))) {
-        std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
-        return 2;
+        return {AppError::Said(ErrorKind::Refused, error)};
     }
     std::vector<SweepRace> races = ShardRaces(setup, options.shardIndex, options.shardCount);
     const int jobs =
@@ -163,9 +162,8 @@ int RunSweep(const SweepOptions& options) {
                                                     "/dev/null", dir + "/stderr.txt", why)
                               : -1;
             if (pid < 0) {
-                std::fprintf(stderr, "\nsnacksprint: %s\n", why.c_str());
                 Folders::RemoveTree(work);
-                return 1;
+                return {{ErrorKind::Failed, "\nsnacksprint: " + why + "\n"}};
             }
             running[pid] = next++;
         }
@@ -199,14 +197,11 @@ int RunSweep(const SweepOptions& options) {
     }
     Folders::RemoveTree(work);
     if (!refused.empty()) {
-        std::fprintf(stderr, "\nsnacksprint: %s", refused.c_str());
-        return 2;
+        return {{ErrorKind::Refused, "\nsnacksprint: " + refused}};
     }
     if (!WriteSweepFolder(options.outDir, setup, options.shardIndex, options.shardCount, races,
-                          error)) {
-        std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
-        return 1;
-    }
+                          error))
+        return {AppError::Said(ErrorKind::Failed, error)};
     const double seconds = progress.Elapsed();
     std::fprintf(stderr,
                  "snacksprint: %zu races in %.1f s with %d jobs: %.1f races/s, %.2f races/s per "
@@ -214,20 +209,15 @@ int RunSweep(const SweepOptions& options) {
                  races.size(), seconds, jobs, races.size() / std::max(seconds, 1e-9),
                  races.size() / std::max(seconds, 1e-9) / jobs, options.outDir.c_str());
     const std::string faults = FaultCounts(races);
-    if (!faults.empty()) {
-        std::fprintf(stderr, "snacksprint: %s\n", faults.c_str());
-        return 1;
-    }
-    return 0;
+    if (!faults.empty()) return {AppError::Said(ErrorKind::Failed, faults)};
+    return {};
 }
 
-int MergeSweeps(const SweepOptions& options) {
+AppErrors MergeSweeps(const SweepOptions& options) {
     std::string error;
     platform::FolderLock lock;
-    if (!Folders::Make(options.outDir, error) || !lock.Take(options.outDir, error)) {
-        std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
-        return 2;
-    }
+    if (!Folders::Make(options.outDir, error) || !lock.Take(options.outDir, error))
+        return {AppError::Said(ErrorKind::Refused, error)};
     SweepSetup setup;
     std::vector<SweepRace> all;
     std::set<int> shardsSeen;
@@ -236,42 +226,36 @@ int MergeSweeps(const SweepOptions& options) {
         SweepSetup own;
         int index = 0, shardCount = 0;
         std::vector<SweepRace> races;
-        if (!ReadSweepFolder(dir, own, index, shardCount, races, error)) {
-            std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
-            return 2;
-        }
+        if (!ReadSweepFolder(dir, own, index, shardCount, races, error))
+            return {AppError::Said(ErrorKind::Refused, error)};
         if (shardsSeen.empty()) {
             setup = own;
             count = shardCount;
         } else if (!(own == setup) || shardCount != count) {
-            std::fprintf(stderr,
-                         "snacksprint: %s: a shard of another sweep (seeds, players, scene, "
-                         "--set values or shard count differ from %s)\n",
-                         dir.c_str(), options.mergeDirs[0].c_str());
-            return 2;
+            return {AppError::Said(ErrorKind::Refused,
+                                   dir +
+                                       ": a shard of another sweep (seeds, players, scene, "
+                                       "--set values or shard count differ from " +
+                                       options.mergeDirs[0] + ")")};
         }
-        if (!shardsSeen.insert(index).second) {
-            std::fprintf(stderr, "snacksprint: %s: shard %d/%d is given twice\n", dir.c_str(),
-                         index, count);
-            return 2;
-        }
+        if (!shardsSeen.insert(index).second)
+            return {AppError::Said(ErrorKind::Refused, dir + ": shard " + std::to_string(index) +
+                                                           "/" + std::to_string(count) +
+                                                           " is given twice")};
         all.insert(all.end(), races.begin(), races.end());
     }
     std::string missing;
     for (int i = 1; i <= count; ++i)
         if (!shardsSeen.count(i)) missing += (missing.empty() ? "" : ", ") + std::to_string(i);
-    if (!missing.empty()) {
-        std::fprintf(stderr, "snacksprint: shard %s of %d missing: nothing merged\n",
-                     missing.c_str(), count);
-        return 2;
-    }
-    if (!WriteSweepFolder(options.outDir, setup, 1, 1, all, error)) {
-        std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
-        return 1;
-    }
+    if (!missing.empty())
+        return {AppError::Said(
+            ErrorKind::Refused,
+            "shard " + missing + " of " + std::to_string(count) + " missing: nothing merged")};
+    if (!WriteSweepFolder(options.outDir, setup, 1, 1, all, error))
+        return {AppError::Said(ErrorKind::Failed, error)};
     std::fprintf(stderr, "snacksprint: %zu races from %d shard%s; report in %s/report.html\n",
                  all.size(), count, count == 1 ? "" : "s", options.outDir.c_str());
-    return 0;
+    return {};
 }
 
 }  // namespace app

@@ -262,11 +262,12 @@ TEST_F(Sweep, ASweepWithFaultyRacesExitsOneAndCountsThem) {
     options.outDir = (dir / "stand-in").string();
     options.program = program.string();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(app::RunSweep(options), 1);
-    errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("2 of 3 races crashed, failed or did not end: 1 crashed, 1 failed"),
-              std::string::npos)
-        << errors;
+    const app::AppErrors faults = app::RunSweep(options);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].kind, app::ErrorKind::Failed);
+    EXPECT_EQ(faults[0].message,
+              "snacksprint: 2 of 3 races crashed, failed or did not end: 1 crashed, 1 failed\n");
     const std::vector<std::string> rows = Lines(ReadAll(dir / "stand-in" / "races.csv"));
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1], "1,idle,crashed,,0.0000,0.0000,0,0,0,0,,,signal 11");
