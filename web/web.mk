@@ -22,10 +22,11 @@ GAME_SOURCES := $(filter-out src/platform/os/SharedLibrary.cpp src/platform/os/S
 RENDERER := $(wildcard src/platform/render/Renderer.cpp)
 ifneq ($(RENDERER),)
 GAME_SOURCES := $(filter-out src/platform/render/GameWindow.cpp src/platform/render/OffscreenContext.cpp \
-  src/app/hosts/FrameDrawing.cpp src/app/hosts/Screenshots.cpp src/app/hosts/Window%.cpp,$(GAME_SOURCES)) $(OUT)/generated/EmbeddedFont.cpp
+  src/app/hosts/FrameDrawing.cpp src/app/hosts/Window%.cpp,$(GAME_SOURCES)) $(OUT)/generated/EmbeddedFont.cpp
 EXTRA_GAME_FLAGS += -DSNACK_HAVE_RENDERER=1
 else
-GAME_SOURCES := $(filter-out src/platform/render/% src/app/hosts/Screenshots.cpp,$(GAME_SOURCES))
+GAME_SOURCES := $(filter-out src/platform/render/% src/app/hosts/Screenshots.cpp \
+  src/app/hosts/SceneDrawing.cpp,$(GAME_SOURCES))
 endif
 PYTHON := $(firstword $(wildcard /usr/bin/python3) python3)
 FONT := /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf

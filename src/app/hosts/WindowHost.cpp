@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/hosts/ExitCode.h"
 #include "app/hosts/FrameStats.h"
+#include "app/hosts/SceneDrawing.h"
 #include "app/hosts/WindowPlay.h"
 #include "app/runner/GameRunner.h"
 #include "platform/Engine.h"
@@ -16,7 +18,6 @@
 #include "platform/audio/SpeakerOutput.h"
 #endif
 #include "platform/render/GameWindow.h"
-#include "platform/render/PngFile.h"
 #include "platform/render/Renderer.h"
 
 namespace app {
@@ -31,24 +32,20 @@ public:
     WindowDrawing(GameWindow& window, DrawOptions draw) : _window(window), _draw(std::move(draw)) {}
     bool Open();  // false when the window cannot be drawn in, with the reason printed
     void FrameEnded(Engine& engine) override;
-    int End(int64_t lastFrame);  // the statistics; 2: a screenshot never reached, 1: one failed
+    AppErrors End();  // prints the statistics; the screenshots' errors
 
 private:
-    void TakeScreenshots(int64_t frame);
-
     GameWindow& _window;
     DrawOptions _draw;
-    std::unique_ptr<Renderer> _renderer;
-    FrameStats _stats;
+    std::unique_ptr<SceneDrawing> _drawing;
     FrameStats _lastSecond;
     double _secondStart = 0;
     bool _statsStarted = false;
-    bool _screenshotFailed = false;
 };
 
 bool WindowDrawing::Open() {
     try {
-        _renderer = std::make_unique<Renderer>();
+        _drawing = std::make_unique<SceneDrawing>(std::make_unique<Renderer>(), _draw);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "snacksprint: cannot draw in the window: %s\n", e.what());
         return false;
@@ -60,20 +57,15 @@ void WindowDrawing::FrameEnded(Engine& engine) {
     if (_draw.stats && !_statsStarted) {
         _statsStarted = true;
         std::fprintf(stderr, "stats: drawing %dx%d with %s\n", _window.Width(), _window.Height(),
-                     _renderer->GpuName().c_str());
+                     _drawing->GetRenderer().GpuName().c_str());
         _secondStart = _window.Seconds();
     }
-    _renderer->Observe(engine);
-    // Frame times are the drawing's alone, not the game's frame, screenshots or waiting.
+    _drawing->Observe(engine);
     const double drawStart = _window.Seconds();
-    _renderer->Draw(engine, _window.Width(), _window.Height());
-    if (_draw.stats) _renderer->Finish();
-    const double drawSeconds = _window.Seconds() - drawStart;
-    TakeScreenshots(engine.FrameCount());
+    const double drawSeconds = _drawing->Draw(engine, _window.Width(), _window.Height());
     _window.Present();
     if (!_draw.stats) return;
-    _stats.Add(drawSeconds, _renderer->DrawCalls());
-    _lastSecond.Add(drawSeconds, _renderer->DrawCalls());
+    _lastSecond.Add(drawSeconds, _drawing->GetRenderer().DrawCalls());
     if (drawStart - _secondStart >= 1) {
         std::fprintf(stderr, "%s\n", _lastSecond.Report().c_str());
         _lastSecond.Reset();
@@ -81,30 +73,9 @@ void WindowDrawing::FrameEnded(Engine& engine) {
     }
 }
 
-void WindowDrawing::TakeScreenshots(int64_t frame) {
-    for (const auto& [shotFrame, path] : _draw.screenshots) {
-        if (shotFrame != frame) continue;
-        std::vector<uint8_t> pixels;
-        _renderer->ReadPixels(_window.Width(), _window.Height(), pixels);
-        if (!WritePng(path, _window.Width(), _window.Height(), pixels)) {
-            std::fprintf(stderr, "snacksprint: %s: cannot write the screenshot\n", path.c_str());
-            _screenshotFailed = true;
-        }
-    }
-}
-
-int WindowDrawing::End(int64_t lastFrame) {
-    if (_draw.stats) std::fprintf(stderr, "%s\n", _stats.Report().c_str());
-    // A picture asked of a frame the run never reached is an error, not a missing file.
-    bool missed = false;
-    for (const auto& [frame, path] : _draw.screenshots)
-        if (frame > lastFrame) {
-            std::fprintf(stderr,
-                         "snacksprint: --screenshot %lld:%s: the run ended before that frame\n",
-                         static_cast<long long>(frame), path.c_str());
-            missed = true;
-        }
-    return missed ? 2 : _screenshotFailed ? 1 : 0;
+AppErrors WindowDrawing::End() {
+    if (_draw.stats) std::fprintf(stderr, "%s\n", _drawing->Stats().Report().c_str());
+    return _drawing->Errors();
 }
 
 }  // namespace
@@ -146,9 +117,10 @@ int PlayInWindow(const RunOptions& options, const DrawOptions& draw) {
     while (window.PumpEvents(pointer ? *pointer : ignored) && runner->Frame(elapsed())) {
     }
 
-    const int drawn = drawing.End(runner->GetEngine().FrameCount());
+    const AppErrors drawn = drawing.End();
+    Say(drawn);
     exitCode = runner->Finish();
-    return exitCode != 0 ? exitCode : drawn;
+    return exitCode != 0 ? exitCode : ExitCodeOf(drawn);
 }
 
 }  // namespace app
