@@ -8,8 +8,8 @@
 #include "app/hosts/DrawOptions.h"
 #include "app/hosts/ExitCode.h"
 #include "app/runner/GameRunner.h"
+#include "app/runner/RaceResult.h"
 #include "app/runner/RunOptions.h"
-#include "app/sweep/RaceResult.h"
 #include "app/sweep/Sweep.h"
 #ifdef SNACK_HAVE_RENDERER
 #include "app/hosts/FrameDrawing.h"

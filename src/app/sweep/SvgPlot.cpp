@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/sweep/RaceResult.h"
+#include "app/runner/RaceResult.h"
 
 namespace app::svg {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/runner/RaceResult.h"
 #include "app/runner/RunOptions.h"
-#include "app/sweep/RaceResult.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "app/sweep/RaceResult.h"
+#include "app/runner/RaceResult.h"
 
 #include <algorithm>
 #include <climits>
