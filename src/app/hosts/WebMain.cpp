@@ -31,6 +31,7 @@
 #include "session/GameController.h"
 
 #ifdef SNACK_HAVE_RENDERER
+#include "app/hosts/SceneDrawing.h"
 #include "platform/render/Renderer.h"
 #endif
 
@@ -95,7 +96,7 @@ public:
 
 private:
 #ifdef SNACK_HAVE_RENDERER
-    std::unique_ptr<platform::Renderer> _renderer;
+    std::unique_ptr<app::SceneDrawing> _drawing;
 #endif
     bool _samplePixels = false;
 };
@@ -172,7 +173,8 @@ bool PageDrawing::Start() {
         return false;
     }
     try {
-        _renderer = std::make_unique<platform::Renderer>();
+        _drawing = std::make_unique<app::SceneDrawing>(std::make_unique<platform::Renderer>(),
+                                                       app::DrawOptions());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "snacksprint: cannot draw: %s\n", e.what());
         WebPage::ShowMessage(NoGraphicsMessage);
@@ -182,19 +184,19 @@ bool PageDrawing::Start() {
 }
 
 void PageDrawing::FrameEnded(Engine& engine) {
-    if (_renderer) _renderer->Observe(engine);
+    if (_drawing) _drawing->Observe(engine);
 }
 
 void PageDrawing::Draw(const Engine& engine) {
-    if (!_renderer) return;
+    if (!_drawing) return;
     int width = 0;
     int height = 0;
     WebPage::CanvasSize(Canvas, width, height);
-    _renderer->Draw(engine, width, height);
+    _drawing->Draw(engine, width, height);
     if (!_samplePixels) return;
     _samplePixels = false;
     std::vector<uint8_t> rgba;
-    _renderer->ReadPixels(width, height, rgba);
+    _drawing->GetRenderer().ReadPixels(width, height, rgba);
     // Lit: any pixel brighter than black; colours: distinct values of a coarse palette.
     int lit = 0;
     std::vector<bool> seen(4096);
@@ -211,7 +213,7 @@ void PageDrawing::Draw(const Engine& engine) {
 }
 
 bool PageDrawing::Draws() const {
-    return _renderer != nullptr;
+    return _drawing != nullptr;
 }
 
 #else
