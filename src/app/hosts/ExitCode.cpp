@@ -30,4 +30,9 @@ void Say(const AppErrors& errors) {
     std::fflush(stderr);
 }
 
+int ReportErrors(const AppErrors& errors) {
+    Say(errors);
+    return ExitCodeOf(errors);
+}
+
 }  // namespace app

@@ -11,7 +11,8 @@ constexpr int ExitFailed = 1;
 constexpr int ExitRefused = 2;
 
 int ExitCodeOf(ErrorKind kind);
-int ExitCodeOf(const AppErrors& errors);  // of the weightiest; ExitOk when there is none
-void Say(const AppErrors& errors);        // every message on stderr, in order
+int ExitCodeOf(const AppErrors& errors);    // of the weightiest; ExitOk when there is none
+void Say(const AppErrors& errors);          // every message on stderr, in order
+int ReportErrors(const AppErrors& errors);  // says them; the exit code
 
 }  // namespace app

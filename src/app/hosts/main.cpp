@@ -77,10 +77,7 @@ int main(int argc, char** argv) {
     }
     if (sweep.sweep || sweep.merge) {
         try {
-            const app::AppErrors errors =
-                sweep.sweep ? app::RunSweep(sweep) : app::MergeSweeps(sweep);
-            app::Say(errors);
-            return app::ExitCodeOf(errors);
+            return app::ReportErrors(sweep.sweep ? app::RunSweep(sweep) : app::MergeSweeps(sweep));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
             return 1;
