@@ -1,5 +1,6 @@
 #include "finish/FinishController.h"
 
+#include "common/FrameFacts.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/presentation/ParticleSystem.h"
@@ -32,6 +33,9 @@ void FinishController::TriggerEntered(Collider& other) {
 
     const GameController* game = GameController::Instance().Get();
     const PlayerController* realPlayer = game ? game->RealPlayer() : nullptr;
+    FrameFacts::Current().arrivals.push_back({racer->Name(),
+                                              static_cast<int>(_finishEnteredPlayers.size()),
+                                              racer == realPlayer && !_realPlayerEnteredFinish});
     if (_realPlayerEnteredFinish || racer != realPlayer) {
         _otherEntered = true;
         return;

@@ -26,7 +26,7 @@ public:
     bool Entered() const { return _entered; }
     bool RealPlayerEnteredFinish() const { return _realPlayerEnteredFinish; }
     bool WasPlayerEntered(const PlayerController* player) const;
-    platform::Event RealPlayerEnteredFinishEvent;
+    platform::Event<> RealPlayerEnteredFinishEvent;
 
     void Fields(platform::FieldVisitor& v) override;
     void TriggerEntered(platform::Collider& other) override;

@@ -1,5 +1,6 @@
 #include "finish/MultiplierArcController.h"
 
+#include "common/FrameFacts.h"
 #include "platform/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/presentation/ParticleSystem.h"
@@ -44,6 +45,7 @@ void MultiplierArcController::Update() {
     const GameObject& racer = player->Owner();
     if (racer.Position().z > Owner().Position().z && racer.LocalScale().z >= _playerScale) {
         _used = true;
+        FrameFacts::Current().arcsLit.push_back({Ref<MultiplierArcController>(this), _playerScale});
         Use();
     }
 }

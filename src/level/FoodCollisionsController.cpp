@@ -1,5 +1,6 @@
 #include "level/FoodCollisionsController.h"
 
+#include "common/FrameFacts.h"
 #include "level/FoodController.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -7,12 +8,6 @@
 #include "racers/PlayerController.h"
 
 namespace game {
-
-FoodCollisionsController::ContactListener FoodCollisionsController::_listener;
-
-void FoodCollisionsController::SetContactListener(ContactListener listener) {
-    _listener = std::move(listener);
-}
 
 void FoodCollisionsController::ContactBegan(platform::Collider& other) {
     PlayerController* player = other.Owner().GetComponent<PlayerController>();
@@ -24,12 +19,17 @@ void FoodCollisionsController::ContactBegan(platform::Collider& other) {
 
     const float size = item.LocalScale().z;
     const bool eatable = FoodController::CanPlayerEatIt(item);
-    if (_listener) _listener(*player, eatable, size);
+    FoodController* food = Owner().GetComponentInParent<FoodController>();
+    FrameFacts::Current().contacts.push_back(
+        {player->Name(), platform::Ref<platform::GameObject>(&player->Owner()), eatable,
+         player->ControlType() == PlayerControlType::Real,
+         eatable ? player->TakesFood() : player->TakesDamage(), size, item.Position(),
+         food ? food->EatableColor() : platform::Color(), !eatable && food != nullptr});
     if (eatable) {
         player->Eat(size);
     } else {
         player->ReceiveDamage();
-        if (FoodController* food = Owner().GetComponentInParent<FoodController>()) food->Slice();
+        if (food) food->Slice();
     }
     GetScene().Destroy(item);
 }

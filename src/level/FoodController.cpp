@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/FrameFacts.h"
 #include "platform/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
@@ -19,17 +20,7 @@ namespace game {
 
 using namespace platform;
 
-namespace {
-
-uint64_t lastFoodSerial = 0;
-
-}  // namespace
-
-FoodController::FoodController() : _serial(++lastFoodSerial) {}
-
-uint64_t FoodController::LatestSerial() {
-    return lastFoodSerial;
-}
+FoodController::FoodController() = default;
 
 FoodController::~FoodController() {
     LeaveRest();
@@ -162,6 +153,12 @@ void FoodController::CheckSetup(std::vector<std::string>& problems) const {
             "A food item needs one default and one warning colour per material of its mesh.");
 }
 
+// Every item made is a fact of its frame, templates included: whoever reads the facts asks
+// whether it is in play. A burst's pieces say so themselves (Slice).
+void FoodController::Created() {
+    FrameFacts::Current().newItems.push_back({Ref<GameObject>(&Owner()), false});
+}
+
 void FoodController::FirstFrame() {
     const Ref<GameController>& session = GameController::Instance();
     _realPlayer = session ? session->RealPlayer() : nullptr;
@@ -253,6 +250,7 @@ void FoodController::Slice() {
     const Quaternion rotation = Owner().Rotation();
     for (int i = 0; i < pieces; ++i) {
         GameObject* piece = GetScene().Instantiate(Owner(), position, rotation);
+        FrameFacts::Current().newItems.back().piece = true;  // the copy's own, just written
         if (MeshCollider* collider = piece->GetComponentInChildren<MeshCollider>())
             collider->SetEnabled(false);
         FoodController* pieceFood = piece->GetComponent<FoodController>();

@@ -49,10 +49,9 @@ public:
     platform::Color WarningColor() const;         // and while it is too big
     float FullSize() const { return _fullSize; }  // 0 until known: a piece learns it in flight
     void SetFullSize(float size) { _fullSize = size; }
-    uint64_t Serial() const { return _serial; }  // items count up from 1 as they are made
-    static uint64_t LatestSerial();              // the newest item's, 0 before any is made
 
     void Fields(platform::FieldVisitor& v) override;
+    void Created() override;
     void FirstFrame() override;
     void Update() override;
     void CheckSetup(std::vector<std::string>& problems) const override;
@@ -85,8 +84,7 @@ private:
         _materials;  // the first mesh renderer on the item; its own instances
     std::vector<platform::Color> _defaultColors;
     std::vector<platform::Color> _warningColors;
-    float _fullSize = 0;  // what it grows to, or a piece's size once thrown
-    uint64_t _serial;
+    float _fullSize = 0;                 // what it grows to, or a piece's size once thrown
     Resting* _restingIn = nullptr;       // its scene's, once it has rested there
     RestingGroup* _restGroup = nullptr;  // while it is kept among the resting ones...
     std::multimap<float, FoodController*>::iterator _restEntry;  // ...by its size there

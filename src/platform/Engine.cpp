@@ -76,12 +76,8 @@ void Engine::DoLoadScene(int index) {
     _scene = std::move(fresh);
     _activeIndex = index;
     ++_scenesLoaded;
-    SyncClock();
+    _scene->Routines().UseClock(_clock);
     _scene->FinishConstruction();
-}
-
-void Engine::SyncClock() {
-    if (_scene) _scene->Routines().SetClock(_frame, _step, _time);
 }
 
 float Engine::PhysicsAlpha() const {
@@ -90,11 +86,11 @@ float Engine::PhysicsAlpha() const {
 
 void Engine::RunFrame(float dt) {
     if (!_scene) throw std::logic_error("no scene is loaded");
+    StartRecordAnew();
     _inFrame = true;
     _frameTime = dt;
-    _time += dt;
-    ++_frame;
-    SyncClock();
+    _clock.now += dt;
+    ++_clock.frame;
     Scene& scene = *_scene;
 
     scene.RunFirstFrames();
@@ -103,20 +99,17 @@ void Engine::RunFrame(float dt) {
     while (_accumulator + StepEpsilon >= PhysicsStepLength) {
         _accumulator -= PhysicsStepLength;
         if (_accumulator < 0) _accumulator = 0;
-        ++_step;
-        SyncClock();
-        _inPhysicsStep = true;
-        scene.Routines().SetInPhysicsStep(true);
+        ++_clock.step;
+        _clock.inPhysicsStep = true;
         scene.RunPhysicsStepHooks();
         scene.Physics().Step(PhysicsStepLength);
         scene.Routines().ResumePhysicsStep();
         scene.FlushDestroys();
-        scene.Routines().SetInPhysicsStep(false);
-        _inPhysicsStep = false;
+        _clock.inPhysicsStep = false;
     }
 
     if (_inputSource) {
-        _inputSource->Sample(_frame, _time, _pointer);
+        _inputSource->Sample(_clock.frame, _clock.now, _pointer);
     } else {
         _pointer.down = _pointer.up = false;
     }
@@ -132,8 +125,13 @@ void Engine::RunFrame(float dt) {
         _pendingLoad = -1;
         DoLoadScene(index);
     }
-    _audio->Advance(_time);
-    _frameEnded.Raise();
+    _audio->Advance(_clock.now);
+    _recordDone = true;
+}
+
+void Engine::StartRecordAnew() {
+    if (_record && _recordDone) _record->Clear();
+    _recordDone = false;
 }
 
 void Engine::RunFrames(int count, float dt) {
@@ -172,7 +170,7 @@ int SceneManager::ActiveSceneIndex() {
 void SceneManager::LoadScene(int index) {
     Engine::Current().LoadScene(index);
 }
-Event& SceneManager::SceneUnloadedEvent() {
+Event<>& SceneManager::SceneUnloadedEvent() {
     return Engine::Current().SceneUnloadedEvent();
 }
 Scene& SceneManager::ActiveScene() {

@@ -4,10 +4,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Event.h"
+#include "platform/core/FrameRecord.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
@@ -37,19 +39,26 @@ public:
     int ActiveSceneIndex() const { return _activeIndex; }
     void LoadScene(int index);  // during a frame: at its end; otherwise at once
     Scene* ActiveScene() const { return _scene.get(); }
-    Event& SceneUnloadedEvent() { return _sceneUnloaded; }
-    Event& FrameEndedEvent() { return _frameEnded; }  // after each frame, for drawing and tracing
+    Event<>& SceneUnloadedEvent() { return _sceneUnloaded; }
+    // What the game writes down about each frame, of the one kind it keeps (see FrameRecord).
+    // Once RunFrame has returned it holds that frame's, for anyone to read, until the next
+    // frame starts or something is written between frames (a scene loaded by a button): then
+    // it starts anew, and what is written between frames belongs to the next frame.
+    template <class T>
+    T& RecordToWrite();
+    template <class T>
+    const T& Record();
     int64_t ScenesLoaded() const { return _scenesLoaded; }
 
     void RunFrame(float dt);
     void RunFrames(int count, float dt = DefaultFrameTime);
 
-    float DeltaTime() const { return _inPhysicsStep ? PhysicsStepLength : _frameTime; }
+    float DeltaTime() const { return _clock.inPhysicsStep ? PhysicsStepLength : _frameTime; }
     float FrameTime() const { return _frameTime; }
-    double Time() const { return _time; }
-    int64_t FrameCount() const { return _frame; }
-    int64_t PhysicsStepCount() const { return _step; }
-    bool InPhysicsStep() const { return _inPhysicsStep; }
+    double Time() const { return _clock.now; }
+    int64_t FrameCount() const { return _clock.frame; }
+    int64_t PhysicsStepCount() const { return _clock.step; }
+    bool InPhysicsStep() const { return _clock.inPhysicsStep; }
     float PhysicsAlpha() const;  // how far into the next physics step the frame ended, 0..1
 
     Settings& GetSettings() { return *_settings; }
@@ -64,27 +73,25 @@ public:
 
 private:
     void DoLoadScene(int index);
-    void SyncClock();
+    void StartRecordAnew();  // empties the record if its frame has ended
 
     struct SceneEntry {
         std::string name;
         SceneBuilder build;
     };
     std::vector<SceneEntry> _sceneList;
+    FrameClock _clock;  // the scene's routines read it too, so it outlives the scene
     std::unique_ptr<Scene> _scene;
     int _activeIndex = -1;
     int _pendingLoad = -1;
     int64_t _scenesLoaded = 0;
     bool _inFrame = false;
-    Event _sceneUnloaded;
-    Event _frameEnded;
+    Event<> _sceneUnloaded;
+    std::unique_ptr<FrameRecord> _record;
+    bool _recordDone = false;  // its frame has ended
 
     float _frameTime = DefaultFrameTime;
-    double _time = 0;
     double _accumulator = 0;
-    int64_t _frame = 0;
-    int64_t _step = 0;
-    bool _inPhysicsStep = false;
 
     std::unique_ptr<Settings> _settings;
     std::unique_ptr<Analytics> _analytics;
@@ -94,6 +101,19 @@ private:
     PointerState _pointer;
     Engine* _previous = nullptr;
 };
+
+template <class T>
+const T& Engine::Record() {
+    static_assert(std::is_base_of_v<FrameRecord, T>);
+    if (!_record) _record = std::make_unique<T>();
+    return dynamic_cast<T&>(*_record);  // a second kind of record would be a fault: it throws
+}
+
+template <class T>
+T& Engine::RecordToWrite() {
+    if (!_inFrame) StartRecordAnew();
+    return const_cast<T&>(Record<T>());
+}
 
 // Game time, as the game sees it. In a physics step the delta is the step length.
 class Time {
@@ -119,7 +139,7 @@ class SceneManager {
 public:
     static int ActiveSceneIndex();
     static void LoadScene(int index);
-    static Event& SceneUnloadedEvent();
+    static Event<>& SceneUnloadedEvent();
     static Scene& ActiveScene();
 };
 

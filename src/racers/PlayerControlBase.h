@@ -25,7 +25,7 @@ public:
     float Movement();  // copies the target movement into the current one
     float X();         // advances the smoothed x by one physics step
     bool Controlled() const { return _controlled; }
-    platform::Event MoveFinishedEvent;
+    platform::Event<> MoveFinishedEvent;
 
     virtual void ResetMovement();
     void Dispose();  // the racer is about to go: no more updates, and its routines end

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/FrameFacts.h"
 #include "finish/FinishController.h"
 #include "level/LevelController.h"
 #include "platform/Engine.h"
@@ -99,6 +100,8 @@ void PlayerController::ReceiveDamage(std::optional<Vector3> otherPlayerPosition)
     }
     if (_targetScale.z < MinSize) {
         _vomited = true;
+        FrameFacts::Current().racersLost.push_back(
+            {Name(), _controlType == PlayerControlType::Real, _targetScale.z});
         EverythingVomitedEvent.Raise();
         StartRoutine(DestroyMe(0));
         return;

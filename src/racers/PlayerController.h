@@ -62,18 +62,20 @@ public:
     platform::Quaternion CrownRotation() const;
     const platform::Vector3& TargetScale() const { return _targetScale; }
     bool MovementFinished() const { return _movementFinished; }
+    bool TakesFood() const { return !_leaving; }    // what Eat heeds
+    bool TakesDamage() const { return !_vomited; }  // what ReceiveDamage heeds
     PlayerControlType ControlType() const { return _controlType; }
     PlayerControlBase* Control() const { return _control.get(); }
     platform::RigidBody* Body() const { return _rigidBody.Get(); }
     PlayerRealControlSettings& RealControlSettings() { return _realControlSettings; }
     PlayerFakeControlSettings& FakeControlSettings() { return _fakeControlSettings; }
 
-    platform::Event EverythingVomitedEvent;
-    platform::Event ControlledEvent;
-    platform::Event EatEvent;
-    platform::Event DamageEvent;  // each damage taken, the last one included
-    platform::Event StartEvent;
-    platform::Event UpdateEvent;
+    platform::Event<> EverythingVomitedEvent;
+    platform::Event<> ControlledEvent;
+    platform::Event<> EatEvent;
+    platform::Event<> DamageEvent;  // each damage taken, the last one included
+    platform::Event<> StartEvent;
+    platform::Event<> UpdateEvent;
 
     void Fields(platform::FieldVisitor& v) override;
     void Created() override;

@@ -18,7 +18,7 @@ public:
 
     PlayerRealControl(PlayerRealControlSettings& settings, PlayerController& player);
 
-    platform::Event GoToMultiplierEvent;
+    platform::Event<> GoToMultiplierEvent;
 
     void ResetMovement() override;  // a push on the finish drive pauses it, never ends it
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "common/FrameFacts.h"
 #include "finish/FinishController.h"
 #include "finish/MultiplierArcController.h"
 #include "finish/MultiplierController.h"
@@ -74,6 +75,7 @@ void GameController::Created() {
         Store::SetInt(LevelNumKey, _levelNum);
     }
     _analyticsHandler = GetComponent<GemlarkAnalyticsHandler>();
+    FrameFacts::Current().levelLoaded = true;
 }
 
 void GameController::FirstFrame() {
@@ -91,6 +93,7 @@ void GameController::FirstFrame() {
         _realPlayer->ControlledEvent.Subscribe(*this, [this] { OnPlayerControlled(); });
     if (Store::HasKey(TutorialPassedKey) && _tutorialUI) _tutorialUI->SetActive(false);
 
+    FrameFacts::Current().levelReports.push_back({FrameFacts::LevelNews::Started, _levelNum});
     if (_analyticsHandler) _analyticsHandler->OnLevelStart(_levelNum);
 }
 
@@ -128,6 +131,7 @@ void GameController::OnFinishEntered() {
 
 void GameController::OnLose() {
     ShowEndScreen(EndScreen::Lose);
+    FrameFacts::Current().levelReports.push_back({FrameFacts::LevelNews::Failed, _levelNum});
     if (_analyticsHandler) _analyticsHandler->OnLevelFailed(_levelNum);
 }
 
@@ -147,6 +151,8 @@ void GameController::ShowEndScreen(EndScreen screen) {
     // The hand and the hint would show through the screen and its button.
     if (_tutorialUI) _tutorialUI->SetActive(false);
     ShowUI(*ui);
+    FrameFacts::Current().screensShown.push_back(
+        screen == EndScreen::Win ? FrameFacts::Screen::Win : FrameFacts::Screen::Lose);
     EndScreenShownEvent.Raise();
 }
 
@@ -186,6 +192,7 @@ Routine GameController::WaitPlayer() {
     }
     WritePlace();
     ShowEndScreen(EndScreen::Win);
+    FrameFacts::Current().levelReports.push_back({FrameFacts::LevelNews::Complete, _levelNum});
     if (_analyticsHandler) _analyticsHandler->OnLevelComplete(_levelNum);
     // The last level number stays the last: progress never wraps round to a negative one.
     Store::SetInt(LevelNumKey,

@@ -39,7 +39,7 @@ public:
     EndScreen ShownScreen() const { return _shownScreen; }
     std::string EndCaption() const;  // the shown end screen's title, empty while none shows
     static std::string PlaceCaption(int place);  // 1 gives "1st place"
-    platform::Event
+    platform::Event<>
         EndScreenShownEvent;  // an end screen has begun to fade in; ShownScreen says which
     void ReloadScene();
     void NextLevel();

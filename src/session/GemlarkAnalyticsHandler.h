@@ -12,9 +12,7 @@ public:
     void OnLevelStart(int startedLevel);
     void OnLevelFailed(int failedLevel);
     void OnLevelComplete(int completedLevel);
-
-private:
-    static std::string GetLevelId(int level);
+    static std::string GetLevelId(int level);  // as the reports name it: "Level_3"
 };
 
 }  // namespace game

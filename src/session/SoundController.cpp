@@ -1,14 +1,14 @@
 #include "session/SoundController.h"
 
-#include "finish/FinishController.h"
+#include <algorithm>
+
+#include "common/FrameFacts.h"
 #include "finish/MultiplierArcController.h"
 #include "finish/MultiplierController.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
 #include "platform/input/Haptics.h"
 #include "platform/ui/UIText.h"
-#include "racers/PlayerController.h"
-#include "session/GameController.h"
 
 namespace game {
 
@@ -27,36 +27,29 @@ void SoundController::Fields(FieldVisitor& v) {
 void SoundController::FirstFrame() {
     Sound::SetMuted(Store::GetInt(SoundMutedKey, 0) != 0);
     ShowMuteState();
+}
 
-    GameController* game = GameController::Instance().Get();
-    if (game) game->EndScreenShownEvent.Subscribe(*this, [this] { OnEndScreenShown(); });
-    if (PlayerController* player = game ? game->RealPlayer() : nullptr) {
-        player->EatEvent.Subscribe(*this, [this] { OnBite(); });
-        player->DamageEvent.Subscribe(*this, [] {
+// Late in the frame, once its physics steps, updates and routines have written what happened.
+void SoundController::LateUpdate() {
+    const FrameFacts& facts = FrameFacts::Latest();
+    for (const FrameFacts::FoodContact& contact : facts.contacts) {
+        if (!contact.byPlayer || !contact.felt) continue;
+        if (contact.eaten) {
+            OnBite();
+        } else {
             Sound::Play(SoundCue::Bump);
             Vibration::Pulse(BumpPulseMilliseconds);
-        });
+        }
     }
-    if (FinishController* finish = FinishController::Instance().Get())
-        finish->RealPlayerEnteredFinishEvent.Subscribe(*this,
-                                                       [] { Sound::Play(SoundCue::Finish); });
-}
-
-void SoundController::Update() {
-    if (const MultiplierController* row = _multipliers.Get()) {
-        int lit = 0;
-        for (const Ref<MultiplierArcController>& arc : row->Arcs())
-            if (arc && arc->Used()) ++lit;
-        // Each arc lit in this frame gets the next note up the scale.
-        for (; _arcsLit < lit; ++_arcsLit) Sound::Play(SoundCue::Arc, _arcsLit);
-    }
-}
-
-void SoundController::OnEndScreenShown() {
-    const GameController* game = GameController::Instance().Get();
-    const EndScreen screen = game ? game->ShownScreen() : EndScreen::None;
-    if (screen == EndScreen::Win) Sound::Play(SoundCue::Win);
-    if (screen == EndScreen::Lose) Sound::Play(SoundCue::Lose);
+    for (const FrameFacts::Arrival& arrival : facts.arrivals)
+        if (arrival.byPlayer) Sound::Play(SoundCue::Finish);
+    // Each arc of the row lit gets the next note up the scale.
+    if (const MultiplierController* row = _multipliers.Get())
+        for (const FrameFacts::ArcLit& lit : facts.arcsLit)
+            if (std::find(row->Arcs().begin(), row->Arcs().end(), lit.arc) != row->Arcs().end())
+                Sound::Play(SoundCue::Arc, _arcsLit++);
+    for (FrameFacts::Screen screen : facts.screensShown)
+        Sound::Play(screen == FrameFacts::Screen::Win ? SoundCue::Win : SoundCue::Lose);
 }
 
 void SoundController::OnBite() {

@@ -31,17 +31,16 @@ public:
 
     void Fields(platform::FieldVisitor& v) override;  // "_muteLabel", "_multipliers"
     void FirstFrame() override;
-    void Update() override;
+    void LateUpdate() override;  // plays and buzzes what the frame's facts say
     bool InvokeAction(const std::string& action) override;
     bool HasAction(const std::string& action) const override;
 
 private:
     void OnBite();
-    void OnEndScreenShown();
     void ShowMuteState();
 
     platform::Ref<platform::UIText> _muteLabel;
-    platform::Ref<MultiplierController> _multipliers;
+    platform::Ref<MultiplierController> _multipliers;  // the row whose arcs it sounds
     int _biteStep = -1;
     double _lastBiteTime = 0;
     int _arcsLit = 0;

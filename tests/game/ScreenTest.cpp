@@ -71,6 +71,7 @@ protected:
     }
     void Frame() {
         engine->RunFrame(Engine::DefaultFrameTime);
+        taps->AnswerPointer();
         renderer->Observe(*engine);
     }
     Scene& Level() { return *engine->ActiveScene(); }

@@ -15,8 +15,10 @@
 
 #include "RenderSupport.h"
 #include "Support.h"
+#include "app/hosts/FrameEffects.h"
 #include "app/players/AutoplayInput.h"
 #include "app/runner/GameComponents.h"
+#include "common/FrameFacts.h"
 #include "finish/FinishController.h"
 #include "hud/UIProgressController.h"
 #include "level/FoodController.h"
@@ -80,6 +82,7 @@ protected:
     void Frame() {
         engine->RunFrame(Engine::DefaultFrameTime);
         renderer->Observe(*engine);
+        app::ShowFrameFacts(*renderer, engine->Record<game::FrameFacts>());
     }
     DrawnFrame Draw() {
         renderer->Draw(*engine, Width, Height);

@@ -15,7 +15,7 @@ namespace {
 class Listener : public Component {};
 
 TEST(EventTest, SubscribersRunInSubscriptionOrderWhateverTheirKind) {
-    Event event;
+    Event<> event;
     Object owner;
     std::vector<std::string> calls;
     event.Subscribe(owner, [&] { calls.push_back("owned 1"); });
@@ -29,8 +29,27 @@ TEST(EventTest, SubscribersRunInSubscriptionOrderWhateverTheirKind) {
                                         "owned 1", "connected 2", "owned 3", "connected 4"}));
 }
 
+// Each subscriber gets the raise's own arguments, a reference one included, whichever way it
+// subscribed; one that ends on the way gets none.
+TEST(EventTest, ArgumentsReachEverySubscriberOfTheirRaise) {
+    Event<const std::string&, int> event;
+    Object owner;
+    std::vector<std::string> calls;
+    event.Subscribe(owner, [&](const std::string& what, int n) {
+        calls.push_back("owned " + what + " " + std::to_string(n));
+    });
+    Connection connection = event.Connect([&](const std::string& what, int n) {
+        calls.push_back("connected " + what + " " + std::to_string(n));
+    });
+    event.Raise("bite", 1);
+    connection.Disconnect();
+    event.Raise(std::string("bump"), 2);
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"owned bite 1", "connected bite 1", "owned bump 2"}));
+}
+
 TEST(EventTest, AnOwnersSubscriptionEndsWithTheOwner) {
-    Event event;
+    Event<> event;
     auto gone = std::make_unique<Object>();
     Object stays;
     std::vector<std::string> calls;
@@ -43,7 +62,7 @@ TEST(EventTest, AnOwnersSubscriptionEndsWithTheOwner) {
 }
 
 TEST(EventTest, ASubscriptionOfAnObjectWithNothingElseLeftCountsAsNone) {
-    Event event;
+    Event<> event;
     auto owner = std::make_unique<Object>();
     event.Subscribe(*owner, [] {});
     EXPECT_TRUE(event.HasSubscribers());
@@ -57,7 +76,7 @@ TEST(EventTest, AComponentsSubscriptionEndsWhenItsDestroyTakesEffect) {
     Listener* listener = nullptr;
     testing_support::TestWorld world(
         [&](Scene& s) { listener = s.CreateObject("listener")->AddComponent<Listener>(); });
-    Event event;
+    Event<> event;
     int calls = 0;
     event.Subscribe(*listener, [&] { ++calls; });
     const Ref<Listener> handle(listener);
@@ -71,7 +90,7 @@ TEST(EventTest, AComponentsSubscriptionEndsWhenItsDestroyTakesEffect) {
 }
 
 TEST(EventTest, AConnectionEndsWhenDestroyedOrDisconnected) {
-    Event event;
+    Event<> event;
     int calls = 0;
     {
         Connection scoped = event.Connect([&] { ++calls; });
@@ -91,7 +110,7 @@ TEST(EventTest, AConnectionEndsWhenDestroyedOrDisconnected) {
 }
 
 TEST(EventTest, AMovedConnectionKeepsItsSubscriptionAndAnAssignedOneEndsTheOld) {
-    Event event;
+    Event<> event;
     std::vector<std::string> calls;
     Connection a = event.Connect([&] { calls.push_back("a"); });
     Connection moved(std::move(a));
@@ -116,7 +135,7 @@ TEST(EventTest, AMovedConnectionKeepsItsSubscriptionAndAnAssignedOneEndsTheOld) 
 TEST(EventTest, AConnectionMayOutliveItsEvent) {
     Connection connection;
     {
-        Event event;
+        Event<> event;
         connection = event.Connect([] {});
         EXPECT_TRUE(connection.Connected());
     }
@@ -140,7 +159,7 @@ TEST(EventTest, ASubscriberRemovedDuringARaiseIsNotCalledAndOneAddedWaits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Event event;
+        Event<> event;
         std::vector<std::string> calls;
         Connection remover;
         Connection later;
@@ -162,7 +181,7 @@ TEST(EventTest, ASubscriberRemovedDuringARaiseIsNotCalledAndOneAddedWaits) {
 }
 
 TEST(EventTest, AnOwnerDestroyedDuringARaiseIsNotCalledAgain) {
-    Event event;
+    Event<> event;
     auto owner = std::make_unique<Object>();
     std::vector<std::string> calls;
     Connection killer = event.Connect([&] {
@@ -175,7 +194,7 @@ TEST(EventTest, AnOwnerDestroyedDuringARaiseIsNotCalledAgain) {
 }
 
 TEST(EventTest, ASubscriberAddedDuringARaiseRunsFromTheNextOne) {
-    Event event;
+    Event<> event;
     std::vector<std::string> calls;
     std::vector<Connection> added;
     Connection adder = event.Connect([&] {
@@ -191,7 +210,7 @@ TEST(EventTest, ASubscriberAddedDuringARaiseRunsFromTheNextOne) {
 // A callback may raise the event again: the inner raise calls everyone still there, and what
 // ends in it, or before it, is not called by the outer raise either.
 TEST(EventTest, ARaiseFromACallbackSeesWhatTheOuterRaiseSees) {
-    Event event;
+    Event<> event;
     std::vector<std::string> calls;
     auto owner = std::make_unique<Object>();
     Connection a, b, c, d;
@@ -227,7 +246,7 @@ TEST(EventTest, ARaiseFromACallbackSeesWhatTheOuterRaiseSees) {
 
 // Subscriptions ended out of order, between raises and during one, leave the others in order.
 TEST(EventTest, SubscriptionsEndedOutOfOrderLeaveTheRestInOrder) {
-    Event event;
+    Event<> event;
     std::vector<int> calls;
     std::vector<Connection> connections(6);
     for (int i = 0; i < 6; ++i) {
@@ -252,7 +271,7 @@ TEST(EventTest, SubscriptionsEndedOutOfOrderLeaveTheRestInOrder) {
 
 // A subscriber may destroy whatever holds the event, in the middle of its raise.
 TEST(EventTest, AnEventDestroyedByItsOwnSubscriberStopsTheRaise) {
-    auto event = std::make_unique<Event>();
+    auto event = std::make_unique<Event<>>();
     std::vector<std::string> calls;
     Connection first = event->Connect([&] {
         calls.push_back("first");

@@ -250,7 +250,7 @@ TEST(PlayerControlBaseTest, DisposeEndsTheRoutinesTheControlStartedOnItsRacer) {
 TEST(PlayerControlBaseTest, TheControlsSubscriptionsToItsRacerEndWithIt) {
     struct Case {
         const char* event;
-        Event PlayerController::*member;
+        Event<> PlayerController::*member;
         bool afterDispose;
     };
     const Case cases[] = {

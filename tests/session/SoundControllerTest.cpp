@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "app/runner/GameComponents.h"
+#include "common/FrameFacts.h"
 #include "finish/FinishController.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/SoundSynth.h"
+#include "platform/core/GameObject.h"
 #include "platform/scenefile/SceneFile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UIText.h"
@@ -84,6 +86,12 @@ protected:
         Frames(1);
     }
     void Frames(int n) { engine->RunFrames(n, Frame); }
+    // What a touch of an item by the player's racer writes down; the next frame sounds it.
+    void Touch(bool eaten, bool felt = true) {
+        game::FrameFacts::Current().contacts.push_back(
+            {"Player", Ref<GameObject>(engine->ActiveScene()->Find("Player")), eaten, true, felt,
+             0.5f, Vector3(), Color(), !eaten});
+    }
     PlayerController& Player() const {
         return *engine->ActiveScene()->Find("Player")->GetComponent<PlayerController>();
     }
@@ -103,10 +111,12 @@ TEST_F(Sounds, QuickBitesClimbAndAPauseStartsAgainAtTheBottom) {
     Start();
     // Bites 0.2 s apart climb, and so does one 0.48 s after the last; 0.52 s after it the
     // climb starts again.
-    const int gaps[] = {0, 10, 10, 10, 26, 24, 40};  // frames of 0.02 s before each bite
+    // The frame that sounds a bite is the last of its gap.
+    const int gaps[] = {1, 10, 10, 10, 26, 24, 40};  // frames of 0.02 s up to each bite
     for (int gap : gaps) {
-        Frames(gap);
-        Player().EatEvent.Raise();
+        Frames(gap - 1);
+        Touch(true);
+        Frames(1);
     }
     EXPECT_EQ(cues.played, (std::vector<std::string>{"bite 0", "bite 1", "bite 2", "bite 3",
                                                      "bite 0", "bite 1", "bite 0"}));
@@ -114,15 +124,24 @@ TEST_F(Sounds, QuickBitesClimbAndAPauseStartsAgainAtTheBottom) {
 
 TEST_F(Sounds, BumpFinishWinLoseAndTapEachPlayTheirOwnSound) {
     Start();
+    // The finish line writes the arrival and tells the session.
+    game::FrameFacts::Current().arrivals.push_back({"Player", 1, true});
     FinishController::Instance()->RealPlayerEnteredFinishEvent.Raise();
+    game::FrameFacts::Current().arrivals.push_back({"Rival", 2, false});  // heard by nobody
     Player().Control()->MoveFinishedEvent.Raise();
     Frames(2);
     // At the smallest size a damage is the last one: a bump, then the lose screen.
+    Touch(false);
     Player().ReceiveDamage();
+    Frames(1);
+    // A racer on its way out after its loss takes nothing more, and nothing more sounds.
+    Touch(false, false);
+    Touch(true, false);
     Frames(1);
     PressMute();
     EXPECT_EQ(cues.played,
               (std::vector<std::string>{"finish 0", "win 0", "bump 0", "lose 0", "tap 0"}));
+    EXPECT_EQ(engine->GetHaptics().PulsesGiven(), 1);
 }
 
 TEST_F(Sounds, TheMuteToggleSilencesTheGameAndTheNextRunRemembersIt) {
@@ -132,7 +151,8 @@ TEST_F(Sounds, TheMuteToggleSilencesTheGameAndTheNextRunRemembersIt) {
     EXPECT_EQ(MuteLabel(), "Sound off");
     EXPECT_TRUE(engine->GetAudio().Muted());
     EXPECT_EQ(Settings(settingsPath).GetInt("SoundMuted", -1), 1) << "flushed to the file at once";
-    Player().EatEvent.Raise();
+    Touch(true);
+    Frames(1);
     EXPECT_EQ(cues.played, std::vector<std::string>{"tap 0"});
 
     Start();
@@ -140,7 +160,8 @@ TEST_F(Sounds, TheMuteToggleSilencesTheGameAndTheNextRunRemembersIt) {
     EXPECT_EQ(MuteLabel(), "Sound off");
     PressMute();
     EXPECT_EQ(MuteLabel(), "Sound on");
-    Player().EatEvent.Raise();
+    Touch(true);
+    Frames(1);
     EXPECT_EQ(cues.played, (std::vector<std::string>{"tap 0", "bite 0"}));
     EXPECT_EQ(Settings(settingsPath).GetInt("SoundMuted", -1), 0);
     Start();

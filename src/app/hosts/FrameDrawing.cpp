@@ -1,8 +1,10 @@
 #include "app/hosts/FrameDrawing.h"
+#include "app/hosts/FrameEffects.h"
 
 #include <cstdio>
 #include <exception>
 
+#include "common/FrameFacts.h"
 #include "finish/FinishController.h"
 #include "platform/Engine.h"
 #include "platform/render/OffscreenContext.h"
@@ -51,6 +53,7 @@ void FrameDrawing::FrameEnded(Engine& engine) {
     if (!EnsureRenderer()) return;
     _context->MakeCurrent();
     _renderer->Observe(engine);
+    ShowFrameFacts(*_renderer, engine.Record<game::FrameFacts>());
     const int64_t frame = engine.FrameCount();
     bool wanted = _options.stats;
     for (const auto& shot : _options.screenshots) wanted = wanted || shot.first == frame;

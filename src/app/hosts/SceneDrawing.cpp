@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "app/hosts/FrameEffects.h"
+#include "common/FrameFacts.h"
 #include "platform/Engine.h"
 #include "platform/render/Renderer.h"
 
@@ -16,6 +18,7 @@ SceneDrawing::~SceneDrawing() = default;
 
 void SceneDrawing::Observe(platform::Engine& engine) {
     _renderer->Observe(engine);
+    ShowFrameFacts(*_renderer, engine.Record<game::FrameFacts>());
 }
 
 bool SceneDrawing::Wanted(int64_t frame) const {

@@ -19,7 +19,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/storage/Settings.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/web/WebAnalytics.h"
 #include "platform/web/WebAudio.h"
@@ -142,28 +141,6 @@ bool ParsePageOptions(int argc, char** argv, std::vector<const char*>& native,
     return true;
 }
 
-// The shown end screen's button takes a tap: its screen is the one faded in. Buttons outside
-// a screen (the mute toggle) take none this way.
-bool Shown(const platform::GameObject& object) {
-    if (!object.ActiveInHierarchy()) return false;
-    bool onScreen = false;
-    for (const platform::GameObject* o = &object; o != nullptr; o = o->Parent()) {
-        const platform::CanvasGroup* group = o->GetComponent<platform::CanvasGroup>();
-        if (group && group->Alpha() < 0.5f) return false;
-        onScreen = onScreen || group;
-    }
-    return onScreen;
-}
-
-void AnswerTap(Engine& engine) {
-    if (!engine.Pointer().up || !engine.ActiveScene()) return;
-    for (platform::Button* button : engine.ActiveScene()->FindAll<platform::Button>())
-        if (Shown(button->Owner())) {
-            button->Press();
-            return;
-        }
-}
-
 #ifdef SNACK_HAVE_RENDERER
 
 bool PageDrawing::Start() {
@@ -248,7 +225,7 @@ void RunPageFrame() {
         for (int i = 0; i < page.speed && !page.over && !page.finished; ++i) {
             page.over = !page.runner->Frame(dt);
             if (!page.over && page.runner->LevelOver() && !page.drawing.Draws())
-                AnswerTap(page.runner->GetEngine());
+                page.runner->AnswerAnyTap();
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());

@@ -7,11 +7,7 @@
 #include "app/players/CarelessInput.h"
 #include "app/players/Recorder.h"
 #include "app/runner/JsonLine.h"
-#include "finish/FinishController.h"
-#include "finish/MultiplierArcController.h"
-#include "hud/UIProgressController.h"
-#include "level/FoodCollisionsController.h"
-#include "level/FoodController.h"
+#include "common/FrameFacts.h"
 #include "level/LevelController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -19,7 +15,6 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/scenefile/SceneFile.h"
 #include "platform/scenefile/SceneOverrides.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/UiTaps.h"
 #include "racers/PlayerController.h"
 #include "session/GameController.h"
@@ -27,15 +22,10 @@
 namespace app {
 
 using namespace platform;
-using game::FinishController;
-using game::FoodCollisionsController;
-using game::FoodController;
 using game::GameController;
 using game::LevelController;
-using game::MultiplierArcController;
 using game::PlayerController;
 using game::PlayerControlType;
-using game::UIProgressController;
 
 const char* OutcomeName(Outcome outcome) {
     switch (outcome) {
@@ -64,23 +54,6 @@ std::string LevelSummary::ToJson() const {
         .Add("allBursts", allBursts)
         .Add("storedLevel", storedLevel);
     return line.Text();
-}
-
-void ObservedAnalytics::LevelStarted(const std::string& levelId) {
-    if (_sink) _sink->LevelStarted(levelId);
-    _reports.push_back({ReportKind::Started, levelId});
-}
-
-void ObservedAnalytics::LevelFinished(bool completed, float score, const std::string& levelId,
-                                      const std::optional<AnalyticsProperties>& extra) {
-    if (_sink) _sink->LevelFinished(completed, score, levelId, extra);
-    _reports.push_back({completed ? ReportKind::Complete : ReportKind::Failed, levelId});
-}
-
-std::vector<ObservedAnalytics::Report> ObservedAnalytics::TakeReports() {
-    std::vector<Report> reports;
-    reports.swap(_reports);
-    return reports;
 }
 
 GameRunner::GameRunner(RunOptions options, RunnerServices services)
@@ -125,14 +98,10 @@ bool GameRunner::SetUp(std::string& error) {
     _engine->SetSettings(_services.settings ? std::move(_services.settings)
                          : keepsNothing     ? std::make_unique<Settings>("")
                                         : std::make_unique<Settings>(dataDir + "/settings.json"));
-    std::unique_ptr<Analytics> sink;
     if (_services.analytics)
-        sink = std::move(_services.analytics);
+        _engine->SetAnalytics(std::move(_services.analytics));
     else if (!keepsNothing)
-        sink = std::make_unique<FileAnalytics>(dataDir + "/analytics.jsonl");
-    auto analytics = std::make_unique<ObservedAnalytics>(std::move(sink));
-    _analytics = analytics.get();
-    _engine->SetAnalytics(std::move(analytics));
+        _engine->SetAnalytics(std::make_unique<FileAnalytics>(dataDir + "/analytics.jsonl"));
 
     std::unique_ptr<InputSource> input;
     if (script) {
@@ -162,14 +131,8 @@ bool GameRunner::SetUp(std::string& error) {
         input = std::move(recorder);
     }
     _engine->SetInputSource(std::move(input));
-    if (_services.tapButtons || (_script && _script->ByPerson()))
-        _taps = std::make_unique<UiTaps>(*_engine);
-
-    std::weak_ptr<std::vector<Contact>> contacts = _contacts;
-    FoodCollisionsController::SetContactListener(
-        [contacts](const PlayerController& racer, bool eaten, float size) {
-            if (auto list = contacts.lock()) list->push_back({racer.Name(), eaten, size});
-        });
+    _taps = std::make_unique<UiTaps>(*_engine);
+    _tapsOnButtons = _services.tapButtons || (_script && _script->ByPerson());
 
     if (!_options.tracePath.empty()) {
         _trace = std::make_unique<LineWriter>(_options.tracePath);
@@ -183,11 +146,8 @@ bool GameRunner::SetUp(std::string& error) {
     for (AudioOutput* speakers : _services.speakers) _engine->GetAudio().AddOutput(speakers);
     _engine->GetHaptics().SetOutput(_services.haptics);
     if (Tracing()) {
-        JsonLine run;
-        run.Add("t", "run");
-        run.AddRaw("seed", std::to_string(seed));  // all 64 bits; the clock's, when none was given
-        run.Add("scene", _options.scenePath);
-        Trace(run.Text());
+        _tracer = std::make_unique<RunTrace>([this](const std::string& line) { Trace(line); });
+        _tracer->Run(seed, _options.scenePath);
     }
 
     _engine->AddScene(_options.scenePath, SceneFileBuilder(_options.scenePath, _options.sceneSets));
@@ -245,6 +205,7 @@ bool GameRunner::Frame(float dt) {
     ++_framesRun;
     if (_engine->ScenesLoaded() != _sceneLoadsSeen) BeginLevel();
     ObserveFrame();
+    if (_tapsOnButtons) _taps->AnswerPointer();
     if (_services.view) _services.view->FrameEnded(*_engine);
     if (_trace && !_trace->IsOpen()) return false;  // a trace with holes is no trace
     if (_levelOver) {
@@ -259,9 +220,9 @@ bool GameRunner::Frame(float dt) {
 }
 
 int GameRunner::Finish() {
-    _taps.reset();  // the run is over: its last screen's buttons take no more taps
+    _tapsOnButtons = false;  // the run is over: its last screen's buttons take no more taps
     if (!_levelOver) EndLevel(Outcome::Unfinished);
-    TraceSizedFoods(true);
+    if (_tracer) _tracer->Finish();
     // Every output that cannot be written is said, and is exit code 1; none is left half done.
     int exitCode = 0;
     const auto written = [&exitCode](const char* option, bool ok, const std::string& error) {
@@ -310,12 +271,7 @@ void GameRunner::BeginLevel() {
     _levelOver = false;
     _framesSinceOutcome = 0;
     _levelStartTime = _engine->Time();
-    _arrivalsSeen = 0;
-    _newestFoodSeen = 0;
-    _arcsFired.clear();
     _player.Reset();
-    _eatenConnection.Disconnect();
-    _vomitedConnection.Disconnect();
     _eaten = 0;
 }
 
@@ -324,26 +280,31 @@ const PlayerController* GameRunner::Player() const {
 }
 
 void GameRunner::ObserveFrame() {
-    // The racers subscribe nothing before their first frame, so the runner looks for the
-    // player's racer once the level is running.
     if (!_player && !_levelOver) {
         for (const Ref<PlayerController>& racer : PlayerController::Players())
-            if (racer && racer->ControlType() == PlayerControlType::Real) {
-                _player = racer;
-                _eatenConnection = racer->EatEvent.Connect([this] { ++_eaten; });
-                // A racer that loses is gone by the end of that frame: keep the size it lost at.
-                const PlayerController* player = racer.Get();
-                _vomitedConnection = racer->EverythingVomitedEvent.Connect(
-                    [this, player] { _lastPlayerSize = player->TargetScale().z; });
-            }
+            if (racer && racer->ControlType() == PlayerControlType::Real) _player = racer;
     }
     if (_player) _lastPlayerSize = _player->TargetScale().z;
-    if (Tracing()) TraceFrame();
-    TraceContacts();
-    TraceNewFoods();
-    TraceArrivals();
-    TraceArcs();
-    HandleReports();
+    const game::FrameFacts& facts = _engine->Record<game::FrameFacts>();
+    if (_tracer) _tracer->Frame(*_engine, facts);
+    CountFacts(facts);
+}
+
+void GameRunner::CountFacts(const game::FrameFacts& facts) {
+    for (const game::FrameFacts::FoodContact& contact : facts.contacts) {
+        if (contact.eaten && contact.byPlayer && contact.felt) ++_eaten;
+        if (contact.burst) ++_current.allBursts;
+    }
+    // A racer that loses is gone by the end of its frame: keep the size it lost at.
+    for (const game::FrameFacts::RacerLost& lost : facts.racersLost)
+        if (lost.player) _lastPlayerSize = lost.size;
+    for (const game::FrameFacts::Arrival& arrival : facts.arrivals)
+        if (arrival.byPlayer && !_current.place) _current.place = arrival.place;
+    _current.arcsFired += static_cast<int>(facts.arcsLit.size());
+    for (const game::FrameFacts::LevelReport& report : facts.levelReports)
+        if (!_levelOver && report.news != game::FrameFacts::LevelNews::Started)
+            EndLevel(report.news == game::FrameFacts::LevelNews::Complete ? Outcome::Win
+                                                                          : Outcome::Lose);
 }
 
 bool GameRunner::Tracing() const {
@@ -353,147 +314,6 @@ bool GameRunner::Tracing() const {
 void GameRunner::Trace(const std::string& line) {
     if (_trace) _trace->Write(line);
     if (_services.traceSink) _services.traceSink(line);
-}
-
-void GameRunner::TraceFrame() {
-    std::string racers = "[";
-    for (const Ref<PlayerController>& racer : PlayerController::Players()) {
-        if (!racer) continue;
-        JsonLine r;
-        r.Add("name", racer->Name())
-            .Add("kind", racer->ControlType() == PlayerControlType::Real ? "Real" : "Fake")
-            .Add("pos", racer->Owner().Position())
-            .Add("scale", racer->Owner().LocalScale().z)
-            .Add("target", racer->TargetScale().z);
-        racers += (racers.size() > 1 ? "," : "") + r.Text();
-    }
-    racers += "]";
-    JsonLine frame;
-    frame.Add("t", "frame").Add("f", _engine->FrameCount()).Add("time", _engine->Time());
-    frame.AddRaw("racers", racers);
-    const UIProgressController* progress = UIProgressController::Instance().Get();
-    if (progress && progress->Leader())
-        frame.Add("leader", progress->Leader()->Name());
-    else
-        frame.AddNull("leader");
-    frame.Add("foods", static_cast<int>(FoodController::GetAllFoods().size()));
-    Trace(frame.Text());
-}
-
-void GameRunner::TraceNewFoods() {
-    // Items are numbered as they are made: those numbered above the newest seen are new.
-    const uint64_t seenBefore = _newestFoodSeen;
-    // None made since the last look: none is numbered above the newest seen.
-    if (FoodController::LatestSerial() <= seenBefore) {
-        TraceSizedFoods(false);
-        return;
-    }
-    std::vector<Vector3> burstPlaces;
-    for (FoodController* food : FoodController::GetAllFoods()) {
-        if (food->Serial() <= seenBefore) continue;
-        _newestFoodSeen = std::max(_newestFoodSeen, food->Serial());
-        const bool piece = !food->ShowCircle();
-        const Vector3 position = food->Owner().Position();
-        if (piece) {
-            // Pieces of one burst appear together, at the burst item's place.
-            const bool known = std::any_of(burstPlaces.begin(), burstPlaces.end(),
-                                           [&](const Vector3& p) { return Equal(p, position); });
-            if (!known) {
-                burstPlaces.push_back(position);
-                ++_current.allBursts;
-            }
-        }
-        if (Tracing())
-            _unsizedFoods.push_back(
-                {Ref<FoodController>(food), _engine->FrameCount(), position, piece});
-    }
-    TraceSizedFoods(false);
-}
-
-// A food record gives the size the eat test will compare: an item's full size, not the start of
-// its grow-in, and a piece's size from its throw, which comes a physics step after its burst. So
-// a piece's record may follow a later frame's, still naming the frame the piece appeared in.
-void GameRunner::TraceSizedFoods(bool all) {
-    for (auto it = _unsizedFoods.begin(); it != _unsizedFoods.end();) {
-        FoodController* food = it->food.Get();
-        if (!all && food && it->piece && food->FullSize() == 0) {
-            ++it;
-            continue;
-        }
-        if (food) {
-            // Items laid out in the scene itself do not grow in: their size is their scale.
-            const float size =
-                food->FullSize() > 0 ? food->FullSize() : food->Owner().LocalScale().z;
-            JsonLine line;
-            line.Add("t", "food")
-                .Add("f", it->frame)
-                .Add("pos", it->position)
-                .Add("size", size)
-                .Add("piece", it->piece);
-            Trace(line.Text());
-        }
-        it = _unsizedFoods.erase(it);
-    }
-}
-
-void GameRunner::TraceContacts() {
-    for (const Contact& contact : *_contacts) {
-        JsonLine line;
-        line.Add("t", contact.eaten ? "eat" : "bump")
-            .Add("f", _engine->FrameCount())
-            .Add("racer", contact.racer)
-            .Add("size", contact.size);
-        Trace(line.Text());
-    }
-    _contacts->clear();
-}
-
-void GameRunner::TraceArrivals() {
-    const FinishController* finish = FinishController::Instance().Get();
-    if (!finish) return;
-    const auto& arrivals = finish->FinishEnteredPlayers();
-    for (; _arrivalsSeen < arrivals.size(); ++_arrivalsSeen) {
-        const Ref<PlayerController>& racer = arrivals[_arrivalsSeen];
-        const int place = static_cast<int>(_arrivalsSeen) + 1;
-        if (racer && racer == _player && !_current.place) _current.place = place;
-        JsonLine line;
-        line.Add("t", "finish").Add("f", _engine->FrameCount());
-        line.Add("racer", racer ? racer->Name() : std::string()).Add("place", place);
-        Trace(line.Text());
-    }
-}
-
-void GameRunner::TraceArcs() {
-    _engine->ActiveScene()->Each<MultiplierArcController>([this](MultiplierArcController& arc) {
-        if (!arc.Used()) return;
-        const Ref<MultiplierArcController> ref(&arc);
-        if (std::find(_arcsFired.begin(), _arcsFired.end(), ref) != _arcsFired.end()) return;
-        _arcsFired.push_back(ref);
-        ++_current.arcsFired;
-        JsonLine line;
-        line.Add("t", "arc").Add("f", _engine->FrameCount()).Add("threshold", arc.PlayerScale());
-        Trace(line.Text());
-    });
-}
-
-void GameRunner::HandleReports() {
-    for (const ObservedAnalytics::Report& report : _analytics->TakeReports()) {
-        if (report.kind != ReportKind::Started) {
-            JsonLine screen;
-            screen.Add("t", "screen").Add("f", _engine->FrameCount());
-            screen.Add("screen", OutcomeName(report.kind == ReportKind::Complete ? Outcome::Win
-                                                                                 : Outcome::Lose));
-            const GameController* game = GameController::Instance().Get();
-            screen.Add("caption", game ? game->EndCaption() : std::string());
-            Trace(screen.Text());
-        }
-        JsonLine line;
-        line.Add("t", "report").Add("f", _engine->FrameCount());
-        line.Add("kind", ReportKindText(report.kind)).Add("level", report.level);
-        Trace(line.Text());
-        if (!_levelOver && report.kind != ReportKind::Started)
-            EndLevel(report.kind == ReportKind::Complete ? Outcome::Win : Outcome::Lose);
-    }
 }
 
 void GameRunner::EndLevel(Outcome outcome) {
@@ -513,13 +333,13 @@ bool GameRunner::TapEndScreenButton() {
     const std::string wanted = _summaries.back().outcome == Outcome::Win
                                    ? GameController::NextLevelAction
                                    : GameController::ReloadSceneAction;
-    for (Button* button : _engine->ActiveScene()->FindAll<Button>())
-        if (button->Action() == wanted) {
-            button->Press();
-            return true;
-        }
+    if (_taps->Press(wanted)) return true;
     Log("snacksprint: no button for " + wanted + " on the end screen");
     return false;
+}
+
+bool GameRunner::AnswerAnyTap() {
+    return _taps->AnswerAnyTap();
 }
 
 }  // namespace app

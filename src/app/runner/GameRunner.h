@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/runner/ReportKind.h"
 #include "app/runner/RunOptions.h"
+#include "app/runner/RunTrace.h"
 #include "platform/Engine.h"
 #include "platform/audio/WavRecorder.h"
 #include "platform/core/Object.h"
@@ -20,8 +20,7 @@ class UiTaps;
 }  // namespace platform
 
 namespace game {
-class FoodController;
-class MultiplierArcController;
+class FrameFacts;
 class PlayerController;
 }  // namespace game
 
@@ -47,25 +46,6 @@ struct LevelSummary {
     int storedLevel = 0;
 
     std::string ToJson() const;
-};
-
-// Passes reports on to the real sink and tells the runner about them.
-class ObservedAnalytics : public platform::Analytics {
-public:
-    struct Report {
-        ReportKind kind;
-        std::string level;
-    };
-    explicit ObservedAnalytics(std::unique_ptr<platform::Analytics> sink)
-        : _sink(std::move(sink)) {}
-    void LevelStarted(const std::string& levelId) override;
-    void LevelFinished(bool completed, float score, const std::string& levelId,
-                       const std::optional<platform::AnalyticsProperties>& extra) override;
-    std::vector<Report> TakeReports();
-
-private:
-    std::unique_ptr<platform::Analytics> _sink;
-    std::vector<Report> _reports;
 };
 
 // What shows the game's frames: a window, the page's canvas, pictures drawn offscreen. The
@@ -112,18 +92,13 @@ public:
     bool LevelOver() const { return _levelOver; }
     platform::Engine& GetEngine() { return *_engine; }
     std::string RecordedScript() const;  // the input so far as a script; empty unless recording
+    bool AnswerAnyTap();  // after a frame, for a host that shows no buttons: a tap presses one
 
 private:
     bool SetUp(std::string& error);
     void BeginLevel();
     void ObserveFrame();
-    void TraceFrame();
-    void TraceContacts();
-    void TraceNewFoods();
-    void TraceSizedFoods(bool all);  // pieces whose size is known now (all: whatever they are)
-    void TraceArrivals();
-    void TraceArcs();
-    void HandleReports();
+    void CountFacts(const game::FrameFacts& facts);
     void EndLevel(Outcome outcome);
     bool TapEndScreenButton();
     bool Tracing() const;
@@ -140,9 +115,10 @@ private:
     std::unique_ptr<platform::Engine> _engine;
     platform::ScriptedInput* _script = nullptr;  // the script that plays, if one does
     Recorder* _recorder = nullptr;
-    std::unique_ptr<platform::UiTaps> _taps;  // a person's taps, live or recorded, on the buttons
-    ObservedAnalytics* _analytics = nullptr;
+    std::unique_ptr<platform::UiTaps> _taps;  // every press of a button goes through it
+    bool _tapsOnButtons = false;  // a person's taps, live or recorded, press the buttons
     std::unique_ptr<platform::LineWriter> _trace;
+    std::unique_ptr<RunTrace> _tracer;  // while tracing, to the file or the host's sink
     std::unique_ptr<platform::LineWriter> _recording;  // written whole at the end of the run
     bool _outputRefused = false;  // SetUp stopped at an output it cannot write: exit code 1
     std::unique_ptr<platform::WavRecorder> _sound;
@@ -153,29 +129,9 @@ private:
     int _framesSinceOutcome = 0;
     int64_t _sceneLoadsSeen = 0;
     double _levelStartTime = 0;
-    size_t _arrivalsSeen = 0;
     float _lastPlayerSize = 1.0f;
     platform::Ref<game::PlayerController> _player;
     int _eaten = 0;
-    platform::Connection _eatenConnection;    // the player's racer's eats, this level
-    platform::Connection _vomitedConnection;  // and the size it lost at
-    uint64_t _newestFoodSeen = 0;  // the serial of the newest item traced; 0 sees them all anew
-    std::vector<platform::Ref<game::MultiplierArcController>> _arcsFired;
-    struct Contact {
-        std::string racer;
-        bool eaten;
-        float size;
-    };
-    // Since the last frame's records; the contact listener holds it weakly, so a listener left
-    // behind by a runner that has gone does nothing.
-    std::shared_ptr<std::vector<Contact>> _contacts = std::make_shared<std::vector<Contact>>();
-    struct UnsizedFood {
-        platform::Ref<game::FoodController> food;
-        int64_t frame;
-        platform::Vector3 position;
-        bool piece;
-    };
-    std::vector<UnsizedFood> _unsizedFoods;  // seen this frame, or pieces not yet thrown
 };
 
 }  // namespace app

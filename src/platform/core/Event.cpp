@@ -7,7 +7,7 @@
 namespace platform {
 
 struct Connection::Link {
-    std::weak_ptr<Event*> event;
+    std::weak_ptr<EventCore*> event;
     uint64_t id = 0;
     bool connected = true;
 };
@@ -25,7 +25,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 void Connection::Disconnect() {
     if (!_link) return;
     _link->connected = false;
-    if (std::shared_ptr<Event*> event = _link->event.lock()) (*event)->Remove(_link->id);
+    if (std::shared_ptr<EventCore*> event = _link->event.lock()) (*event)->Remove(_link->id);
     _link.reset();
 }
 
@@ -33,7 +33,7 @@ bool Connection::Connected() const {
     return _link && _link->connected && !_link->event.expired();
 }
 
-bool Event::Subscriber::Live() const {
+bool EventCore::Subscriber::Live() const {
     if (ended) return false;
     if (link) return link->connected;
     const std::shared_ptr<Life> life = owner.lock();
@@ -42,9 +42,9 @@ bool Event::Subscriber::Live() const {
 
 // Counts one raise under way; the last one to finish takes out the places ended meanwhile.
 // A callback may have destroyed the event: then there is nothing left to touch.
-class Event::Raising {
+class EventCore::Raising {
 public:
-    explicit Raising(Event& event) : _event(event), _self(event._self) { ++event._raising; }
+    explicit Raising(EventCore& event) : _event(event), _self(event._self) { ++event._raising; }
     Raising(const Raising&) = delete;
     Raising& operator=(const Raising&) = delete;
     ~Raising() {
@@ -59,33 +59,33 @@ public:
     bool EventGone() const { return _self.expired(); }
 
 private:
-    Event& _event;
-    const std::weak_ptr<Event*> _self;
+    EventCore& _event;
+    const std::weak_ptr<EventCore*> _self;
 };
 
-Event::Event() : _self(std::make_shared<Event*>(this)) {}
+EventCore::EventCore() : _self(std::make_shared<EventCore*>(this)) {}
 
-Event::~Event() = default;
+EventCore::~EventCore() = default;
 
-void Event::Subscribe(const Object& owner, std::function<void()> callback) {
-    _subscribers.push_back({_nextId++, owner.LifeToken(), nullptr, std::move(callback)});
+void EventCore::Subscribe(const Object& owner, Call call) {
+    _subscribers.push_back({_nextId++, owner.LifeToken(), nullptr, std::move(call)});
 }
 
-Connection Event::Connect(std::function<void()> callback) {
+Connection EventCore::Connect(Call call) {
     const uint64_t id = _nextId++;
     std::shared_ptr<Connection::Link> link = NewLink(id);
-    _subscribers.push_back({id, {}, link, std::move(callback)});
+    _subscribers.push_back({id, {}, link, std::move(call)});
     return Connection(std::move(link));
 }
 
-std::shared_ptr<Connection::Link> Event::NewLink(uint64_t id) {
+std::shared_ptr<Connection::Link> EventCore::NewLink(uint64_t id) {
     auto link = std::make_shared<Connection::Link>();
     link->event = _self;
     link->id = id;
     return link;
 }
 
-void Event::Remove(uint64_t id) {
+void EventCore::Remove(uint64_t id) {
     auto it = std::lower_bound(_subscribers.begin(), _subscribers.end(), id,
                                [](const Subscriber& s, uint64_t wanted) { return s.id < wanted; });
     if (it == _subscribers.end() || it->id != id) return;
@@ -96,18 +96,18 @@ void Event::Remove(uint64_t id) {
 }
 
 // Ends a subscription in its place: its callback goes at once, as it would with the place.
-void Event::End(Subscriber& subscriber) {
+void EventCore::End(Subscriber& subscriber) {
     subscriber.ended = true;
-    subscriber.callback = nullptr;
+    subscriber.call = nullptr;
     _endedInRaise = true;
 }
 
-bool Event::HasSubscribers() const {
+bool EventCore::HasSubscribers() const {
     return std::any_of(_subscribers.begin(), _subscribers.end(),
                        [](const Subscriber& s) { return s.Live(); });
 }
 
-void Event::Raise() {
+void EventCore::Raise(const void* arguments) {
     // Subscriptions whose owner has gone end here, so a callback never reaches a dead owner.
     if (_raising == 0) {
         _subscribers.erase(std::remove_if(_subscribers.begin(), _subscribers.end(),
@@ -126,8 +126,8 @@ void Event::Raise() {
         if (raising.EventGone()) return;
         const Subscriber& s = _subscribers[i];
         if (!s.Live()) continue;
-        std::function<void()> callback = s.callback;  // the callback may destroy the event
-        callback();
+        const Call call = s.call;  // the callback may destroy the event
+        call(arguments);
     }
 }
 

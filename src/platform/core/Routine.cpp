@@ -71,22 +71,18 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
     return _byId.find(handle.Id()) != _byId.end();
 }
 
-void RoutineScheduler::SetClock(int64_t frame, int64_t step, double now) {
-    _frame = frame;
-    _step = step;
-    _now = now;
-}
+const FrameClock RoutineScheduler::Stopped;
 
 bool RoutineScheduler::Due(const RoutineState& state, bool physicsPhase) const {
     if (state.done || state.running) return false;
-    if (physicsPhase) return state.wait == RoutineWait::PhysicsStep && state.suspendedStep < _step;
+    if (physicsPhase) return state.wait == RoutineWait::PhysicsStep && state.suspendedStep < Step();
     // Never in the frame it suspended in, but for a wait of 0 seconds begun in a physics step.
-    if (state.suspendedFrame >= _frame && !state.dueThisFrame) return false;
+    if (state.suspendedFrame >= Frame() && !state.dueThisFrame) return false;
     switch (state.wait) {
         case RoutineWait::Frame:
             return true;
         case RoutineWait::Seconds:
-            return _now + TimeEpsilon >= state.wakeTime;
+            return Now() + TimeEpsilon >= state.wakeTime;
         case RoutineWait::Routine:
             return _byId.find(state.waitFor) == _byId.end();
         default:

@@ -115,7 +115,15 @@ struct Finished {
     void await_resume() const noexcept {}
 };
 
-// Runs the routines of one scene.
+// Where a run is in game time: kept by the engine, read by whatever waits on it.
+struct FrameClock {
+    int64_t frame = 0;  // frames begun
+    int64_t step = 0;   // physics steps begun
+    double now = 0;     // seconds of game time
+    bool inPhysicsStep = false;
+};
+
+// Runs the routines of one scene, by a clock that its owner keeps (until then, a stopped one).
 class RoutineScheduler {
 public:
     RoutineScheduler() = default;
@@ -131,12 +139,11 @@ public:
     void StopAll();
     size_t Count() const { return _byId.size(); }
 
-    void SetClock(int64_t frame, int64_t step, double now);
-    void SetInPhysicsStep(bool inStep) { _inPhysicsStep = inStep; }
-    bool InPhysicsStep() const { return _inPhysicsStep; }
-    int64_t Frame() const { return _frame; }
-    int64_t Step() const { return _step; }
-    double Now() const { return _now; }
+    void UseClock(const FrameClock& clock) { _clock = &clock; }  // it outlives the scheduler
+    bool InPhysicsStep() const { return _clock->inPhysicsStep; }
+    int64_t Frame() const { return _clock->frame; }
+    int64_t Step() const { return _clock->step; }
+    double Now() const { return _clock->now; }
 
 private:
     void ResumeDue(bool physicsPhase);
@@ -151,10 +158,8 @@ private:
     uint64_t _nextId = 1;
     size_t _endedInList = 0;  // ended routines still in _states, for Compact to drop
     int _depth = 0;
-    int64_t _frame = 0;
-    int64_t _step = 0;
-    double _now = 0;
-    bool _inPhysicsStep = false;
+    static const FrameClock Stopped;
+    const FrameClock* _clock = &Stopped;
 };
 
 }  // namespace platform

@@ -105,69 +105,30 @@ void Renderer::Observe(const Engine& engine) {
     const Scene* scene = engine.ActiveScene();
     if (!scene) return;
     _interpolation.Observe(*scene, engine.PhysicsStepCount());
-    if (scene != _observedScene || engine.ScenesLoaded() != _observedLoads) {
-        // A new level: what the old one held did not vanish into anyone's mouth.
-        _observedScene = scene;
-        _observedLoads = engine.ScenesLoaded();
-        _foods.clear();
-        _biteTimes.clear();
-        _bites.clear();
-        _shakeTime = -1;
-    }
-    ObserveFood(*scene, engine.Time());
+    _observedScene = scene;
+    _observedTime = engine.Time();
+    _bites.erase(
+        std::remove_if(_bites.begin(), _bites.end(),
+                       [&](const Bite& b) { return _observedTime - b.time > BiteSeconds; }),
+        _bites.end());
 }
 
-void Renderer::ObserveFood(const Scene& scene, double now) {
-    // A food item that is gone next to a racer was eaten, or burst on it: a burst leaves its
-    // pieces where it was, in the same frame.
-    std::unordered_map<const GameObject*, FoodLook> seen;
-    std::vector<Vector3> fresh;
-    for (MeshRenderer* renderer : scene.FindAll<MeshRenderer>()) {
-        if (renderer->Mesh().rfind("Food", 0) != 0 || renderer->MaterialCount() == 0) continue;
-        GameObject& object = renderer->Owner();
-        const Vector3 p = object.Position();
-        if (!_foods.count(&object)) fresh.push_back(p);
-        seen[&object] = {Ref<GameObject>(&object), p, renderer->MaterialAt(0).color,
-                         object.LocalScale().z};
-    }
-    const std::vector<Animator*> racers = scene.FindAll<Animator>();
-    const std::vector<Camera*> cameras = scene.FindAll<Camera>();
-    const GameObject* focus = cameras.empty() ? nullptr : cameras.front()->Focus();
-    for (const auto& entry : _foods) {
-        const FoodLook& food = entry.second;
-        if (food.object) continue;
-        const Animator* eater = nullptr;
-        float nearest = 0;
-        for (const Animator* racer : racers) {
-            const GameObject& body = racer->Owner();
-            const Vector3 d = body.Position() - food.position;
-            const float reach = 0.6f * body.LocalScale().z + food.size + 0.5f;
-            const float distance = std::sqrt(d.x * d.x + d.z * d.z);
-            if (distance < reach && (!eater || distance < nearest)) {
-                eater = racer;
-                nearest = distance;
-            }
-        }
-        if (!eater) continue;
-        const bool burst = std::any_of(fresh.begin(), fresh.end(), [&](const Vector3& p) {
-            return (p - food.position).LengthSqr() < 0.25f;
-        });
-        if (burst) {
-            if (&eater->Owner() == focus) _shakeTime = now;
-            continue;
-        }
-        // Crumbs the size of the bite as the eater sees it: at the start the items are tiny.
-        const float eaterScale = eater->Owner().LocalScale().z;
-        const float size = std::max(food.size, 0.35f * eaterScale);
-        // From the racer's mouth, where the player is looking, not from under its feet.
-        const Vector3 mouth(food.position.x, 1.1f * eaterScale, food.position.z);
-        _bites.push_back({mouth, food.color, size, now, Random::PresentationBits()});
-        _biteTimes[&eater->Owner()] = now;
-    }
-    _foods.swap(seen);
-    _bites.erase(std::remove_if(_bites.begin(), _bites.end(),
-                                [&](const Bite& b) { return now - b.time > BiteSeconds; }),
-                 _bites.end());
+void Renderer::SceneLoaded() {
+    _biteTimes.clear();
+    _bites.clear();
+    _shakeTime = -1;
+}
+
+void Renderer::Burst(const Vector3& position, const Color& color, float size) {
+    _bites.push_back({position, color, size, _observedTime, Random::PresentationBits()});
+}
+
+void Renderer::Squash(const GameObject& body) {
+    _biteTimes[&body] = _observedTime;
+}
+
+void Renderer::Shake() {
+    _shakeTime = _observedTime;
 }
 
 Vector3 Renderer::ShakeOffset(float scale) const {
@@ -212,7 +173,7 @@ Matrix4 Renderer::AnimationMatrix(const Animator& animator, const GameObject& bo
     Matrix4 squash;
     const auto bite = _biteTimes.find(&body);
     if (bite != _biteTimes.end() && _time - bite->second < SquashSeconds) {
-        // A bite: stretched up at once, then a squash that settles back.
+        // Stretched up at once, then a squash that settles back.
         const float u = static_cast<float>((_time - bite->second) / SquashSeconds);
         const float y = 1 + 0.2f * std::sin(u * Pi * 2) * (1 - u);
         squash = Matrix4::Scale({1 / std::sqrt(y), y, 1 / std::sqrt(y)});

@@ -25,14 +25,19 @@ class Scene;
 // their objects' material colours, world sprites, particle effects, name labels and the screen
 // UI, each kind batched into one instanced draw call. Needs a current GL context.
 // Around the camera's focus (the player's racer) it also frames a narrow screen, draws rivals in
-// front of it see-through, keeps labels from overlapping, and adds the looks of bites (crumbs,
-// a squash) and bumps (a shake), all in the drawing alone.
+// front of it see-through and keeps labels from overlapping. Its effects (crumbs, a squash, a
+// shake) live in the drawing alone: whoever knows what happened in a frame asks for them.
 class Renderer {
 public:
     Renderer();
     Renderer(const Renderer&) = delete;
 
     void Observe(const Engine& engine);  // after every frame, drawn or not
+    // After Observe, at that frame's time: the effects of what happened in it.
+    void SceneLoaded();  // a new scene: the last one's effects end
+    void Burst(const Vector3& position, const Color& color, float size);  // crumbs fly out, fall
+    void Squash(const GameObject& body);  // stretched up at once, then a squash that settles
+    void Shake();                         // a short shudder of the view
     void Draw(const Engine& engine, int width, int height);
     int DrawCalls() const { return _drawCalls; }
     std::string GpuName() const { return _device.Name(); }
@@ -52,18 +57,12 @@ private:
         std::vector<std::vector<float>> focus;        // per slot: the focus's, for the mask
         std::vector<std::vector<float>> rivals;       // per slot: other racers', opaque enough
     };
-    struct Bite {  // a burst of crumbs where a racer ate, in the item's colour
+    struct Bite {  // a burst of crumbs
         Vector3 position;
         Color color;
         float size;
         double time;
         uint64_t seed;
-    };
-    struct FoodLook {
-        Ref<GameObject> object;
-        Vector3 position;
-        Color color;
-        float size;
     };
     struct Batch {
         GpuArrays arrays;
@@ -91,7 +90,6 @@ private:
 
     const Matrix4& WorldMatrix(const GameObject& object);
     Matrix4 AnimationMatrix(const Animator& animator, const GameObject& body) const;
-    void ObserveFood(const Scene& scene, double now);
     Vector3 ShakeOffset(float scale) const;
     void CollectBites();
     void DrawMask(bool withRivals);
@@ -124,12 +122,11 @@ private:
     UiLayout _layout;
 
     std::unordered_map<const GameObject*, Matrix4> _worldCache;
-    std::unordered_map<const GameObject*, FoodLook> _foods;    // food items seen last frame
-    std::unordered_map<const GameObject*, double> _biteTimes;  // racer -> its last bite
+    std::unordered_map<const GameObject*, double> _biteTimes;  // body -> its last squash
     std::vector<Bite> _bites;
     const Scene* _observedScene = nullptr;
-    int64_t _observedLoads = -1;
-    double _shakeTime = -1;  // when the focus last bumped
+    double _observedTime = 0;  // the game time of the frame observed last
+    double _shakeTime = -1;    // when the view last shook
     float _focusScale = 1;
     std::unordered_map<const GameObject*, float> _seeThrough;  // per rival racer, this frame
     float _focusBox[4] = {0, 0, 0, 0};

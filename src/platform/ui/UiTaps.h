@@ -1,30 +1,32 @@
 #pragma once
 
-#include <cstdint>
+#include <string>
 
-#include "platform/core/Event.h"
 #include "platform/ui/UiLayout.h"
 
 namespace platform {
 
+class Button;
 class Engine;
 
-// Presses the screen UI button under the pointer when it goes down, after each frame of one
-// engine. Windows and tests use it; a headless run taps its buttons itself.
+// The one way the screen UI's buttons are pressed, after a frame of one engine: a tap on a
+// button presses it (a person's, live or a replay of one), a tap anywhere presses the shown
+// screen's button where the host shows no buttons, and a player that taps no screen presses
+// a button by its action.
 class UiTaps {
 public:
-    explicit UiTaps(Engine& engine);
+    explicit UiTaps(Engine& engine) : _engine(engine) {}
     UiTaps(const UiTaps&) = delete;
 
-    int64_t Presses() const { return _presses; }
+    bool AnswerPointer();                   // the button under the pointer as it goes down
+    bool AnswerAnyTap();                    // a release anywhere: the button of the screen faded in
+    bool Press(const std::string& action);  // the first active button bound to it
 
 private:
-    void OnFrameEnded();
+    bool Press(Button& button);
 
     Engine& _engine;
-    Connection _frameEnded;  // ends with this object, whichever of it and the engine goes first
     UiLayout _layout;
-    int64_t _presses = 0;
 };
 
 }  // namespace platform
