@@ -1,47 +1,37 @@
 #pragma once
 
-#include <chrono>
 #include <memory>
-#include <set>
 #include <string>
-#include <vector>
 
 #include "app/hosts/DrawOptions.h"
-#include "app/hosts/FrameStats.h"
-#include "app/runner/GameRunner.h"
+#include "app/hosts/SceneDrawing.h"
+#include "app/runner/AppError.h"
 
 namespace platform {
 class Engine;
 class OffscreenContext;
-class Renderer;
 }  // namespace platform
 
 namespace app {
 
 // Draws the frames of a headless run offscreen, for screenshots and statistics, and leaves the
 // run itself untouched. The statistics are printed when it ends.
-class FrameDrawing : public FrameView {
+class FrameDrawing {
 public:
     explicit FrameDrawing(DrawOptions options);
     FrameDrawing(const FrameDrawing&) = delete;
-    ~FrameDrawing() override;
+    ~FrameDrawing();
 
-    void FrameEnded(platform::Engine& engine) override;
-    const std::string& Error() const { return _error; }  // the first thing that went wrong
-    bool ScreenshotFailed() const { return _screenshotFailed; }
-    const FrameStats& Stats() const { return _stats; }
-    std::vector<std::string> MissedScreenshots() const;  // asked for, never reached
+    void FrameEnded(platform::Engine& engine);  // after each frame the runner ran
+    AppErrors Errors() const;                   // the screenshots': not written, and never reached
 
 private:
-    bool EnsureRenderer();
+    bool EnsureDrawing();
 
     DrawOptions _options;
     std::unique_ptr<platform::OffscreenContext> _context;
-    std::unique_ptr<platform::Renderer> _renderer;
-    std::string _error;
-    FrameStats _stats;
-    std::set<size_t> _shotsTaken;  // indexes into the options' screenshots
-    bool _screenshotFailed = false;
+    std::unique_ptr<SceneDrawing> _drawing;
+    bool _failed = false;  // no offscreen frame to draw in: said once
 };
 
 }  // namespace app

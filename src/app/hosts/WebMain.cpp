@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hosts/ExitCode.h"
 #include "app/runner/GameComponents.h"
 #include "app/runner/GameRunner.h"
 #include "app/runner/RunOptions.h"
@@ -85,10 +86,10 @@ struct PageOptions {
 // Draws the runner's scene on the page's canvas through WebGL2; the shown buttons take taps
 // where it draws them. Without the renderer the page still plays: the end screen's button
 // takes any tap.
-class PageDrawing : public app::FrameView {
+class PageDrawing {
 public:
     bool Start();
-    void FrameEnded(Engine& engine) override;
+    void FrameEnded(Engine& engine);  // after each frame the runner ran
     void Draw(const Engine& engine);
     void SamplePixels() { _samplePixels = true; }
     bool Draws() const;
@@ -221,9 +222,18 @@ float FrameTime() {
 void RunPageFrame() {
     const float dt = page.repeatable ? Engine::DefaultFrameTime : FrameTime();
     try {
-        if (page.finished) page.runner->PlayOn(dt);
+        if (page.finished) {
+            page.runner->PlayOn(dt);
+            page.drawing.FrameEnded(page.runner->GetEngine());
+        }
         for (int i = 0; i < page.speed && !page.over && !page.finished; ++i) {
-            page.over = !page.runner->Frame(dt);
+            if (page.runner->Over()) {
+                page.over = true;
+                break;
+            }
+            page.runner->Frame(dt);
+            page.drawing.FrameEnded(page.runner->GetEngine());
+            page.over = page.runner->Over();
             if (!page.over && page.runner->LevelOver() && !page.drawing.Draws())
                 page.runner->AnswerAnyTap();
         }
@@ -238,7 +248,7 @@ void RunPageFrame() {
     page.drawing.Draw(page.runner->GetEngine());
     WebPage::MarkFrameDrawn(page.runner->GetEngine().FrameCount(), page.drawing.Draws());
     if (page.over && !page.finished) {
-        page.runner->Finish();
+        app::Say(page.runner->Finish());
         WebPage::MarkRunOver();
         page.finished = true;
     }
@@ -316,7 +326,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
         WebPage::ShowMessage(LinkProblem(error));
         WebPage::MarkRunOver();
-        return 2;
+        return app::ExitRefused;
     }
     // A page plays on from level to level unless it is asked for a number of levels.
     if (!levelsGiven) options.levels = INT_MAX;
@@ -336,14 +346,13 @@ int main(int argc, char** argv) {
     services.record = pageOptions.record;
     if (pageOptions.trace) services.traceSink = WebPage::AppendTraceLine;
     services.tapButtons = page.drawing.Start();  // where the buttons are drawn, taps press them
-    services.view = &page.drawing;
     services.speakers.push_back(&page.speakers);
     services.haptics = &page.haptics;
     page.runner = std::make_unique<GameRunner>(options, std::move(services));
-    int exitCode = 0;
-    if (!page.runner->Start(exitCode)) {
+    if (const app::AppErrors errors = page.runner->Start(); !errors.empty()) {
+        app::Say(errors);
         WebPage::MarkRunOver();
-        return exitCode;
+        return app::ExitCodeOf(errors);
     }
     WebPage::RunMainLoop(RunPageFrame);
     return 0;

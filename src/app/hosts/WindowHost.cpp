@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/hosts/ExitCode.h"
 #include "app/hosts/FrameStats.h"
 #include "app/hosts/SceneDrawing.h"
 #include "app/hosts/WindowPlay.h"
@@ -27,12 +26,12 @@ using namespace platform;
 namespace {
 
 // Draws each frame in the window and shows it, with the screenshots and statistics asked for.
-class WindowDrawing : public FrameView {
+class WindowDrawing {
 public:
     WindowDrawing(GameWindow& window, DrawOptions draw) : _window(window), _draw(std::move(draw)) {}
     bool Open();  // false when the window cannot be drawn in, with the reason printed
-    void FrameEnded(Engine& engine) override;
-    AppErrors End();  // prints the statistics; the screenshots' errors
+    void FrameEnded(Engine& engine);  // after each frame the runner ran
+    AppErrors End();                  // prints the statistics; the screenshots' errors
 
 private:
     GameWindow& _window;
@@ -80,18 +79,17 @@ AppErrors WindowDrawing::End() {
 
 }  // namespace
 
-int PlayInWindow(const RunOptions& options, const DrawOptions& draw) {
+std::optional<AppErrors> PlayInWindow(const RunOptions& options, const DrawOptions& draw) {
     // Declared in the order they must end in reverse: the game's engine before the speakers,
     // the renderer's GL objects before the window's context, all before SDL closes.
     GameWindow window("Snack Sprint", draw.width, draw.height);
     if (!window.IsOpen()) {
         std::fprintf(stderr, "snacksprint: %s\n", window.Error().c_str());
-        return NoWindow;
+        return std::nullopt;
     }
     WindowDrawing drawing(window, draw);
-    if (!drawing.Open()) return NoWindow;
+    if (!drawing.Open()) return std::nullopt;
     RunnerServices services;
-    services.view = &drawing;
 #ifdef SNACK_HAVE_SPEAKERS
     std::string noSpeakers;
     const std::unique_ptr<AudioOutput> speakers = SpeakerOutput::Open(noSpeakers);
@@ -103,8 +101,7 @@ int PlayInWindow(const RunOptions& options, const DrawOptions& draw) {
     ManualInput* pointer = nullptr;
     const std::unique_ptr<GameRunner> runner =
         MakeWindowRunner(options, window.Width(), window.Height(), std::move(services), pointer);
-    int exitCode = 0;
-    if (!runner->Start(exitCode)) return exitCode;
+    if (AppErrors errors = runner->Start(); !errors.empty()) return errors;
 
     ManualInput ignored;  // the events of a window that a script or the built-in finger plays
     double last = window.Seconds();
@@ -114,13 +111,15 @@ int PlayInWindow(const RunOptions& options, const DrawOptions& draw) {
         last = now;
         return static_cast<float>(seconds);
     };
-    while (window.PumpEvents(pointer ? *pointer : ignored) && runner->Frame(elapsed())) {
+    while (window.PumpEvents(pointer ? *pointer : ignored) && !runner->Over()) {
+        runner->Frame(elapsed());
+        drawing.FrameEnded(runner->GetEngine());
     }
 
-    const AppErrors drawn = drawing.End();
-    Say(drawn);
-    exitCode = runner->Finish();
-    return exitCode != 0 ? exitCode : ExitCodeOf(drawn);
+    AppErrors errors = drawing.End();
+    const AppErrors finished = runner->Finish();
+    errors.insert(errors.end(), finished.begin(), finished.end());
+    return errors;
 }
 
 }  // namespace app

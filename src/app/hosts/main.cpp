@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,7 +9,6 @@
 #include "app/hosts/DrawOptions.h"
 #include "app/hosts/ExitCode.h"
 #include "app/runner/GameRunner.h"
-#include "app/runner/RaceResult.h"
 #include "app/runner/RunOptions.h"
 #include "app/sweep/Sweep.h"
 #ifdef SNACK_HAVE_RENDERER
@@ -40,9 +40,9 @@ int CheckScene(const std::string& path, const std::vector<std::string>& sets) {
         problems = e.Problems();
     }
     for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
-    if (!problems.empty()) return 2;
+    if (!problems.empty()) return app::ExitRefused;
     std::printf("%s: ok\n", path.c_str());
-    return 0;
+    return app::ExitOk;
 }
 
 // Output goes only into folders that exist: a mistyped path is refused, never made into folders.
@@ -63,6 +63,30 @@ std::string MissingOutputFolder(const app::RunOptions& options, const app::DrawO
     return std::string();
 }
 
+#ifdef SNACK_HAVE_RENDERER
+// The headless host: frames of 1/60 s, each drawn offscreen when pictures or statistics are
+// asked for.
+app::AppErrors PlayHeadless(const app::RunOptions& options, const app::DrawOptions& draw) {
+    std::unique_ptr<app::FrameDrawing> drawing;
+    if (draw.DrawsHeadless()) drawing = std::make_unique<app::FrameDrawing>(draw);
+    app::GameRunner runner(options);
+    app::AppErrors errors = runner.Start();
+    if (!errors.empty()) return errors;
+    while (!runner.Over()) {
+        runner.Frame(platform::Engine::DefaultFrameTime);
+        if (drawing) drawing->FrameEnded(runner.GetEngine());
+    }
+    errors = runner.Finish();
+    if (!drawing) return errors;
+    // A picture asked of a frame the run never reached is an error, not a missing file; of a
+    // run that failed, only the pictures that could not be written are said.
+    const bool runFailed = !errors.empty();
+    for (const app::AppError& shot : drawing->Errors())
+        if (!runFailed || shot.kind == app::ErrorKind::ShotNotWritten) errors.push_back(shot);
+    return errors;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,14 +97,14 @@ int main(int argc, char** argv) {
     app::SweepOptions sweep;
     if (!app::ParseSweepOptions(args, sweep, error)) {
         std::fprintf(stderr, "snacksprint: %s\n(see snacksprint --help)\n", error.c_str());
-        return 2;
+        return app::ExitRefused;
     }
     if (sweep.sweep || sweep.merge) {
         try {
             return app::ReportErrors(sweep.sweep ? app::RunSweep(sweep) : app::MergeSweeps(sweep));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
-            return 1;
+            return app::ExitFailed;
         }
     }
     const bool drawOptionsOk = app::TakeDrawOptions(args, draw, error);
@@ -89,17 +113,17 @@ int main(int argc, char** argv) {
     if (!drawOptionsOk ||
         !app::ParseRunOptions(static_cast<int>(rest.size()), rest.data(), options, error)) {
         std::fprintf(stderr, "snacksprint: %s\n(see snacksprint --help)\n", error.c_str());
-        return 2;
+        return app::ExitRefused;
     }
     if (options.help) {
         std::fputs(app::UsageText, stdout);
         std::fputs(app::DrawUsageText, stdout);
         std::fputs(app::SweepUsageText, stdout);
-        return 0;
+        return app::ExitOk;
     }
     if (const std::string missing = MissingOutputFolder(options, draw); !missing.empty()) {
         std::fprintf(stderr, "snacksprint: %s\n", missing.c_str());
-        return 2;
+        return app::ExitRefused;
     }
     app::RegisterGameComponents();
     try {
@@ -107,49 +131,31 @@ int main(int argc, char** argv) {
             return CheckScene(options.checkScenePath, options.sceneSets);
         if (options.scenePath.empty()) options.scenePath = SNACK_ASSETS_DIR "/scenes/level.json";
         if (!options.raceResultPath.empty()) {
-            options.headless = true;  // a sweep's race: never in a window
-            return app::RunAndRecordRaces(options);
+            options.headless = true;  // a sweep's race: never in a window, nothing drawn
+            return app::ReportErrors(app::GameRunner(options).Run());
         }
 #ifdef SNACK_HAVE_RENDERER
         if (!options.headless && platform::GameWindow::DisplayPresent()) {
-            const int result = app::PlayInWindow(options, draw);
-            if (result != app::NoWindow) return result;
+            if (const std::optional<app::AppErrors> played = app::PlayInWindow(options, draw))
+                return app::ReportErrors(*played);
             if (!options.player) {
                 std::fprintf(stderr,
                              "snacksprint: no window, so the built-in finger plays headless\n");
                 if (options.inputPath.empty()) options.autoplay = true;
             }
         }
-        std::unique_ptr<app::FrameDrawing> drawing;
-        if (draw.DrawsHeadless()) drawing = std::make_unique<app::FrameDrawing>(draw);
+        options.headless = true;  // from here on the run has no window, asked for or not
+        return app::ReportErrors(PlayHeadless(options, draw));
 #else
         if (draw.DrawsHeadless()) {
             std::fprintf(stderr, "snacksprint: this build has no renderer (see cmake's output)\n");
-            return 2;
+            return app::ExitRefused;
         }
-#endif
         options.headless = true;  // from here on the run has no window, asked for or not
-        app::RunnerServices services;
-#ifdef SNACK_HAVE_RENDERER
-        services.view = drawing.get();
+        return app::ReportErrors(app::GameRunner(options).Run());
 #endif
-        app::GameRunner runner(options, std::move(services));
-        const int result = runner.Run();
-#ifdef SNACK_HAVE_RENDERER
-        // A picture asked of a frame the run never reached is an error, not a missing file.
-        if (drawing && result == 0) {
-            const std::vector<std::string> missed = drawing->MissedScreenshots();
-            for (const std::string& shot : missed)
-                std::fprintf(stderr,
-                             "snacksprint: --screenshot %s: the run ended before that frame\n",
-                             shot.c_str());
-            if (!missed.empty()) return 2;
-        }
-        if (result == 0 && drawing && drawing->ScreenshotFailed()) return 1;
-#endif
-        return result;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
-        return 1;
+        return app::ExitFailed;
     }
 }

@@ -6,9 +6,10 @@
 #include "app/players/AutoplayInput.h"
 #include "app/players/CarelessInput.h"
 #include "app/players/Recorder.h"
-#include "app/runner/JsonLine.h"
 #include "common/FrameFacts.h"
+#include "finish/FinishController.h"
 #include "level/LevelController.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/input/ManualInput.h"
@@ -25,43 +26,18 @@ using namespace platform;
 using game::GameController;
 using game::LevelController;
 using game::PlayerController;
-using game::PlayerControlType;
-
-const char* OutcomeName(Outcome outcome) {
-    switch (outcome) {
-        case Outcome::Win:
-            return "win";
-        case Outcome::Lose:
-            return "lose";
-        case Outcome::Unfinished:
-            break;
-    }
-    return "unfinished";
-}
-
-std::string LevelSummary::ToJson() const {
-    JsonLine line;
-    line.Add("level", level).Add("outcome", OutcomeName(outcome));
-    if (place)
-        line.Add("place", *place);
-    else
-        line.AddNull("place");
-    line.Add("seconds", seconds)
-        .Add("finalSize", finalSize)
-        .Add("arcsFired", arcsFired)
-        .Add("rows", rows)
-        .Add("playerBites", playerBites)
-        .Add("allBursts", allBursts)
-        .Add("storedLevel", storedLevel);
-    return line.Text();
-}
 
 GameRunner::GameRunner(RunOptions options, RunnerServices services)
     : _options(std::move(options)), _services(std::move(services)) {}
 
 GameRunner::~GameRunner() = default;
 
-bool GameRunner::SetUp(std::string& error) {
+std::optional<AppError> GameRunner::SetUp() {
+    // Opened first, so that a path that cannot take the results stops the run before it plays.
+    if (!_options.raceResultPath.empty()) {
+        _raceResults = std::make_unique<OutputFile>(_options.raceResultPath);
+        if (!_raceResults->IsOpen()) return OutputRefused("--race-result", _raceResults->Error());
+    }
     if (_options.quiet) SetLogSink({});
     ShowDiagnostics(_options.verbose);
     std::unique_ptr<ScriptedInput> script;
@@ -69,10 +45,11 @@ bool GameRunner::SetUp(std::string& error) {
     // A recorded race brings the seed it was played with; another seed would play another race.
     if (script && script->Seed()) {
         if (_options.seed && *_options.seed != *script->Seed()) {
-            error = "--seed " + std::to_string(*_options.seed) + ": " + _options.inputPath +
-                    " was recorded with seed " + std::to_string(*script->Seed()) +
-                    "; a replay plays the recorded seed (leave out --seed)";
-            return false;
+            return AppError::Said(ErrorKind::Refused,
+                                  "--seed " + std::to_string(*_options.seed) + ": " +
+                                      _options.inputPath + " was recorded with seed " +
+                                      std::to_string(*script->Seed()) +
+                                      "; a replay plays the recorded seed (leave out --seed)");
         }
         _options.seed = script->Seed();
     }
@@ -90,10 +67,9 @@ bool GameRunner::SetUp(std::string& error) {
     // A data folder of the user's choice is made only inside a folder that exists.
     const std::string missing =
         ownFiles && !_options.dataDir.empty() ? MissingFolderFor(dataDir) : std::string();
-    if (!missing.empty()) {
-        error = "--data-dir " + dataDir + ": the folder " + missing + " does not exist";
-        return false;
-    }
+    if (!missing.empty())
+        return AppError::Said(ErrorKind::Refused, "--data-dir " + dataDir + ": the folder " +
+                                                      missing + " does not exist");
     if (ownFiles) Settings::EnsureDir(dataDir);
     _engine->SetSettings(_services.settings ? std::move(_services.settings)
                          : keepsNothing     ? std::make_unique<Settings>("")
@@ -124,7 +100,7 @@ bool GameRunner::SetUp(std::string& error) {
     if (!_options.recordPath.empty() || _services.record) {
         if (!_options.recordPath.empty()) {
             _recording = std::make_unique<LineWriter>(_options.recordPath);
-            if (!_recording->IsOpen()) return OutputRefused("--record", _recording->Error(), error);
+            if (!_recording->IsOpen()) return OutputRefused("--record", _recording->Error());
         }
         auto recorder = std::make_unique<Recorder>(std::move(input), *_engine, seed, _personPlays);
         _recorder = recorder.get();
@@ -136,11 +112,11 @@ bool GameRunner::SetUp(std::string& error) {
 
     if (!_options.tracePath.empty()) {
         _trace = std::make_unique<LineWriter>(_options.tracePath);
-        if (!_trace->IsOpen()) return OutputRefused("--trace", _trace->Error(), error);
+        if (!_trace->IsOpen()) return OutputRefused("--trace", _trace->Error());
     }
     if (!_options.audioOutPath.empty()) {
         _sound = std::make_unique<WavRecorder>(_options.audioOutPath);
-        if (!_sound->IsOpen()) return OutputRefused("--audio-out", _sound->Error(), error);
+        if (!_sound->IsOpen()) return OutputRefused("--audio-out", _sound->Error());
         _engine->GetAudio().AddOutput(_sound.get());
     }
     for (AudioOutput* speakers : _services.speakers) _engine->GetAudio().AddOutput(speakers);
@@ -152,51 +128,44 @@ bool GameRunner::SetUp(std::string& error) {
 
     _engine->AddScene(_options.scenePath, SceneFileBuilder(_options.scenePath, _options.sceneSets));
     _engine->LoadScene(0);
-    return true;
+    return std::nullopt;
 }
 
-bool GameRunner::OutputRefused(const char* option, const std::string& why, std::string& error) {
-    error = std::string(option) + " " + why;
-    _outputRefused = true;
-    return false;
+// An output that cannot be written fails the run before it plays.
+AppError GameRunner::OutputRefused(const char* option, const std::string& why) {
+    return AppError::Said(ErrorKind::Failed, std::string(option) + " " + why);
 }
 
-int GameRunner::Run() {
-    int exitCode = 0;
-    if (!Start(exitCode)) return exitCode;
+AppErrors GameRunner::Run() {
+    if (AppErrors errors = Start(); !errors.empty()) return errors;
     while (Frame(Engine::DefaultFrameTime)) {
     }
     return Finish();
 }
 
-bool GameRunner::Start(int& exitCode) {
-    std::string error;
+AppErrors GameRunner::Start() {
     try {
-        if (!SetUp(error)) {
-            std::fprintf(stderr, "snacksprint: %s\n", error.c_str());
-            exitCode = _outputRefused ? 1 : 2;
-            return false;
-        }
+        if (std::optional<AppError> error = SetUp()) return {*error};
     } catch (const SceneError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        exitCode = 2;
-        return false;
+        return {{ErrorKind::Refused, std::string(e.what()) + "\n"}};
     } catch (const InputScriptError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        exitCode = 2;
-        return false;
+        return {{ErrorKind::Refused, std::string(e.what()) + "\n"}};
     }
     BeginLevel();
-    return true;
+    return {};
+}
+
+bool GameRunner::Over() const {
+    if (_over) return true;
+    if (_options.frames >= 0 && _framesRun >= _options.frames) return true;
+    // A recording with its frame times ends where the recorded run ended; a person's, which
+    // always has them, even where it ended before its first frame.
+    return _script && (_script->RecordedFrames() > 0 || _script->ByPerson()) &&
+           _framesRun >= _script->RecordedFrames();
 }
 
 bool GameRunner::Frame(float dt) {
-    if (_options.frames >= 0 && _framesRun >= _options.frames) return false;
-    // A recording with its frame times ends where the recorded run ended; a person's, which
-    // always has them, even where it ended before its first frame.
-    if (_script && (_script->RecordedFrames() > 0 || _script->ByPerson()) &&
-        _framesRun >= _script->RecordedFrames())
-        return false;
+    if (Over()) return false;
     // A recorded race runs its frames as long as they were, whatever the host's clock says.
     if (_script) dt = _script->FrameTime(_engine->FrameCount() + 1, dt);
     // A stalled host's frame is not a leap, nor is a hand-written recording's.
@@ -205,30 +174,30 @@ bool GameRunner::Frame(float dt) {
     ++_framesRun;
     if (_engine->ScenesLoaded() != _sceneLoadsSeen) BeginLevel();
     ObserveFrame();
+    if (!_levelOver) SampleTrack();
     if (_tapsOnButtons) _taps->AnswerPointer();
-    if (_services.view) _services.view->FrameEnded(*_engine);
-    if (_trace && !_trace->IsOpen()) return false;  // a trace with holes is no trace
-    if (_levelOver) {
-        if (static_cast<int>(_summaries.size()) >= _options.levels) return false;
-        if (!_personPlays && ++_framesSinceOutcome == TapDelayFrames && !TapEndScreenButton())
-            return false;
+    if (_trace && !_trace->IsOpen()) {
+        _over = true;  // a trace with holes is no trace
+    } else if (_levelOver) {
+        if (static_cast<int>(_summaries.size()) >= _options.levels)
+            _over = true;
+        else if (!_personPlays && ++_framesSinceOutcome == TapDelayFrames && !TapEndScreenButton())
+            _over = true;
     } else if (!_personPlays && _engine->Time() - _levelStartTime > LevelTimeLimit) {
         _stoppedAtTimeLimit = true;  // no level runs this long: something holds it up
-        return false;
+        _over = true;
     }
-    return _options.frames < 0 || _framesRun < _options.frames;
+    return !Over();
 }
 
-int GameRunner::Finish() {
+AppErrors GameRunner::Finish() {
     _tapsOnButtons = false;  // the run is over: its last screen's buttons take no more taps
     if (!_levelOver) EndLevel(Outcome::Unfinished);
     if (_tracer) _tracer->Finish();
-    // Every output that cannot be written is said, and is exit code 1; none is left half done.
-    int exitCode = 0;
-    const auto written = [&exitCode](const char* option, bool ok, const std::string& error) {
-        if (ok) return;
-        std::fprintf(stderr, "snacksprint: %s %s\n", option, error.c_str());
-        exitCode = 1;
+    // Every output that cannot be written is an error; none is left half done.
+    AppErrors errors;
+    const auto written = [&errors](const char* option, bool ok, const std::string& error) {
+        if (!ok) errors.push_back(AppError::Said(ErrorKind::Failed, option + (" " + error)));
     };
     if (_trace) written("--trace", _trace->Commit(), _trace->Error());
     if (_sound) {
@@ -242,22 +211,28 @@ int GameRunner::Finish() {
         _recording->Write(RecordedScript());
         written("--record", _recording->Commit(), _recording->Error());
     }
-    for (const LevelSummary& summary : _summaries) std::printf("%s\n", summary.ToJson().c_str());
+    for (const RaceResult& summary : _summaries) std::printf("%s\n", summary.ToJson().c_str());
     std::fflush(stdout);
     if (_stoppedAtTimeLimit) {
-        std::fprintf(stderr,
-                     "snacksprint: level %d did not end within %g s (level %zu of this run); "
-                     "stopped at frame %lld\n",
-                     _current.level, LevelTimeLimit, _summaries.size(),
-                     static_cast<long long>(_engine->FrameCount()));
-        return 1;
+        char said[160];
+        std::snprintf(said, sizeof said,
+                      "level %d did not end within %g s (level %zu of this run); stopped at "
+                      "frame %lld",
+                      _current.level, LevelTimeLimit, _summaries.size(),
+                      static_cast<long long>(_engine->FrameCount()));
+        errors.push_back(AppError::Said(ErrorKind::Failed, said));
     }
-    return exitCode;
+    if (_raceResults) {
+        std::string text;
+        for (const RaceResult& result : _summaries) text += result.ToText();
+        written("--race-result", _raceResults->Write(text) && _raceResults->Commit(),
+                _raceResults->Error());
+    }
+    return errors;
 }
 
 void GameRunner::PlayOn(float dt) {
     _engine->RunFrame(std::clamp(dt, 0.0f, Engine::MaxFrameTime));
-    if (_services.view) _services.view->FrameEnded(*_engine);
 }
 
 std::string GameRunner::RecordedScript() const {
@@ -266,24 +241,18 @@ std::string GameRunner::RecordedScript() const {
 
 void GameRunner::BeginLevel() {
     _sceneLoadsSeen = _engine->ScenesLoaded();
-    _current = LevelSummary();
+    _current = RaceResult();
     if (GameController::Instance()) _current.level = GameController::Instance()->LevelNum();
     _levelOver = false;
     _framesSinceOutcome = 0;
     _levelStartTime = _engine->Time();
+    _lastPlayerZ.reset();
     _player.Reset();
     _eaten = 0;
 }
 
-const PlayerController* GameRunner::Player() const {
-    return _player.Get();
-}
-
 void GameRunner::ObserveFrame() {
-    if (!_player && !_levelOver) {
-        for (const Ref<PlayerController>& racer : PlayerController::Players())
-            if (racer && racer->ControlType() == PlayerControlType::Real) _player = racer;
-    }
+    if (!_player && !_levelOver) _player = PlayerController::RealPlayer();
     if (_player) _lastPlayerSize = _player->TargetScale().z;
     const game::FrameFacts& facts = _engine->Record<game::FrameFacts>();
     if (_tracer) _tracer->Frame(*_engine, facts);
@@ -316,9 +285,24 @@ void GameRunner::Trace(const std::string& line) {
     if (_services.traceSink) _services.traceSink(line);
 }
 
+// The size along the track and the last place the player's racer was seen, while a level runs.
+void GameRunner::SampleTrack() {
+    if (const game::FinishController* finish = game::FinishController::Instance().Get())
+        _current.finishZ = finish->Owner().Position().z;
+    const PlayerController* player = PlayerController::RealPlayer();
+    if (!player) return;
+    const double z = player->Owner().Position().z;
+    _lastPlayerZ = z;
+    const double size = player->TargetScale().z;
+    std::vector<double>& sizes = _current.sizes;
+    while (z >= 0 && static_cast<double>(sizes.size()) * RaceResult::SizeStep <= z)
+        sizes.push_back(size);
+}
+
 void GameRunner::EndLevel(Outcome outcome) {
     _levelOver = true;
     _current.outcome = outcome;
+    if (outcome == Outcome::Lose) _current.lostZ = _lastPlayerZ;
     _current.seconds = _engine->Time() - _levelStartTime;
     _current.finalSize = _player ? _player->TargetScale().z : _lastPlayerSize;
     _current.playerBites = _eaten;

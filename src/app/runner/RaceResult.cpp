@@ -6,15 +6,10 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/runner/GameRunner.h"
-#include "finish/FinishController.h"
-#include "platform/core/GameObject.h"
-#include "platform/os/OutputFile.h"
-#include "racers/PlayerController.h"
+#include "app/runner/JsonLine.h"
+#include "app/runner/RunOptions.h"
 
 namespace app {
-
-using game::PlayerController;
 
 namespace {
 
@@ -22,28 +17,47 @@ namespace {
 constexpr double MaxValue = std::numeric_limits<float>::max();
 // The longest number FixedText writes within MaxValue: 39 digits, a sign, a point, 4 decimals.
 constexpr size_t MaxNumberText = 48;
-constexpr const char* Outcomes[] = {"win", "lose", "unfinished", "crashed", "failed"};
-
-// The size along the track and the last place the player's racer was seen, for one level.
-struct TrackSampler {
-    std::vector<double> sizes;
-    std::optional<double> lastZ;
-    std::optional<double> finishZ;
-
-    void Sample() {
-        if (const game::FinishController* finish = game::FinishController::Instance().Get())
-            finishZ = finish->Owner().Position().z;
-        const PlayerController* player = PlayerController::RealPlayer();
-        if (!player) return;
-        const double z = player->Owner().Position().z;
-        lastZ = z;
-        const double size = player->TargetScale().z;
-        while (z >= 0 && static_cast<double>(sizes.size()) * RaceResult::SizeStep <= z)
-            sizes.push_back(size);
-    }
-};
+constexpr Outcome Outcomes[] = {Outcome::Win, Outcome::Lose, Outcome::Unfinished, Outcome::Crashed,
+                                Outcome::Failed};
 
 }  // namespace
+
+const char* OutcomeName(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Win:
+            return "win";
+        case Outcome::Lose:
+            return "lose";
+        case Outcome::Unfinished:
+            return "unfinished";
+        case Outcome::Crashed:
+            return "crashed";
+        case Outcome::Failed:
+            break;
+    }
+    return "failed";
+}
+
+bool Ended(Outcome outcome) {
+    return outcome == Outcome::Win || outcome == Outcome::Lose;
+}
+
+std::string RaceResult::ToJson() const {
+    JsonLine line;
+    line.Add("level", level).Add("outcome", OutcomeName(outcome));
+    if (place)
+        line.Add("place", *place);
+    else
+        line.AddNull("place");
+    line.Add("seconds", seconds)
+        .Add("finalSize", static_cast<float>(finalSize))
+        .Add("arcsFired", arcsFired)
+        .Add("rows", rows)
+        .Add("playerBites", playerBites)
+        .Add("allBursts", allBursts)
+        .Add("storedLevel", storedLevel);
+    return line.Text();
+}
 
 std::string FixedText(double value, int decimals) {
     const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
@@ -84,7 +98,7 @@ std::string RaceResult::FieldText(int field) const {
     auto optional = [](const std::optional<double>& v) { return v ? FixedText(*v, 2) : ""; };
     switch (field) {
         case 0:
-            return outcome;
+            return OutcomeName(outcome);
         case 1:
             return place ? std::to_string(*place) : "";
         case 2:
@@ -142,9 +156,9 @@ bool RaceResult::ReadField(int field, const std::string& text, std::string& erro
     };
     switch (field) {
         case 0:
-            for (const char* known : Outcomes)
-                if (text == known) {
-                    outcome = text;
+            for (const Outcome known : Outcomes)
+                if (text == OutcomeName(known)) {
+                    outcome = known;
                     return true;
                 }
             error = "outcome '" + text + "' is none of win, lose, unfinished, crashed, failed";
@@ -234,51 +248,6 @@ bool RaceResult::FromText(const std::string& text, RaceResult& result, std::stri
         from = end + 1;
     }
     return true;
-}
-
-int RunAndRecordRaces(const RunOptions& options) {
-    // Opened first, so that a path that cannot take the results stops the run before it plays.
-    platform::OutputFile file(options.raceResultPath);
-    if (!file.IsOpen()) {
-        std::fprintf(stderr, "snacksprint: --race-result %s\n", file.Error().c_str());
-        return 1;
-    }
-    GameRunner runner(options);
-    int exitCode = 0;
-    if (!runner.Start(exitCode)) return exitCode;
-    std::vector<TrackSampler> tracks(1);
-    bool more = true;
-    while (more) {
-        more = runner.Frame(platform::Engine::DefaultFrameTime);
-        const size_t level = runner.Summaries().size();
-        if (tracks.size() <= level) tracks.resize(level + 1);
-        // Between a level's end and the next level the racers are no longer racing.
-        if (!runner.LevelOver()) tracks[level].Sample();
-    }
-    exitCode = runner.Finish();
-    std::string text;
-    for (size_t i = 0; i < runner.Summaries().size(); ++i) {
-        const LevelSummary& summary = runner.Summaries()[i];
-        const TrackSampler& track = i < tracks.size() ? tracks[i] : TrackSampler();
-        RaceResult result;
-        result.outcome = OutcomeName(summary.outcome);
-        result.place = summary.place;
-        result.seconds = summary.seconds;
-        result.finalSize = summary.finalSize;
-        result.arcsFired = summary.arcsFired;
-        result.rows = summary.rows;
-        result.playerBites = summary.playerBites;
-        result.allBursts = summary.allBursts;
-        if (summary.outcome == Outcome::Lose) result.lostZ = track.lastZ;
-        result.finishZ = track.finishZ;
-        result.sizes = track.sizes;
-        text += result.ToText();
-    }
-    if (!file.Write(text) || !file.Commit()) {
-        std::fprintf(stderr, "snacksprint: --race-result %s\n", file.Error().c_str());
-        return 1;
-    }
-    return exitCode;
 }
 
 }  // namespace app

@@ -97,11 +97,11 @@ std::string FaultCounts(const std::vector<SweepRace>& races) {
     std::map<std::string, size_t> kinds;
     size_t faults = 0;
     for (const SweepRace& race : races) {
-        const std::string& outcome = race.result.outcome;
-        const bool ended = outcome == "win" || outcome == "lose";
+        const Outcome outcome = race.result.outcome;
+        const bool ended = Ended(outcome);
         if (ended && race.note.empty()) continue;
         ++faults;
-        ++kinds[ended ? "ended with an error" : outcome];
+        ++kinds[ended ? "ended with an error" : OutcomeName(outcome)];
     }
     if (faults == 0) return {};
     std::string counts;
@@ -181,12 +181,12 @@ AppErrors RunSweep(const SweepOptions& options) {
             refused = "the race with seed " + std::to_string(race.seed) + " and player " +
                       PlayerModelName(race.player) + " refused its arguments:\n" + stderrText;
         } else if (!exit.exited) {
-            race.result.outcome = "crashed";
+            race.result.outcome = Outcome::Crashed;
             race.note = "signal " + std::to_string(exit.code);
         } else if (!platform::ReadTextFile(dir + "/result.txt", text) ||
                    !RaceResult::FromText(text, race.result, why)) {
             race.result = RaceResult();
-            race.result.outcome = "failed";
+            race.result.outcome = Outcome::Failed;
             race.note = "exit code " + std::to_string(exit.code) +
                         "; no result: " + FirstLine(stderrText.empty() ? why : stderrText);
         } else if (exit.code != 0) {

@@ -49,7 +49,7 @@ std::string ShellQuoted(const std::string& text) {
 }
 
 bool Ended(const RaceResult& r) {
-    return r.outcome == "win" || r.outcome == "lose";
+    return app::Ended(r.outcome);
 }
 
 struct Group {
@@ -248,8 +248,8 @@ std::string SummaryTable(const std::vector<Group>& groups) {
         std::vector<double> times, sizes;
         for (const SweepRace* r : g.races) {
             const RaceResult& x = r->result;
-            win += x.outcome == "win";
-            lose += x.outcome == "lose";
+            win += x.outcome == Outcome::Win;
+            lose += x.outcome == Outcome::Lose;
             other += !Ended(x);
             first += x.place == 1;
             eaten += x.playerBites;
@@ -289,7 +289,7 @@ std::string UnendedRaces(const SweepSetup& setup, const std::vector<SweepRace>& 
         if (Ended(r.result)) continue;
         if (++count > MaxListedFaults) continue;
         rows += "<tr><td>" + std::to_string(r.seed) + "</td><td>" + PlayerModelName(r.player) +
-                "</td><td class=\"bad\">" + Escape(r.result.outcome) + "</td><td>" +
+                "</td><td class=\"bad\">" + Escape(OutcomeName(r.result.outcome)) + "</td><td>" +
                 N(r.result.seconds, 1) + "</td><td>" + Escape(r.note) + "</td><td><code>" +
                 Escape(ReplayCommand(setup, r)) + "</code></td></tr>";
     }
@@ -395,7 +395,8 @@ std::string SweepReportPage(const SweepSetup& setup, const std::vector<SweepRace
         "Outcomes", "How each player model's races ended.",
         StackedShares(groups, {{"win", "#3a9d5d"}, {"lose", "#d9534f"}, {"did not end", "#7d3c98"}},
                       [](const SweepRace& r) {
-                          return Ended(r.result) ? r.result.outcome : std::string("did not end");
+                          return Ended(r.result) ? std::string(OutcomeName(r.result.outcome))
+                                                 : std::string("did not end");
                       }));
     html += Card(
         "Places", "Where the player's racer crossed the finish line; a lost level has no place.",
@@ -441,7 +442,7 @@ std::string SweepReportPage(const SweepSetup& setup, const std::vector<SweepRace
              GroupedHistogram(
                  groups,
                  [](const SweepRace& r) -> std::optional<double> {
-                     if (r.result.outcome != "lose") return std::nullopt;
+                     if (r.result.outcome != Outcome::Lose) return std::nullopt;
                      return r.result.lostZ;
                  },
                  10, false, "z along the track (units)", false, "where levels are lost", finishZ));

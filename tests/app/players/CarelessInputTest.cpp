@@ -88,8 +88,7 @@ CarelessRace PlayCareless(uint64_t seed, const std::string& dataDir) {
     app::RunnerServices services;
     services.traceSink = [&race](const std::string& line) { race.trace += line + "\n"; };
     app::GameRunner runner(options, std::move(services));
-    int code = 0;
-    EXPECT_TRUE(runner.Start(code));
+    EXPECT_TRUE(runner.Start().empty());
     testing::internal::CaptureStdout();
     while (runner.Frame(platform::Engine::DefaultFrameTime)) {
         for (const auto& racer : game::PlayerController::Players())

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Support.h"
+#include "app/hosts/ExitCode.h"
 #include "app/hosts/WindowPlay.h"
 #include "app/runner/GameComponents.h"
 #include "app/runner/GameRunner.h"
@@ -57,7 +58,7 @@ protected:
         o.levels = levels;
         o.frames = 50000;  // a replay that does not end where its recording did fails, not hangs
         o.recordPath.clear();
-        EXPECT_EQ(app::GameRunner(o).Run(), 0);
+        EXPECT_EQ(app::ReportErrors(app::GameRunner(o).Run()), 0);
         return ReadAll(o.tracePath);
     }
 
@@ -86,7 +87,7 @@ TEST_F(RecordReplay, HeadlessRacesReplayToTheSameTrace) {
         o.seed = 6;
         o.autoplay = c.autoplay;
         if (*c.input) o.inputPath = (dir / c.input).string();
-        ASSERT_EQ(app::GameRunner(o).Run(), 0) << c.name;
+        ASSERT_EQ(app::ReportErrors(app::GameRunner(o).Run()), 0) << c.name;
         const std::string trace = ReadAll(o.tracePath);
         ASSERT_NE(trace.find(R"("t":"screen")"), std::string::npos) << c.name << " ends a level";
         EXPECT_EQ(Replay(o.recordPath), trace) << c.name;
@@ -98,7 +99,7 @@ TEST_F(RecordReplay, AReplayRefusesASeedOtherThanItsRecordings) {
     o.seed = 3;
     o.autoplay = true;
     o.frames = 200;
-    ASSERT_EQ(app::GameRunner(o).Run(), 0);
+    ASSERT_EQ(app::ReportErrors(app::GameRunner(o).Run()), 0);
     const std::string trace = ReadAll(o.tracePath);
     struct Case {
         std::optional<uint64_t> seed;
@@ -113,7 +114,7 @@ TEST_F(RecordReplay, AReplayRefusesASeedOtherThanItsRecordings) {
         replay.frames = o.frames;
         fs::remove(replay.tracePath);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(app::GameRunner(replay).Run(), c.exitCode);
+        EXPECT_EQ(app::ReportErrors(app::GameRunner(replay).Run()), c.exitCode);
         const std::string said = testing::internal::GetCapturedStderr();
         if (c.exitCode == 0) {
             EXPECT_EQ(said, "");
@@ -137,8 +138,7 @@ TEST_F(RecordReplay, APersonsSeededRaceEndsWhereThePersonStopped) {
     services.personInput = std::move(finger);
     {
         app::GameRunner runner(o, std::move(services));
-        int exitCode = -1;
-        ASSERT_TRUE(runner.Start(exitCode));
+        ASSERT_TRUE(runner.Start().empty());
         pointer->Press(540, 1500);
         for (int frame = 1; frame <= 300; ++frame) {
             if (frame == 100) pointer->Move(900, 1500);
@@ -170,7 +170,7 @@ TEST_F(RecordReplay, ARecordingsFramesAreClampedAndAPersonsEndsWithItsLastFrame)
         o.recordPath.clear();
         o.levels = 2;
         o.frames = 600;  // where an unclamped or unending replay stops in this test
-        ASSERT_EQ(app::GameRunner(o).Run(), 0) << c.name;
+        ASSERT_EQ(app::ReportErrors(app::GameRunner(o).Run()), 0) << c.name;
         std::vector<double> frameEnds;
         std::istringstream trace(ReadAll(o.tracePath));
         for (std::string line; std::getline(trace, line);)
@@ -204,8 +204,7 @@ int PlayInWindow(const app::RunOptions& options, int width, int height) {
     ManualInput* pointer = nullptr;
     const auto runner = app::MakeWindowRunner(options, width, height, {}, pointer);
     app::GameRunner& game = *runner;
-    int exitCode = -1;
-    if (!game.Start(exitCode) || !pointer) return 0;
+    if (!game.Start().empty() || !pointer) return 0;
     int sinceOutcome = -1, sinceTap = -1;
     int frame = 1;
     for (; sinceTap < 300; ++frame) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Support.h"
+#include "app/hosts/ExitCode.h"
 #include "app/runner/GameComponents.h"
 #include "app/runner/GameRunner.h"
 #include "platform/core/Log.h"
@@ -43,7 +44,7 @@ std::vector<float> FirstRowZ(const std::vector<std::string>& sets, const fs::pat
         }
     };
     app::GameRunner runner(options, std::move(services));
-    EXPECT_EQ(runner.Run(), 0);
+    EXPECT_EQ(app::ReportErrors(runner.Run()), 0);
     platform::ResetLogSink();
     fs::remove_all(dataDir);
     return z;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hosts/ExitCode.h"
 #include "app/runner/GameComponents.h"
 #include "app/runner/GameRunner.h"
 #include "platform/core/Log.h"
@@ -18,7 +19,7 @@ using nlohmann::json;
 
 struct TracedRace {
     std::vector<json> lines;
-    app::LevelSummary summary;
+    app::RaceResult summary;
 };
 
 TracedRace RunTraced(uint64_t seed, const fs::path& dataDir) {
@@ -35,7 +36,7 @@ TracedRace RunTraced(uint64_t seed, const fs::path& dataDir) {
         race.lines.push_back(json::parse(line));
     };
     app::GameRunner runner(options, std::move(services));
-    EXPECT_EQ(runner.Run(), 0);
+    EXPECT_EQ(app::ReportErrors(runner.Run()), 0);
     platform::ResetLogSink();
     if (!runner.Summaries().empty()) race.summary = runner.Summaries().front();
     return race;

@@ -12,7 +12,8 @@ SweepRace Race(int seed, PlayerModel player, const std::string& outcome, double 
     SweepRace r;
     r.seed = seed;
     r.player = player;
-    r.result.outcome = outcome;
+    std::string why;
+    EXPECT_TRUE(r.result.ReadField(0, outcome, why)) << why;
     r.result.seconds = seconds;
     r.result.finalSize = sizes.empty() ? 1 : sizes.back();
     r.result.sizes = std::move(sizes);
@@ -89,7 +90,7 @@ TEST(SweepReport, TheSizeLineIsTheMedianOfTheRacesStillRunning) {
 
 TEST(RaceResult, ReadsBackWhatItWroteAndRefusesBrokenText) {
     app::RaceResult r;
-    r.outcome = "lose";
+    r.outcome = app::Outcome::Lose;
     r.seconds = 13.233333;
     r.finalSize = 0.99904;
     r.rows = 13;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "Support.h"
+#include "app/hosts/ExitCode.h"
 #include "app/runner/GameComponents.h"
 #include "app/runner/GameRunner.h"
 #include "app/sweep/Sweep.h"
@@ -161,10 +162,10 @@ TEST_F(Sweep, AnAutoplayRowIsThePlainHeadlessRaceWithThatSeed) {
     options.dataDir = (dir / "plain").string();
     app::GameRunner runner(options);
     testing::internal::CaptureStdout();
-    ASSERT_EQ(runner.Run(), 0);
+    ASSERT_EQ(app::ReportErrors(runner.Run()), 0);
     testing::internal::GetCapturedStdout();
     platform::ResetLogSink();
-    const app::LevelSummary& s = runner.Summaries().at(0);
+    const app::RaceResult& s = runner.Summaries().at(0);
     const std::string expected =
         std::string("3,autoplay,") + app::OutcomeName(s.outcome) + "," +
         (s.place ? std::to_string(*s.place) : "") + "," + app::FixedText(s.seconds, 4) + "," +
@@ -283,7 +284,7 @@ TEST_F(Sweep, MergeRefusesWhatTheSweepCouldNotHaveWritten) {
     setup.players = {PlayerModel::Autoplay, PlayerModel::Idle};
     std::vector<app::SweepRace> races = app::ShardRaces(setup, 1, 1);
     for (app::SweepRace& race : races) {
-        race.result.outcome = "win";
+        race.result.outcome = app::Outcome::Win;
         race.result.place = 1;
         race.result.seconds = 30.5;
         race.result.finalSize = 2;
