@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/AutoplayInput.h"
-#include "app/GameComponents.h"
-#include "app/Recorder.h"
+#include "app/players/AutoplayInput.h"
+#include "app/players/Recorder.h"
+#include "app/runner/GameComponents.h"
 #include "level/FoodController.h"
 #include "level/LevelController.h"
 #include "platform/Engine.h"

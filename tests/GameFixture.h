@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Support.h"
-#include "app/GameComponents.h"
+#include "app/runner/GameComponents.h"
 #include "finish/FinishController.h"
 #include "platform/Engine.h"
 #include "platform/core/Layers.h"

@@ -12,6 +12,7 @@ source_path = $(word 2,$(subst :, ,$(1)))
 SOURCE_PATHS := $(foreach line,$(SOURCE_LINES),$(call source_path,$(line)))
 SOURCE_FOLDERS := $(filter-out %.cpp,$(SOURCE_PATHS))
 DESKTOP_PATHS := $(foreach line,$(filter %:desktop,$(SOURCE_LINES)),$(call source_path,$(line)))
+WINDOW_SOURCES := $(foreach line,$(filter window:%,$(SOURCE_LINES)),$(call source_path,$(line)))
 DESKTOP_SOURCES := $(filter %.cpp,$(DESKTOP_PATHS)) $(addsuffix /%.cpp,$(filter-out %.cpp,$(DESKTOP_PATHS)))
 $(foreach f,$(filter %.cpp,$(SOURCE_PATHS)),$(if $(wildcard $(f)),,$(error cmake/folders.txt names $(f), which does not exist)))
 GAME_SOURCES := $(filter-out $(DESKTOP_SOURCES),$(wildcard $(addsuffix /*.cpp,$(SOURCE_FOLDERS)))) \
@@ -22,7 +23,8 @@ ifneq ($(RENDERER),)
 GAME_SOURCES += $(OUT)/generated/EmbeddedFont.cpp
 EXTRA_GAME_FLAGS += -DSNACK_HAVE_RENDERER=1
 else
-GAME_SOURCES := $(filter-out src/platform/render/%,$(GAME_SOURCES))
+# The "window" sources draw: without the renderer they are left out, as natively.
+GAME_SOURCES := $(filter-out src/platform/render/% $(WINDOW_SOURCES),$(GAME_SOURCES))
 endif
 PYTHON := $(firstword $(wildcard /usr/bin/python3) python3)
 FONT := /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf

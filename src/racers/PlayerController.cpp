@@ -60,6 +60,12 @@ const std::vector<Ref<PlayerController>>& PlayerController::Players() {
     return RegistryIsLive() ? _players : absent;
 }
 
+PlayerController* PlayerController::RealPlayer() {
+    for (const Ref<PlayerController>& racer : Players())
+        if (racer && racer->ControlType() == PlayerControlType::Real) return racer.Get();
+    return nullptr;
+}
+
 bool PlayerController::HasRegistry() {
     return RegistryIsLive();
 }

@@ -49,6 +49,7 @@ public:
     ~PlayerController() override;
 
     static const std::vector<platform::Ref<PlayerController>>& Players();  // empty when absent
+    static PlayerController* RealPlayer();  // the player's own racer; null when there is none
     // Changes whenever Players() may answer differently: racers joining, leaving or going.
     static uint64_t RosterVersion();
     static bool HasRegistry();

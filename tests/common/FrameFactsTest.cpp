@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/AutoplayInput.h"
-#include "app/GameComponents.h"
-#include "app/GameRunner.h"
+#include "app/players/AutoplayInput.h"
+#include "app/runner/GameComponents.h"
+#include "app/runner/GameRunner.h"
 #include "common/FrameFacts.h"
 #include "finish/FinishController.h"
 #include "finish/MultiplierArcController.h"
@@ -173,8 +173,7 @@ TEST(FrameFacts, TheRunnersLevelEndsInTheFrameTheLogReportsIt) {
         options.seed = 3;
         options.levels = 2;
         app::GameRunner runner(options);
-        int exitCode = 0;
-        ASSERT_TRUE(runner.Start(exitCode));
+        ASSERT_TRUE(runner.Start().empty());
         std::vector<app::Outcome> reported;
         bool over = false;
         int64_t loads = runner.GetEngine().ScenesLoaded();
@@ -193,10 +192,9 @@ TEST(FrameFacts, TheRunnersLevelEndsInTheFrameTheLogReportsIt) {
                 }
             ASSERT_EQ(runner.LevelOver(), over) << "frame " << runner.GetEngine().FrameCount();
         }
-        ASSERT_EQ(runner.Finish(), 0);
+        ASSERT_TRUE(runner.Finish().empty());
         std::vector<app::Outcome> ended;
-        for (const app::LevelSummary& summary : runner.Summaries())
-            ended.push_back(summary.outcome);
+        for (const app::RaceResult& summary : runner.Summaries()) ended.push_back(summary.outcome);
         EXPECT_EQ(ended, reported);
         EXPECT_EQ(ended.size(), 2u);
     }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Support.h"
-#include "app/GameComponents.h"
+#include "app/runner/GameComponents.h"
 #include "finish/FinishController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/GameComponents.h"
+#include "app/runner/GameComponents.h"
 #include "platform/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneCheck.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Sweep.h"
+#include "app/sweep/Sweep.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "Support.h"
-#include "app/GameComponents.h"
-#include "app/GameRunner.h"
+#include "app/hosts/ExitCode.h"
+#include "app/runner/GameComponents.h"
+#include "app/runner/GameRunner.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/ui/UIText.h"
@@ -59,7 +60,7 @@ TEST_F(EndScreen, TheWinScreenNamesThePlaceAndAfterA1stPlaceTheBestMultiplier) {
         o.dataDir = (dir / std::to_string(c.seed)).string();
         o.tracePath = (dir / (std::to_string(c.seed) + ".jsonl")).string();
         app::GameRunner runner(o);
-        ASSERT_EQ(runner.Run(), 0);
+        ASSERT_EQ(app::ReportErrors(runner.Run()), 0);
         ASSERT_EQ(runner.Summaries().at(0).outcome, app::Outcome::Win);
         EXPECT_EQ(runner.Summaries()[0].storedLevel, 2) << "the level advances for any place";
         EXPECT_EQ(Text(runner, "HUD/WinScreen/Title"), c.title);

@@ -14,8 +14,9 @@
 #include <string>
 
 #include "Support.h"
-#include "app/GameComponents.h"
-#include "app/GameRunner.h"
+#include "app/hosts/ExitCode.h"
+#include "app/runner/GameComponents.h"
+#include "app/runner/GameRunner.h"
 #include "level/FoodController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -107,9 +108,9 @@ TEST_F(Race, AGoodRunWinsRollsThroughArcsAndAdvancesTheLevel) {
     app::RunOptions options = Options(1);
     options.tracePath = (dir / "trace.jsonl").string();
     app::GameRunner runner(options);
-    ASSERT_EQ(runner.Run(), 0);
+    ASSERT_EQ(app::ReportErrors(runner.Run()), 0);
     ASSERT_EQ(runner.Summaries().size(), 1u);
-    const app::LevelSummary& s = runner.Summaries()[0];
+    const app::RaceResult& s = runner.Summaries()[0];
     EXPECT_EQ(s.level, 1);
     EXPECT_EQ(s.outcome, app::Outcome::Win);
     EXPECT_EQ(s.place, 1);
@@ -134,7 +135,7 @@ TEST_F(Race, ALostLevelsSummaryGivesTheSizeThePlayerLostAt) {
     app::RunOptions options = Options(2);
     options.autoplay = false;  // nobody steers: the first large item ends it
     app::GameRunner runner(options);
-    ASSERT_EQ(runner.Run(), 0);
+    ASSERT_EQ(app::ReportErrors(runner.Run()), 0);
     ASSERT_EQ(runner.Summaries().size(), 1u);
     EXPECT_EQ(runner.Summaries()[0].outcome, app::Outcome::Lose);
     EXPECT_FLOAT_EQ(runner.Summaries()[0].finalSize, 0.8f);  // 1 / 1.25
@@ -205,8 +206,8 @@ TEST_F(Race, TheSameSeedAndInputReplayTheSameTrace) {
     app::RunOptions second = Options(4);
     second.tracePath = (dir / "b.jsonl").string();
     second.dataDir = (dir / "other").string();
-    ASSERT_EQ(app::GameRunner(first).Run(), 0);
-    ASSERT_EQ(app::GameRunner(second).Run(), 0);
+    ASSERT_EQ(app::ReportErrors(app::GameRunner(first).Run()), 0);
+    ASSERT_EQ(app::ReportErrors(app::GameRunner(second).Run()), 0);
     const std::string a = ReadAll(first.tracePath);
     EXPECT_GT(a.size(), 10000u);
     EXPECT_EQ(a, ReadAll(second.tracePath));
@@ -226,13 +227,13 @@ std::string LevelSceneWith(const fs::path& dir, const std::string& from, const s
 struct RunResult {
     int exitCode;
     std::string said;  // on stderr
-    std::vector<app::LevelSummary> summaries;
+    std::vector<app::RaceResult> summaries;
 };
 
 RunResult RunCapturingStderr(const app::RunOptions& options) {
     testing::internal::CaptureStderr();
     app::GameRunner runner(options);
-    const int exitCode = runner.Run();
+    const int exitCode = app::ReportErrors(runner.Run());
     return {exitCode, testing::internal::GetCapturedStderr(), runner.Summaries()};
 }
 
@@ -273,7 +274,7 @@ TEST_F(Race, ARacerKnockedThroughABorderIsPutBackAndTheLevelEnds) {
                 farthest = std::max(farthest, std::fabs(racer["pos"][0].get<float>()));
     };
     app::GameRunner runner(Options(25678), std::move(services));
-    EXPECT_EQ(runner.Run(), 0) << "1: the level did not end within 600 s";
+    EXPECT_EQ(app::ReportErrors(runner.Run()), 0) << "1: the level did not end within 600 s";
     ASSERT_EQ(runner.Summaries().size(), 1u);
     EXPECT_EQ(runner.Summaries()[0].outcome, app::Outcome::Win);
     // The borders run from x 7 to 8 on each side: the push still carries the racer's centre into
@@ -291,7 +292,7 @@ TEST_F(Race, ASceneThatTheCheckRefusesIsNotPlayedAndLeavesTheProgressAlone) {
     app::RunOptions options = Options(1);
     options.scenePath = LevelSceneWith(dir, "\"_chainMinLenght\": 3", "\"_chainMinLenght\": -2");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(app::GameRunner(options).Run(), 2);
+    EXPECT_EQ(app::ReportErrors(app::GameRunner(options).Run()), 2);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(
         said.find(options.scenePath + ": object 'Level', component 'LevelController': The "
@@ -328,7 +329,7 @@ TEST_F(Race, AMisspeltLayerInTheLevelIsRefusedByEveryComponentThatLooksForIt) {
         app::RunOptions options = Options(1);
         options.scenePath = path;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(app::GameRunner(options).Run(), 2) << c.layer;
+        EXPECT_EQ(app::ReportErrors(app::GameRunner(options).Run()), 2) << c.layer;
         std::string expected;
         for (const std::string& looker : c.lookers)
             expected += path + ": object " + looker + ": It looks for the layer \"" + c.layer +
@@ -423,7 +424,7 @@ TEST_F(Race, AHeadlessRunWithoutADataFolderLeavesThePlayersSaveAloneAndAWindowKe
     window.frames = 60;
     app::GameRunner runner(window);
     testing::internal::CaptureStdout();
-    const int code = runner.Run();
+    const int code = app::ReportErrors(runner.Run());
     testing::internal::GetCapturedStdout();
     for (const auto& [name, value] : previous)
         if (value)
@@ -528,7 +529,7 @@ TEST_F(Race, TheTraceNamesASeedWithAllSixtyFourBits) {
     app::RunOptions options = Options(18446744073709551615u);
     options.frames = 1;
     options.tracePath = (dir / "trace.jsonl").string();
-    ASSERT_EQ(app::GameRunner(options).Run(), 0);
+    ASSERT_EQ(app::ReportErrors(app::GameRunner(options).Run()), 0);
     const std::string trace = ReadAll(options.tracePath);
     EXPECT_EQ(trace.rfind(R"({"t":"run","seed":18446744073709551615,)", 0), 0u)
         << trace.substr(0, 80);

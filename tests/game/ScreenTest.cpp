@@ -8,8 +8,8 @@
 
 #include "RenderSupport.h"
 #include "Support.h"
-#include "app/AutoplayInput.h"
-#include "app/GameComponents.h"
+#include "app/players/AutoplayInput.h"
+#include "app/runner/GameComponents.h"
 #include "level/FoodController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GameComponents.h"
-#include "app/GameRunner.h"
+#include "app/runner/GameComponents.h"
+#include "app/runner/GameRunner.h"
 #include "finish/FinishController.h"
 #include "platform/core/Log.h"
 #include "racers/PlayerController.h"
@@ -53,8 +53,7 @@ protected:
         o.dataDir = (dir / data).string();
         o.audioOutPath = wav.string();
         app::GameRunner runner(o);
-        int code = 0;
-        EXPECT_TRUE(runner.Start(code));
+        EXPECT_TRUE(runner.Start().empty());
         auto heard = std::make_shared<Heard>();
         std::vector<Connection> hearing;
         bool subscribed = false;
@@ -74,7 +73,7 @@ protected:
                     subscribed = true;
                 }
         }
-        EXPECT_EQ(runner.Finish(), 0);
+        EXPECT_TRUE(runner.Finish().empty());
         return *heard;
     }
 
@@ -166,8 +165,7 @@ TEST_F(RaceSound, OnlyThePlayersBumpsBuzzTheHandOncePerBumpMutedOrNot) {
         app::RunnerServices services;
         services.haptics = &hand;
         app::GameRunner runner(o, std::move(services));
-        int code = 0;
-        ASSERT_TRUE(runner.Start(code));
+        ASSERT_TRUE(runner.Start().empty());
         hand.engine = &runner.GetEngine();
         std::vector<int64_t> playerBumps;
         int rivalBumps = 0;
@@ -187,7 +185,7 @@ TEST_F(RaceSound, OnlyThePlayersBumpsBuzzTheHandOncePerBumpMutedOrNot) {
             }
         }
         watching.clear();
-        EXPECT_EQ(runner.Finish(), 0);
+        EXPECT_TRUE(runner.Finish().empty());
         EXPECT_GE(rivalBumps, 5);
         ASSERT_EQ(playerBumps.size(), 1u);
         ASSERT_EQ(hand.pulses.size(), 1u);

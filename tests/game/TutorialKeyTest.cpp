@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Support.h"
-#include "app/GameComponents.h"
+#include "app/runner/GameComponents.h"
 #include "level/FoodController.h"
 #include "platform/core/GameObject.h"
 #include "platform/scenefile/SceneFile.h"

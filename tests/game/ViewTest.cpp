@@ -15,9 +15,9 @@
 
 #include "RenderSupport.h"
 #include "Support.h"
-#include "app/AutoplayInput.h"
-#include "app/FrameEffects.h"
-#include "app/GameComponents.h"
+#include "app/hosts/FrameEffects.h"
+#include "app/players/AutoplayInput.h"
+#include "app/runner/GameComponents.h"
 #include "common/FrameFacts.h"
 #include "finish/FinishController.h"
 #include "hud/UIProgressController.h"

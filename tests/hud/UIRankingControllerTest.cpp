@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Support.h"
-#include "app/GameComponents.h"
+#include "app/runner/GameComponents.h"
 #include "finish/FinishController.h"
 #include "platform/core/SceneCheck.h"
 #include "platform/physics/BoxCollider.h"

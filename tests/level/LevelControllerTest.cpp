@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Support.h"
-#include "app/GameComponents.h"
+#include "app/runner/GameComponents.h"
 #include "level/FoodController.h"
 #include "level/LevelController.h"
 #include "platform/core/Log.h"

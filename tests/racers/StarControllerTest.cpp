@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Support.h"
-#include "app/GameComponents.h"
+#include "app/runner/GameComponents.h"
 #include "platform/presentation/ParticleSystem.h"
 #include "platform/scenefile/SceneFile.h"
 #include "racers/StarController.h"

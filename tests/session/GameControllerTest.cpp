@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameComponents.h"
+#include "app/runner/GameComponents.h"
 #include "finish/FinishController.h"
 #include "platform/Engine.h"
 #include "platform/core/Log.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameComponents.h"
+#include "app/runner/GameComponents.h"
 #include "common/FrameFacts.h"
 #include "finish/FinishController.h"
 #include "platform/Engine.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Support.h"
-#include "app/GameComponents.h"
+#include "app/runner/GameComponents.h"
 #include "finish/FinishController.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scenefile/SceneFile.h"

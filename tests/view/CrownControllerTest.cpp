@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Support.h"
-#include "app/GameComponents.h"
+#include "app/runner/GameComponents.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scenefile/SceneFile.h"

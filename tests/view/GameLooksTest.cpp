@@ -10,7 +10,7 @@
 #include "GameFixture.h"
 #include "RenderSupport.h"
 #include "Support.h"
-#include "app/GameComponents.h"
+#include "app/runner/GameComponents.h"
 #include "platform/presentation/Animator.h"
 #include "platform/presentation/Camera.h"
 #include "platform/presentation/MeshRenderer.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Support.h"
-#include "app/GameComponents.h"
+#include "app/runner/GameComponents.h"
 #include "platform/presentation/MeshRenderer.h"
 #include "platform/presentation/TextLabel.h"
 #include "platform/scenefile/SceneFile.h"

@@ -1,0 +1,70 @@
+#include "app/hosts/FrameDrawing.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "finish/FinishController.h"
+#include "platform/Engine.h"
+#include "platform/render/OffscreenContext.h"
+#include "platform/render/Renderer.h"
+
+namespace app {
+
+using namespace platform;
+
+FrameDrawing::FrameDrawing(DrawOptions options) : _options(std::move(options)) {}
+
+FrameDrawing::~FrameDrawing() {
+    if (_drawing && _options.stats && _drawing->Stats().Frames() > 0) {
+        std::fprintf(stderr, "%s\n", _drawing->Stats().Report().c_str());
+        const std::string visible = _drawing->Stats().PlayerVisibleReport();
+        if (!visible.empty()) std::fprintf(stderr, "stats: %s\n", visible.c_str());
+    }
+    _drawing.reset();
+    _context.reset();
+}
+
+bool FrameDrawing::EnsureDrawing() {
+    if (_drawing) return true;
+    if (_failed) return false;
+    _context = std::make_unique<OffscreenContext>(_options.width, _options.height);
+    if (!_context->IsReady()) {
+        std::fprintf(stderr, "snacksprint: cannot draw offscreen: %s\n", _context->Error().c_str());
+        _failed = true;
+        return false;
+    }
+    try {
+        _drawing = std::make_unique<SceneDrawing>(std::make_unique<Renderer>(), _options);
+        if (_options.stats)
+            std::fprintf(stderr, "stats: drawing %dx%d offscreen with %s\n", _options.width,
+                         _options.height, _drawing->GetRenderer().GpuName().c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "snacksprint: cannot draw offscreen: %s\n", e.what());
+        _failed = true;
+        return false;
+    }
+    return true;
+}
+
+void FrameDrawing::FrameEnded(Engine& engine) {
+    if (!EnsureDrawing()) return;
+    _context->MakeCurrent();
+    _drawing->Observe(engine);
+    if (!_drawing->Wanted(engine.FrameCount())) return;
+    _drawing->Draw(engine, _options.width, _options.height);
+    if (!_options.stats) return;
+    // The player's racer in view, from the first frame up to its arrival at the finish.
+    const game::FinishController* finish = game::FinishController::Instance().Get();
+    if (finish && !finish->RealPlayerEnteredFinish()) {
+        const float share =
+            _drawing->GetRenderer().FocusVisibleShare(_options.width, _options.height);
+        if (share >= 0) _drawing->Stats().AddPlayerVisible(share);
+    }
+}
+
+AppErrors FrameDrawing::Errors() const {
+    // Without a frame to draw in, no screenshot was reached.
+    return _drawing ? _drawing->Errors() : Screenshots(_options.screenshots).Errors();
+}
+
+}  // namespace app

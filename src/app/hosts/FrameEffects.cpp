@@ -1,0 +1,36 @@
+#include "app/hosts/FrameEffects.h"
+
+#include <algorithm>
+
+#include "common/FrameFacts.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Renderer.h"
+
+#ifdef SNACK_HAVE_RENDERER
+
+namespace app {
+
+using namespace platform;
+
+void ShowFrameFacts(Renderer& renderer, const game::FrameFacts& facts) {
+    if (facts.levelLoaded) renderer.SceneLoaded();
+    for (const game::FrameFacts::FoodContact& contact : facts.contacts) {
+        const GameObject* eater = contact.racerBody.Get();
+        if (!eater) continue;  // lost in the same frame: nothing is left to look at
+        if (!contact.eaten) {
+            if (contact.burst && contact.byPlayer) renderer.Shake();
+            continue;
+        }
+        // Crumbs the size of the bite as the eater sees it: at the start the items are tiny.
+        const float eaterScale = eater->LocalScale().z;
+        const float size = std::max(contact.size, 0.35f * eaterScale);
+        // From the racer's mouth, where the player is looking, not from under its feet.
+        const Vector3 mouth(contact.position.x, 1.1f * eaterScale, contact.position.z);
+        renderer.Burst(mouth, contact.color, size);
+        renderer.Squash(*eater);
+    }
+}
+
+}  // namespace app
+
+#endif  // SNACK_HAVE_RENDERER

@@ -1,0 +1,125 @@
+#include "app/hosts/WindowHost.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/hosts/FrameStats.h"
+#include "app/hosts/SceneDrawing.h"
+#include "app/hosts/WindowPlay.h"
+#include "app/runner/GameRunner.h"
+#include "platform/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/ManualInput.h"
+#ifdef SNACK_HAVE_SPEAKERS
+#include "platform/audio/SpeakerOutput.h"
+#endif
+#include "platform/render/GameWindow.h"
+#include "platform/render/Renderer.h"
+
+namespace app {
+
+using namespace platform;
+
+namespace {
+
+// Draws each frame in the window and shows it, with the screenshots and statistics asked for.
+class WindowDrawing {
+public:
+    WindowDrawing(GameWindow& window, DrawOptions draw) : _window(window), _draw(std::move(draw)) {}
+    bool Open();  // false when the window cannot be drawn in, with the reason printed
+    void FrameEnded(Engine& engine);  // after each frame the runner ran
+    AppErrors End();                  // prints the statistics; the screenshots' errors
+
+private:
+    GameWindow& _window;
+    DrawOptions _draw;
+    std::unique_ptr<SceneDrawing> _drawing;
+    FrameStats _lastSecond;
+    double _secondStart = 0;
+    bool _statsStarted = false;
+};
+
+bool WindowDrawing::Open() {
+    try {
+        _drawing = std::make_unique<SceneDrawing>(std::make_unique<Renderer>(), _draw);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "snacksprint: cannot draw in the window: %s\n", e.what());
+        return false;
+    }
+    return true;
+}
+
+void WindowDrawing::FrameEnded(Engine& engine) {
+    if (_draw.stats && !_statsStarted) {
+        _statsStarted = true;
+        std::fprintf(stderr, "stats: drawing %dx%d with %s\n", _window.Width(), _window.Height(),
+                     _drawing->GetRenderer().GpuName().c_str());
+        _secondStart = _window.Seconds();
+    }
+    _drawing->Observe(engine);
+    const double drawStart = _window.Seconds();
+    const double drawSeconds = _drawing->Draw(engine, _window.Width(), _window.Height());
+    _window.Present();
+    if (!_draw.stats) return;
+    _lastSecond.Add(drawSeconds, _drawing->GetRenderer().DrawCalls());
+    if (drawStart - _secondStart >= 1) {
+        std::fprintf(stderr, "%s\n", _lastSecond.Report().c_str());
+        _lastSecond.Reset();
+        _secondStart = drawStart;
+    }
+}
+
+AppErrors WindowDrawing::End() {
+    if (_draw.stats) std::fprintf(stderr, "%s\n", _drawing->Stats().Report().c_str());
+    return _drawing->Errors();
+}
+
+}  // namespace
+
+std::optional<AppErrors> PlayInWindow(const RunOptions& options, const DrawOptions& draw) {
+    // Declared in the order they must end in reverse: the game's engine before the speakers,
+    // the renderer's GL objects before the window's context, all before SDL closes.
+    GameWindow window("Snack Sprint", draw.width, draw.height);
+    if (!window.IsOpen()) {
+        std::fprintf(stderr, "snacksprint: %s\n", window.Error().c_str());
+        return std::nullopt;
+    }
+    WindowDrawing drawing(window, draw);
+    if (!drawing.Open()) return std::nullopt;
+    RunnerServices services;
+#ifdef SNACK_HAVE_SPEAKERS
+    std::string noSpeakers;
+    const std::unique_ptr<AudioOutput> speakers = SpeakerOutput::Open(noSpeakers);
+    if (speakers)
+        services.speakers.push_back(speakers.get());
+    else
+        Log("snacksprint: no sound: " + noSpeakers);
+#endif
+    ManualInput* pointer = nullptr;
+    const std::unique_ptr<GameRunner> runner =
+        MakeWindowRunner(options, window.Width(), window.Height(), std::move(services), pointer);
+    if (AppErrors errors = runner->Start(); !errors.empty()) return errors;
+
+    ManualInput ignored;  // the events of a window that a script or the built-in finger plays
+    double last = window.Seconds();
+    const auto elapsed = [&] {
+        const double now = window.Seconds();
+        const double seconds = now - last;
+        last = now;
+        return static_cast<float>(seconds);
+    };
+    while (window.PumpEvents(pointer ? *pointer : ignored) && !runner->Over()) {
+        runner->Frame(elapsed());
+        drawing.FrameEnded(runner->GetEngine());
+    }
+
+    AppErrors errors = drawing.End();
+    const AppErrors finished = runner->Finish();
+    errors.insert(errors.end(), finished.begin(), finished.end());
+    return errors;
+}
+
+}  // namespace app

@@ -1,0 +1,25 @@
+#include "app/hosts/WindowPlay.h"
+
+#include <climits>
+
+#include "platform/input/ManualInput.h"
+
+namespace app {
+
+using namespace platform;
+
+std::unique_ptr<GameRunner> MakeWindowRunner(RunOptions options, int screenWidth, int screenHeight,
+                                             RunnerServices services, ManualInput*& pointer) {
+    options.levels = INT_MAX;  // a window plays on until it is closed
+    pointer = nullptr;
+    if (options.inputPath.empty() && !options.autoplay && !options.player) {
+        auto finger = std::make_unique<ManualInput>();
+        finger->SetScreen(screenWidth, screenHeight);
+        pointer = finger.get();
+        services.personInput = std::move(finger);
+        services.tapButtons = true;
+    }
+    return std::make_unique<GameRunner>(std::move(options), std::move(services));
+}
+
+}  // namespace app
