@@ -6,69 +6,33 @@
 // Chromium's own means (its DevTools protocol, its contexts' pixel ratios and init scripts).
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
-import { createServer } from "node:http";
+import { existsSync } from "node:fs";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { chromiumArgs, findChromium } from "./driver-chromium.mjs";
+import { servePage } from "./page-server.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const pagePath = process.env.SNACK_WEB_PAGE || resolve(root, "build/web/snacksprint.html");
 // With the renderer in the tree the page must draw; without it, it plays undrawn.
 const drawing = existsSync(resolve(root, "src/platform/render/Renderer.cpp"));
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  try {
-    return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
-  } catch {
-    return "/usr/bin/chromium";
-  }
-}
-
 // Everything a page may fetch is counted: the game must ask for its own page and nothing else.
-const requests = [];
+let requests;
 let server;
 let origin;
 let browser;
 
 before(async () => {
-  const page = readFileSync(pagePath);
-  server = createServer((req, res) => {
-    requests.push(req.url);
-    const path = new URL(req.url, "http://127.0.0.1").pathname;
-    // An empty page of the game's origin, where a test sets up the storage before the game reads it.
-    if (path === "/blank") {
-      res.writeHead(200, { "content-type": "text/html; charset=utf-8" }).end('<!doctype html><title>blank</title><link rel="icon" href="data:,">');
-      return;
-    }
-    if (path !== "/") {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { "content-type": "text/html; charset=utf-8" }).end(page);
-  });
-  await new Promise((done) => server.listen(0, "127.0.0.1", done));
-  origin = `http://127.0.0.1:${server.address().port}`;
-  const args = [
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-default-apps",
-    "--disable-domain-reliability",
-    "--disable-sync",
-    "--metrics-recording-only",
-    "--no-default-browser-check",
-    "--no-first-run",
-    "--no-pings",
-  ];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
+  server = await servePage(pagePath);
+  ({ origin, requests } = server);
+  browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: chromiumArgs });
 });
 
 after(async () => {
   await browser?.close();
-  await new Promise((done) => (server ? server.close(done) : done()));
+  await server?.close();
 });
 
 // A phone in portrait: touch, a pixel ratio of 2 unless another is asked for.
