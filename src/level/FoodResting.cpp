@@ -28,6 +28,9 @@ const char restingKey = 0;  // the scene keeps its resting items under this key
 
 }  // namespace
 
+FoodResting::FoodResting() = default;
+FoodResting::~FoodResting() = default;
+
 FoodResting& FoodResting::Of(Scene& scene) {
     if (UpdateWatch* watch = scene.FindUpdateWatch(&restingKey))
         return static_cast<FoodResting&>(*watch);

@@ -26,6 +26,8 @@ public:
     class Place;
 
     static FoodResting& Of(platform::Scene& scene);  // made the first time it is asked for
+    FoodResting();
+    ~FoodResting() override;
     void Check() override;
 
 private:
