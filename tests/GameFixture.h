@@ -20,6 +20,8 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/presentation/Animator.h"
 #include "platform/presentation/Camera.h"
+#include "platform/presentation/Material.h"
+#include "platform/presentation/MeshRenderer.h"
 #include "platform/presentation/ParticleSystem.h"
 #include "platform/presentation/TextLabel.h"
 #include "platform/ui/Canvas.h"
@@ -364,5 +366,28 @@ public:
     TestWorld world;
     platform::ManualInput* input = nullptr;
 };
+
+// The background colour of the scenes the drawing tests make.
+inline const platform::Color TestBackground{0.1f, 0.1f, 0.12f, 1};
+
+// A camera at the origin looking along +z, so whatever stands on the z axis is in the middle.
+inline void AddTestCamera(platform::Scene& scene) {
+    platform::GameObject* eye = scene.CreateObject("Camera");
+    SetSceneField(*eye->AddComponent<platform::Camera>(), "_background", TestBackground);
+}
+
+// An object drawn with a mesh of the library, both its materials in one colour.
+inline platform::MeshRenderer* AddTestMesh(platform::Scene& scene, const std::string& mesh,
+                                           const platform::Vector3& position,
+                                           const platform::Color& color,
+                                           platform::GameObject* parent = nullptr) {
+    platform::GameObject* object = scene.CreateObject(mesh, parent);
+    object->SetLocalPosition(position);
+    platform::MeshRenderer* renderer = object->AddComponent<platform::MeshRenderer>();
+    SetSceneField(*renderer, "_mesh", std::string(mesh));
+    renderer->Materials() = {platform::Material("Main", color),
+                             platform::Material("Second", color)};
+    return renderer;
+}
 
 }  // namespace testing_support

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/sweep/Sweep.h"
+#include "app/sweep/SweepFolder.h"
+#include "app/sweep/SweepReport.h"
 
 namespace {
 

@@ -25,22 +25,9 @@ using testing_support::SameHue;
 using testing_support::SetSceneField;
 using testing_support::TestWorld;
 
-const Color Background{0.1f, 0.1f, 0.12f, 1};
-
-void AddCamera(Scene& scene) {
-    GameObject* eye = scene.CreateObject("Camera");
-    SetSceneField(*eye->AddComponent<Camera>(), "_background", Background);
-}
-
-MeshRenderer* AddMesh(Scene& scene, const std::string& mesh, const Vector3& position,
-                      const Color& color, GameObject* parent = nullptr) {
-    GameObject* object = scene.CreateObject(mesh, parent);
-    object->SetLocalPosition(position);
-    MeshRenderer* renderer = object->AddComponent<MeshRenderer>();
-    SetSceneField(*renderer, "_mesh", std::string(mesh));
-    renderer->Materials() = {Material("Main", color), Material("Second", color)};
-    return renderer;
-}
+const Color Background = testing_support::TestBackground;
+using testing_support::AddTestCamera;
+using testing_support::AddTestMesh;
 
 // The topmost row of the frame that shows the racer's body colour.
 int TopOfColour(const DrawnFrame& frame, const Color& color) {
@@ -91,11 +78,11 @@ TEST_F(GameLooksTest, AJumpTriggerLiftsTheRacerModelAndItLandsAgain) {
     Animator* animator = nullptr;
     const Color blue(0.25f, 0.6f, 1, 1);
     TestWorld world([&](Scene& scene) {
-        AddCamera(scene);
+        AddTestCamera(scene);
         GameObject* racer = scene.CreateObject("Racer");
         racer->SetLocalPosition({0, -1.5f, 9});
         animator = racer->AddComponent<Animator>();
-        AddMesh(scene, "Racer", {0, 0, 0}, blue, racer);
+        AddTestMesh(scene, "Racer", {0, 0, 0}, blue, racer);
     });
     world.Frames(1);
     const int standing = TopOfColour(Draw(world.engine), blue);

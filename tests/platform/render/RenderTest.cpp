@@ -30,31 +30,17 @@ using testing_support::SameHue;
 using testing_support::SetSceneField;
 using testing_support::TestWorld;
 
-const Color Background{0.1f, 0.1f, 0.12f, 1};
-
-// A camera at the origin looking along +z, so whatever stands on the z axis is in the middle.
-void AddCamera(Scene& scene) {
-    GameObject* eye = scene.CreateObject("Camera");
-    SetSceneField(*eye->AddComponent<Camera>(), "_background", Background);
-}
-
-MeshRenderer* AddMesh(Scene& scene, const std::string& mesh, const Vector3& position,
-                      const Color& color, GameObject* parent = nullptr) {
-    GameObject* object = scene.CreateObject(mesh, parent);
-    object->SetLocalPosition(position);
-    MeshRenderer* renderer = object->AddComponent<MeshRenderer>();
-    SetSceneField(*renderer, "_mesh", std::string(mesh));
-    renderer->Materials() = {Material("Main", color), Material("Second", color)};
-    return renderer;
-}
+const Color Background = testing_support::TestBackground;
+using testing_support::AddTestCamera;
+using testing_support::AddTestMesh;
 
 class RenderTest : public OffscreenTest {};
 
 TEST_F(RenderTest, AMeshShowsItsMaterialColourAndBlendsByItsAlpha) {
     MeshRenderer* cube = nullptr;
     TestWorld world([&](Scene& scene) {
-        AddCamera(scene);
-        cube = AddMesh(scene, "Cube", {0, 0, 10}, {0.9f, 0.2f, 0.1f, 1});
+        AddTestCamera(scene);
+        cube = AddTestMesh(scene, "Cube", {0, 0, 10}, {0.9f, 0.2f, 0.1f, 1});
         cube->Owner().SetLocalScale({3, 3, 3});
     });
     world.Frames(1);
@@ -85,8 +71,8 @@ TEST_F(RenderTest, AMeshGivenAfterTheRendererWasMadeDrawsEachSlotInItsMaterialsC
     Looks::AddMesh("TestSlab", slab);
     const Color red(0.9f, 0.1f, 0.1f, 1), green(0.1f, 0.8f, 0.2f, 1);
     TestWorld world([&](Scene& scene) {
-        AddCamera(scene);
-        MeshRenderer* renderer = AddMesh(scene, "TestSlab", {0, 0, 10}, red);
+        AddTestCamera(scene);
+        MeshRenderer* renderer = AddTestMesh(scene, "TestSlab", {0, 0, 10}, red);
         renderer->Materials() = {Material("Left", red), Material("Right", green)};
     });
     world.Frames(1);
@@ -100,7 +86,7 @@ TEST_F(RenderTest, AMeshGivenAfterTheRendererWasMadeDrawsEachSlotInItsMaterialsC
 TEST_F(RenderTest, ScreenUiDrawsImagesAndTextWhereTheLayoutPutsThem) {
     GameObject* panel = nullptr;
     TestWorld world([&](Scene& scene) {
-        AddCamera(scene);
+        AddTestCamera(scene);
         GameObject* canvas = scene.CreateObject("HUD");
         canvas->AddComponent<Canvas>();
         panel = scene.CreateObject("Panel", canvas);
@@ -160,7 +146,7 @@ TEST_F(RenderTest, ParticlesShowWhileTheirSystemPlaysAndGoWhenItEnds) {
     for (const Case c : {Case{"Puff", 0.6f, false}, Case{"TestSquares", 2.5f, true}}) {
         ParticleSystem* particles = nullptr;
         TestWorld world([&](Scene& scene) {
-            AddCamera(scene);
+            AddTestCamera(scene);
             GameObject* effect = scene.CreateObject(c.effect);
             effect->SetLocalPosition({0, 0, 8});
             particles = effect->AddComponent<ParticleSystem>();
@@ -201,11 +187,11 @@ TEST_F(RenderTest, APoseGivenForAStateMovesTheModelWhileItsAnimatorIsInIt) {
     Animator* animator = nullptr;
     const Color blue(0.25f, 0.6f, 1, 1);
     TestWorld world([&](Scene& scene) {
-        AddCamera(scene);
+        AddTestCamera(scene);
         GameObject* body = scene.CreateObject("Body");
         body->SetLocalPosition({0, -1.5f, 9});
         animator = body->AddComponent<Animator>();
-        AddMesh(scene, MeshLibrary::Cube, {0, 0.5f, 0}, blue, body);
+        AddTestMesh(scene, MeshLibrary::Cube, {0, 0.5f, 0}, blue, body);
     });
     world.Frames(1);
     const int standing = TopOfColour(Draw(world.engine), blue);
