@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/hosts/ExitCode.h"
+#include "app/hosts/FrameClock.h"
 #include "app/runner/GameComponents.h"
 #include "app/runner/GameRunner.h"
 #include "app/runner/RunOptions.h"
@@ -110,7 +111,7 @@ struct PageGame {
     const platform::Settings* settings = nullptr;  // the store handed to the runner, kept by it
     bool repeatable = false;                       // fixed frame time, as the native runner has
     int speed = 1;
-    double lastTime = 0;
+    app::FrameClock clock;  // paused while the page is hidden
     bool over = false;
     bool finished = false;  // the run is over and reported; the last screen is still drawn
 };
@@ -212,15 +213,25 @@ bool PageDrawing::Draws() const {
 #endif
 
 float FrameTime() {
-    const double now = WebPage::Seconds();
-    const double measured = page.lastTime > 0 ? now - page.lastTime : Engine::DefaultFrameTime;
-    page.lastTime = now;
-    return static_cast<float>(std::min<double>(measured, Engine::MaxFrameTime));
+    return std::min(page.clock.Next(WebPage::Seconds()), Engine::MaxFrameTime);
+}
+
+// While the page is hidden the game stands still and is silent; shown again, it goes on from a
+// fresh frame, not with the time it was away (browsers may still run a hidden page's frames now
+// and then, or none at all).
+void PageVisibilityChanged(bool hidden) {
+    if (hidden) {
+        page.clock.Pause();
+    } else {
+        page.clock.Resume();
+    }
+    page.speakers.Suspend(hidden);
 }
 
 // One animation frame: the game's frames (several at a higher test speed), then the drawing.
 // Once the run is over and reported, the last end screen still fades in and is drawn.
 void RunPageFrame() {
+    if (page.clock.Paused()) return;
     const float dt = page.repeatable ? Engine::DefaultFrameTime : FrameTime();
     try {
         if (page.finished) {
@@ -355,6 +366,7 @@ int main(int argc, char** argv) {
         WebPage::MarkRunOver();
         return app::ExitCodeOf(errors);
     }
+    WebPage::WatchVisibility(PageVisibilityChanged);
     WebPage::RunMainLoop(RunPageFrame);
     return 0;
 }

@@ -90,13 +90,16 @@ std::optional<AppErrors> PlayInWindow(const RunOptions& options, const DrawOptio
     WindowDrawing drawing(window, draw);
     if (!drawing.Open()) return std::nullopt;
     RunnerServices services;
+    AudioOutput* heard = nullptr;  // the speakers, silenced while the game is paused
 #ifdef SNACK_HAVE_SPEAKERS
     std::string noSpeakers;
     const std::unique_ptr<AudioOutput> speakers = SpeakerOutput::Open(noSpeakers);
-    if (speakers)
-        services.speakers.push_back(speakers.get());
-    else
+    if (speakers) {
+        heard = speakers.get();
+        services.speakers.push_back(heard);
+    } else {
         Log("snacksprint: no sound: " + noSpeakers);
+    }
 #endif
     ManualInput* pointer = nullptr;
     const std::unique_ptr<GameRunner> runner =
@@ -104,15 +107,14 @@ std::optional<AppErrors> PlayInWindow(const RunOptions& options, const DrawOptio
     if (AppErrors errors = runner->Start(); !errors.empty()) return errors;
 
     ManualInput ignored;  // the events of a window that a script or the built-in finger plays
-    double last = window.Seconds();
-    const auto elapsed = [&] {
-        const double now = window.Seconds();
-        const double seconds = now - last;
-        last = now;
-        return static_cast<float>(seconds);
-    };
+    FrameClock clock;
+    clock.Start(window.Seconds());
     while (window.PumpEvents(pointer ? *pointer : ignored) && !runner->Over()) {
-        runner->Frame(elapsed());
+        // Away, the window waits for the player's return without spinning.
+        if (!PlayWindowFrame(*runner, clock, window.Seconds(), window.Away(), heard)) {
+            window.WaitForEvent(100);
+            continue;
+        }
         drawing.FrameEnded(runner->GetEngine());
     }
 

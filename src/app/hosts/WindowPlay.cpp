@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "platform/audio/Audio.h"
 #include "platform/input/ManualInput.h"
 
 namespace app {
@@ -20,6 +21,20 @@ std::unique_ptr<GameRunner> MakeWindowRunner(RunOptions options, int screenWidth
         services.tapButtons = true;
     }
     return std::make_unique<GameRunner>(std::move(options), std::move(services));
+}
+
+bool PlayWindowFrame(GameRunner& runner, FrameClock& clock, double now, bool away,
+                     AudioOutput* speakers) {
+    if (away != clock.Paused()) {
+        if (away)
+            clock.Pause();
+        else
+            clock.Resume();
+        if (speakers) speakers->Suspend(away);
+    }
+    if (clock.Paused()) return false;
+    runner.Frame(clock.Next(now));
+    return true;
 }
 
 }  // namespace app

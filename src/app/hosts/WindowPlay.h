@@ -2,12 +2,14 @@
 
 #include <memory>
 
+#include "app/hosts/FrameClock.h"
 #include "app/runner/GameRunner.h"
 #include "app/runner/RunOptions.h"
 
 namespace platform {
+class AudioOutput;
 class ManualInput;
-}
+}  // namespace platform
 
 namespace app {
 
@@ -18,5 +20,11 @@ namespace app {
 std::unique_ptr<GameRunner> MakeWindowRunner(RunOptions options, int screenWidth, int screenHeight,
                                              RunnerServices services,
                                              platform::ManualInput*& pointer);
+
+// One pass of the window's loop at the clock's time now: a frame of the game, unless the window
+// is paused because the player is away, which follows away (and silences the speakers, if any,
+// while it lasts). False when no frame was played.
+bool PlayWindowFrame(GameRunner& runner, FrameClock& clock, double now, bool away,
+                     platform::AudioOutput* speakers);
 
 }  // namespace app

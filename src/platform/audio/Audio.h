@@ -17,6 +17,8 @@ public:
     virtual bool Mixes() const { return true; }  // takes the mix in blocks; else each sound whole
     virtual void Write(const int16_t* /*samples*/, size_t /*count*/) {}
     virtual void PlaySound(const std::vector<float>& /*samples*/) {}
+    // While the game is paused: what is still to be heard stops until the game plays on.
+    virtual void Suspend(bool /*suspended*/) {}
 };
 
 // The engine's sound: plays the cues the game has given (SoundCues) and mixes them in game time,

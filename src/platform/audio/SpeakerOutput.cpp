@@ -80,4 +80,11 @@ void SpeakerOutput::Write(const int16_t* samples, size_t count) {
     }
 }
 
+void SpeakerOutput::Suspend(bool suspended) {
+    if (!suspended || !_playing) return;
+    SDL_PauseAudioDevice(_device, 1);
+    SDL_ClearQueuedAudio(_device);
+    _playing = false;
+}
+
 }  // namespace platform

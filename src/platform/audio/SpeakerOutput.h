@@ -20,7 +20,8 @@ public:
     ~SpeakerOutput() override;
 
     void Write(const int16_t* samples, size_t count) override;
-    double QueuedSeconds() const;  // written and not yet played
+    void Suspend(bool suspended) override;  // the queue is dropped; the next write starts again
+    double QueuedSeconds() const;           // written and not yet played
 
 private:
     explicit SpeakerOutput(uint32_t device) : _device(device) {}

@@ -138,4 +138,9 @@ SDL_bool SDLCALL SDL_SetHint(const char* name, const char* value) {
     return CallImported<&SDL_SetHint>(SdlLibrary(), "SDL_SetHint", name, value);
 }
 
+int SDLCALL SDL_WaitEventTimeout(SDL_Event* event, int timeout) {
+    return CallImported<&SDL_WaitEventTimeout>(SdlLibrary(), "SDL_WaitEventTimeout", event,
+                                               timeout);
+}
+
 }  // extern "C"

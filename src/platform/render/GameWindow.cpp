@@ -69,6 +69,31 @@ void GameWindow::UpdateSize(ManualInput& input) {
     input.SetScreen(_width, _height);
 }
 
+void GameWindow::WindowEvent(uint8_t event, ManualInput& input) {
+    switch (event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            UpdateSize(input);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            _minimised = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            _minimised = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            _unfocused = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            _unfocused = false;
+            break;
+        default:
+            break;
+    }
+}
+
 bool GameWindow::PumpEvents(ManualInput& input) {
     SDL_Window* window = static_cast<SDL_Window*>(_window);
     int windowW = 1, windowH = 1;
@@ -84,7 +109,7 @@ bool GameWindow::PumpEvents(ManualInput& input) {
                 open = false;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize(input);
+                WindowEvent(e.window.event, input);
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_ESCAPE) open = false;
@@ -122,6 +147,10 @@ bool GameWindow::PumpEvents(ManualInput& input) {
         }
     }
     return open;
+}
+
+void GameWindow::WaitForEvent(int milliseconds) {
+    SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 void GameWindow::Present() {

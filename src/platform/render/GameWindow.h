@@ -20,6 +20,9 @@ public:
     bool IsOpen() const { return _window != nullptr && _context != nullptr; }
     const std::string& Error() const { return _error; }
     bool PumpEvents(ManualInput& input);  // feeds the pointer; false once the window is closed
+    // Minimised or out of focus since the last events pumped: the player is away from the game.
+    bool Away() const { return _minimised || _unfocused; }
+    void WaitForEvent(int milliseconds);  // sleeps until an event comes, at most this long
     void Present();
     int Width() const { return _width; }  // drawable pixels
     int Height() const { return _height; }
@@ -27,12 +30,16 @@ public:
 
 private:
     void UpdateSize(ManualInput& input);
+    void WindowEvent(uint8_t event, ManualInput& input);
 
     void* _window = nullptr;
     void* _context = nullptr;
     std::string _error;
     int _width = 0, _height = 0;
     int64_t _finger = -1;  // the touch that acts as the pointer, or -1
+    // Told by the window's events only: a window that is never told it has focus plays on.
+    bool _minimised = false;
+    bool _unfocused = false;
 };
 
 }  // namespace platform

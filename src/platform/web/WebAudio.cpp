@@ -22,12 +22,29 @@ EM_JS(void, PlayOnPage, (const float* samples, int count, int rate), {
     source.start();
     window.snackSprintSoundsHeard = (window.snackSprintSoundsHeard || 0) + 1;
 });
+
+// A context the page suspended is resumed; one that has not started waits for its first touch.
+EM_JS(void, SuspendOnPage, (bool suspended), {
+    const context = window.snackSprintAudio;
+    if (!context) return;
+    if (suspended && context.state === "running") {
+        context.suspend();
+        window.snackSprintAudioSuspended = true;
+    } else if (!suspended && window.snackSprintAudioSuspended) {
+        window.snackSprintAudioSuspended = false;
+        context.resume();
+    }
+});
 // clang-format on
 
 }  // namespace
 
 void WebAudio::PlaySound(const std::vector<float>& samples) {
     PlayOnPage(samples.data(), static_cast<int>(samples.size()), Audio::SampleRate);
+}
+
+void WebAudio::Suspend(bool suspended) {
+    SuspendOnPage(suspended);
 }
 
 }  // namespace platform

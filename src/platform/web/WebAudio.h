@@ -13,6 +13,7 @@ class WebAudio : public AudioOutput {
 public:
     bool Mixes() const override { return false; }
     void PlaySound(const std::vector<float>& samples) override;
+    void Suspend(bool suspended) override;  // the page's audio context, once it has one
 };
 
 }  // namespace platform

@@ -42,9 +42,15 @@ EM_JS(void, JsRunFrames, (), {
     };
     requestAnimationFrame(frame);
 });
+
+EM_JS(void, JsWatchVisibility, (), {
+    document.addEventListener("visibilitychange", () => _WebPageVisibilityChanged(document.hidden));
+    if (document.hidden) _WebPageVisibilityChanged(true);  // opened behind another tab
+});
 // clang-format on
 
 void (*pageFrame)() = nullptr;
+void (*visibilityChanged)(bool hidden) = nullptr;
 bool framesAsked = false;  // an animation frame is asked for: JsRunFrames's chain goes on
 
 }  // namespace
@@ -84,6 +90,12 @@ void WebPage::StopMainLoop() {
     pageFrame = nullptr;
 }
 
+void WebPage::WatchVisibility(void (*changed)(bool hidden)) {
+    const bool watching = visibilityChanged != nullptr;
+    visibilityChanged = changed;
+    if (!watching) JsWatchVisibility();
+}
+
 void WebPage::AppendTraceLine(const std::string& line) {
     JsAppendTraceLine(line.c_str());
 }
@@ -115,6 +127,10 @@ extern "C" WEB_PAGE_EXPORT bool WebPageFrame() {
     if (platform::pageFrame) platform::pageFrame();
     platform::framesAsked = platform::pageFrame != nullptr;
     return platform::framesAsked;
+}
+
+extern "C" WEB_PAGE_EXPORT void WebPageVisibilityChanged(bool hidden) {
+    if (platform::visibilityChanged) platform::visibilityChanged(hidden);
 }
 
 #endif

@@ -18,6 +18,9 @@ public:
     static double Seconds();                   // the page's clock, from an arbitrary start
     static void RunMainLoop(void (*frame)());  // frame once per animation frame, from now on
     static void StopMainLoop();
+    // Called with true as the page is hidden (another tab, a minimised window) and false as it
+    // shows again, from the page's visibilitychange events.
+    static void WatchVisibility(void (*changed)(bool hidden));
 
     static void AppendTraceLine(const std::string& line);  // to window.snackSprintTrace
     static void MarkFrameDrawn(int64_t frame, bool drawn);

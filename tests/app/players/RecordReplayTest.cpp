@@ -1,6 +1,6 @@
 // A recorded race replays to the same trace: headless runs with the built-in finger or a
 // script, and a person's race in the window, with its uneven frames, its own clock seed and a
-// tap on the win screen's button.
+// tap on the win screen's button, and a window race that the player leaves for a while.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -17,6 +17,7 @@
 #include "app/runner/GameComponents.h"
 #include "app/runner/GameRunner.h"
 #include "platform/Engine.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/input/ManualInput.h"
 #include "platform/input/ScriptedInput.h"
@@ -248,6 +249,78 @@ TEST_F(RecordReplay, APersonsWindowRaceReplaysWithItsFrameTimesAndSeed) {
     EXPECT_EQ(script->FrameTime(500, 0), Engine::MaxFrameTime);
     EXPECT_NE(script->FrameTime(1, 0), script->FrameTime(2, 0));
 
+    EXPECT_TRUE(Replay(o.recordPath, INT_MAX) == trace) << "the replay's trace differs";
+}
+
+// Speakers that say when they are silenced and when they may sound again.
+class HeardSuspensions : public AudioOutput {
+public:
+    void Suspend(bool suspended) override { told.push_back(suspended); }
+    std::vector<bool> told;
+};
+
+TEST_F(RecordReplay, AWindowLeftForAWhileStandsStillAndGoesOnWithAFreshFrame) {
+    app::RunOptions o = Options("away");
+    o.headless = false;
+    ManualInput* pointer = nullptr;
+    HeardSuspensions speakers;
+    app::RunnerServices services;
+    services.speakers.push_back(&speakers);
+    auto runner = app::MakeWindowRunner(o, 540, 960, std::move(services), pointer);
+    app::GameRunner& game = *runner;
+    ASSERT_TRUE(game.Start().empty());
+    ASSERT_NE(pointer, nullptr);
+    const Engine& engine = game.GetEngine();
+
+    // The window's clock: frames 20 ms apart, with the finger steering to and fro.
+    app::FrameClock clock;
+    double now = 100;
+    clock.Start(now);
+    int frames = 0;
+    const auto play = [&](int count, bool away) {
+        int played = 0;
+        for (int i = 0; i < count; ++i) {
+            now += 0.02;
+            if (!away && frames == 10) pointer->Press(270, 700);
+            if (!away && frames % 40 == 0)
+                pointer->Move(270 + ((frames / 40) % 2 ? 150 : -150), 700);
+            if (app::PlayWindowFrame(game, clock, now, away, &speakers)) {
+                ++played;
+                ++frames;
+            }
+        }
+        return played;
+    };
+    ASSERT_EQ(play(150, false), 150);
+    EXPECT_TRUE(speakers.told.empty()) << "the speakers sound while the player is there";
+
+    // Five seconds away from the game: no frame, no game time, the speakers silenced.
+    const double timeLeft = engine.Time();
+    const int64_t frameLeft = engine.FrameCount();
+    const int framesBefore = frames;
+    EXPECT_EQ(play(250, true), 0);
+    EXPECT_EQ(engine.Time(), timeLeft);
+    EXPECT_EQ(engine.FrameCount(), frameLeft);
+    EXPECT_EQ(speakers.told, std::vector<bool>({true}));
+
+    // Back: the first frame is a fresh one, the next ones measured again, the speakers on.
+    ASSERT_EQ(play(1, false), 1);
+    EXPECT_EQ(engine.FrameTime(), Engine::DefaultFrameTime);
+    EXPECT_FLOAT_EQ(static_cast<float>(engine.Time() - timeLeft), Engine::DefaultFrameTime);
+    EXPECT_EQ(speakers.told, std::vector<bool>({true, false}));
+    ASSERT_EQ(play(150, false), 150);
+    EXPECT_NEAR(engine.FrameTime(), 0.02, 1e-4);
+    pointer->Release();
+    game.Finish();
+    runner.reset();  // the game's objects are the process's own: one game at a time
+
+    // The recording holds no frame as long as the time away, and replays to the same trace.
+    const std::string trace = ReadAll(o.tracePath);
+    auto script = ScriptedInput::FromText(ReadAll(o.recordPath), "away.json");
+    ASSERT_EQ(script->RecordedFrames(), frames);
+    for (int64_t frame = 1; frame <= frames; ++frame)
+        ASSERT_LT(script->FrameTime(frame, 1), 0.03f) << "frame " << frame;
+    EXPECT_EQ(script->FrameTime(framesBefore + 1, 1), Engine::DefaultFrameTime);
     EXPECT_TRUE(Replay(o.recordPath, INT_MAX) == trace) << "the replay's trace differs";
 }
 
