@@ -205,7 +205,7 @@ export function pageChecks(engine) {
       }
     });
 
-    test(named("no game time passes while the tab is hidden, and none jumps on return"), { todo: "the page does not pause while hidden yet" }, async () => {
+    test(named("no game time passes while the tab is hidden, and none jumps on return"), async () => {
       // The page's own clock, not a seed's fixed frames: the trace's frame records hold game time.
       const tab = await openTab("/?trace=1");
       await waitForFrames(tab, 20);
