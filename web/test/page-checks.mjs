@@ -206,8 +206,9 @@ export function pageChecks(engine) {
     });
 
     test(named("no game time passes while the tab is hidden, and none jumps on return"), async () => {
-      // The page's own clock, not a seed's fixed frames: the trace's frame records hold game time.
-      const tab = await openTab("/?trace=1");
+      // The page's own clock, not fixed frames (a trace alone, as a seed, plays 1/60 s frames;
+      // a recorded one keeps the clock's): the trace's frame records hold game time.
+      const tab = await openTab("/?trace=1&record=1");
       await waitForFrames(tab, 20);
       const frameTimes = () => window.snackSprintTrace.filter((line) => line.startsWith('{"t":"frame"')).map((line) => JSON.parse(line).time);
       // What the page had played when it was hidden and when it was shown again, as it heard it.
