@@ -13,6 +13,7 @@ class WebAudio : public AudioOutput {
 public:
     bool Mixes() const override { return false; }
     void PlaySound(const std::vector<float>& samples) override;
+    void PlayLoop(const std::vector<float>* samples) override;  // waits for the page's audio
 };
 
 }  // namespace platform
