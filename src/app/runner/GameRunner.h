@@ -91,6 +91,10 @@ private:
     platform::ScriptedInput* _script = nullptr;  // the script that plays, if one does
     Recorder* _recorder = nullptr;
     std::unique_ptr<platform::UiTaps> _taps;  // every press of a button goes through it
+    // A person's finger on a host that shows the buttons while the game plays itself: it may
+    // press the buttons off the screens, which never change the game (the mute toggle).
+    std::unique_ptr<platform::InputSource> _onlooker;
+    platform::PointerState _onlookerFinger;
     bool _tapsOnButtons = false;  // a person's taps, live or recorded, press the buttons
     std::unique_ptr<platform::LineWriter> _trace;
     std::unique_ptr<RunTrace> _tracer;  // while tracing, to the file or the host's sink
