@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "platform/input/Input.h"
 #include "platform/ui/UiLayout.h"
 
 namespace platform {
 
 class Button;
 class Engine;
+struct PointerState;
 
 // The one way the screen UI's buttons are pressed, after a frame of one engine: a tap on a
 // button presses it (a person's, live or a replay of one), a tap anywhere presses the shown
