@@ -118,6 +118,18 @@ TEST_F(RaceSound, EachBiteSoundsWhereItHappensOnlyTheMusicBetweenAndTheSameSeedW
         EXPECT_GT(Peak(s, t - frame, t - frame + 0.06), 4000) << "a bite at " << t << " s";
     for (const double t : heard.bumps)
         EXPECT_GT(Peak(s, t - frame, t - frame + 0.1), 4000) << "a bump at " << t << " s";
+    // As heard in the race: no bump, nor anything after the finish, stands more than 6 dB
+    // (twice the level) over the loudest bite, and the music stays under the quietest bite.
+    int loudestBite = 0, quietestBite = 32767;
+    for (const double t : heard.bites) {
+        const int p = Peak(s, t - frame, t - frame + 0.06);
+        loudestBite = std::max(loudestBite, p);
+        quietestBite = std::min(quietestBite, p);
+    }
+    for (const double t : heard.bumps)
+        EXPECT_LE(Peak(s, t - frame, t - frame + 0.25), 2 * loudestBite) << "a bump at " << t;
+    EXPECT_LE(Peak(s, heard.finish, heard.finish + 10), 2 * loudestBite) << "after the finish";
+    EXPECT_LT(Peak(s, 0, 1), quietestBite / 2) << "the music, before the first bite";
 
     // Before the finish every sound is a bite or a bump, none longer than 0.22 s: past that,
     // up to the next one, the file holds the music alone, which runs from the first sample.
