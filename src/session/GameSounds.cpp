@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/audio/SoundCues.h"
 
@@ -69,15 +70,16 @@ SoundRecipe MusicNotes(int) {
                                 {440.00, 523.25, 659.26, 523.25},
                                 {349.23, 440.00, 523.25, 440.00},
                                 {392.00, 493.88, 587.33, 493.88}};
+    const double bar = GameSounds::MusicBarSeconds, half = bar / 2, eighth = bar / 4;
     SoundRecipe notes;
-    for (int bar = 0; bar < GameSounds::MusicBars; ++bar) {
-        const double at = bar * GameSounds::MusicBarSeconds;
-        for (int half = 0; half < 2; ++half)
+    for (size_t b = 0; b < std::size(Bass); ++b) {
+        const double at = static_cast<double>(b) * bar;
+        for (int h = 0; h < 2; ++h)
             notes.push_back(
-                {at + half * 0.5, 0.45, Bass[bar], Bass[bar], 0.045, Wave::Triangle, 0.02});
-        for (int eighth = 0; eighth < 4; ++eighth)
-            notes.push_back({at + eighth * 0.25, 0.25, Chords[bar][eighth], Chords[bar][eighth],
-                             0.02, Wave::Sine, 0.01});
+                {at + h * half, half * 0.9, Bass[b], Bass[b], 0.045, Wave::Triangle, 0.02});
+        for (int e = 0; e < 4; ++e)
+            notes.push_back(
+                {at + e * eighth, eighth, Chords[b][e], Chords[b][e], 0.02, Wave::Sine, 0.01});
     }
     return notes;
 }

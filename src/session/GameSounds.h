@@ -17,9 +17,8 @@ public:
 
     static constexpr int MaxBiteStep = 8;  // whole tones above the first bite's pitch
     static constexpr float BiteBaseHz = 660;
-    static constexpr float ArcBaseHz = 523.25f;  // the arcs' scale starts on C
-    static constexpr int MusicBars = 4;
-    static constexpr double MusicBarSeconds = 1;  // the loop is MusicBars of these
+    static constexpr float ArcBaseHz = 523.25f;   // the arcs' scale starts on C
+    static constexpr double MusicBarSeconds = 1;  // the music loops after four bars
 
     static void Register();  // every cue above, and the tap of a pressed button
     static float BiteHz(int step);
