@@ -103,7 +103,6 @@ std::optional<AppErrors> PlayInWindow(const RunOptions& options, const DrawOptio
         MakeWindowRunner(options, window.Width(), window.Height(), std::move(services), pointer);
     if (AppErrors errors = runner->Start(); !errors.empty()) return errors;
 
-    ManualInput ignored;  // the events of a window that a script or the built-in finger plays
     double last = window.Seconds();
     const auto elapsed = [&] {
         const double now = window.Seconds();
@@ -111,7 +110,7 @@ std::optional<AppErrors> PlayInWindow(const RunOptions& options, const DrawOptio
         last = now;
         return static_cast<float>(seconds);
     };
-    while (window.PumpEvents(pointer ? *pointer : ignored) && !runner->Over()) {
+    while (window.PumpEvents(*pointer) && !runner->Over()) {
         runner->Frame(elapsed());
         drawing.FrameEnded(runner->GetEngine());
     }

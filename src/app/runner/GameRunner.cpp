@@ -108,7 +108,7 @@ std::optional<AppError> GameRunner::SetUp() {
     }
     _engine->SetInputSource(std::move(input));
     _taps = std::make_unique<UiTaps>(*_engine);
-    if (_services.personInput && _services.tapButtons) _onlooker = std::move(_services.personInput);
+    if (_services.personInput) _onlooker = std::move(_services.personInput);
     _tapsOnButtons = _services.tapButtons || (_script && _script->ByPerson());
 
     if (!_options.tracePath.empty()) {
