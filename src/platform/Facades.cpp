@@ -15,6 +15,14 @@ void Sound::Play(const std::string& cue, int step) {
     if (Engine* engine = Engine::CurrentOrNull()) engine->GetAudio().Play(cue, step);
 }
 
+void Sound::PlayLoop(const std::string& cue) {
+    if (Engine* engine = Engine::CurrentOrNull()) engine->GetAudio().PlayLoop(cue);
+}
+
+void Sound::StopLoop() {
+    if (Engine* engine = Engine::CurrentOrNull()) engine->GetAudio().StopLoop();
+}
+
 void Sound::SetMuted(bool muted) {
     if (Engine* engine = Engine::CurrentOrNull()) engine->GetAudio().SetMuted(muted);
 }
@@ -26,6 +34,10 @@ bool Sound::Muted() {
 
 void Vibration::Pulse(int milliseconds) {
     if (Engine* engine = Engine::CurrentOrNull()) engine->GetHaptics().Pulse(milliseconds);
+}
+
+void Vibration::Pattern(const std::vector<int>& onOff) {
+    if (Engine* engine = Engine::CurrentOrNull()) engine->GetHaptics().Pattern(onOff);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/audio/SoundCues.h"
 
@@ -28,8 +29,10 @@ SoundRecipe BiteNotes(int step) {
             {0, 0.05, hz * 2, hz * 3, 0.06, Wave::Triangle}};
 }
 
+// A thud: low, short and soft at its start, felt more than heard, never a hiss.
 SoundRecipe BumpNotes(int) {
-    return {{0, 0.22, 150, 55, 0.5, Wave::Sine}, {0, 0.06, 0, 0, 0.18, Wave::Noise}};
+    return {{0, 0.16, 120, 48, 0.34, Wave::Sine, 0.012},
+            {0, 0.07, 240, 120, 0.05, Wave::Triangle, 0.012}};
 }
 
 SoundRecipe FinishNotes(int) {
@@ -58,6 +61,29 @@ SoundRecipe LoseNotes(int) {
             {0.40, 0.55, 130.81, 116.54, 0.2, Wave::Sine}};
 }
 
+// Four bars of one second, C, A minor, F and G: a soft bass on each half bar and a quiet
+// arpeggio of eighth notes. Every note ends inside the loop, the last exactly at its end, so the
+// loop's end meets its start at silence.
+SoundRecipe MusicNotes(int) {
+    const double Bass[] = {130.81, 110.00, 87.31, 98.00};
+    const double Chords[][4] = {{523.25, 659.26, 783.99, 659.26},
+                                {440.00, 523.25, 659.26, 523.25},
+                                {349.23, 440.00, 523.25, 440.00},
+                                {392.00, 493.88, 587.33, 493.88}};
+    const double bar = GameSounds::MusicBarSeconds, half = bar / 2, eighth = bar / 4;
+    SoundRecipe notes;
+    for (size_t b = 0; b < std::size(Bass); ++b) {
+        const double at = static_cast<double>(b) * bar;
+        for (int h = 0; h < 2; ++h)
+            notes.push_back(
+                {at + h * half, half * 0.9, Bass[b], Bass[b], 0.045, Wave::Triangle, 0.02});
+        for (int e = 0; e < 4; ++e)
+            notes.push_back(
+                {at + e * eighth, eighth, Chords[b][e], Chords[b][e], 0.02, Wave::Sine, 0.01});
+    }
+    return notes;
+}
+
 SoundRecipe TapNotes(int) {
     return {{0, 0.035, 1400, 1000, 0.22, Wave::Sine}};
 }
@@ -70,6 +96,7 @@ const char* const GameSounds::Finish = "Finish";
 const char* const GameSounds::Arc = "Arc";
 const char* const GameSounds::Win = "Win";
 const char* const GameSounds::Lose = "Lose";
+const char* const GameSounds::Music = "Music";
 
 void GameSounds::Register() {
     SoundCues::Add(Bite, BiteNotes);
@@ -78,6 +105,7 @@ void GameSounds::Register() {
     SoundCues::Add(Arc, ArcNotes);
     SoundCues::Add(Win, WinNotes);
     SoundCues::Add(Lose, LoseNotes);
+    SoundCues::Add(Music, MusicNotes);
     SoundCues::Add(SoundCues::ButtonPress, TapNotes);
 }
 

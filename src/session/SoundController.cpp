@@ -27,6 +27,7 @@ void SoundController::Fields(FieldVisitor& v) {
 
 void SoundController::FirstFrame() {
     Sound::SetMuted(Store::GetInt(SoundMutedKey, 0) != 0);
+    Sound::PlayLoop(GameSounds::Music);
     ShowMuteState();
 }
 
@@ -49,8 +50,11 @@ void SoundController::LateUpdate() {
         for (const FrameFacts::ArcLit& lit : facts.arcsLit)
             if (std::find(row->Arcs().begin(), row->Arcs().end(), lit.arc) != row->Arcs().end())
                 Sound::Play(GameSounds::Arc, _arcsLit++);
-    for (FrameFacts::Screen screen : facts.screensShown)
-        Sound::Play(screen == FrameFacts::Screen::Win ? GameSounds::Win : GameSounds::Lose);
+    for (FrameFacts::Screen screen : facts.screensShown) {
+        const bool won = screen == FrameFacts::Screen::Win;
+        Sound::Play(won ? GameSounds::Win : GameSounds::Lose);
+        if (won) Vibration::Pattern(WinPattern());
+    }
 }
 
 void SoundController::OnBite() {
@@ -59,6 +63,16 @@ void SoundController::OnBite() {
     _biteStep = quick ? _biteStep + 1 : 0;
     _lastBiteTime = now;
     Sound::Play(GameSounds::Bite, _biteStep);
+    // A run of quick bites buzzes a few times a second, not once per bite.
+    if (_lastBitePulseTime < 0 || now - _lastBitePulseTime >= BitePulseGapSeconds) {
+        _lastBitePulseTime = now;
+        Vibration::Pulse(BitePulseMilliseconds);
+    }
+}
+
+const std::vector<int>& SoundController::WinPattern() {
+    static const std::vector<int> pattern = {40, 60, 40, 60, 120};  // buzz, pause, ... ms
+    return pattern;
 }
 
 void SoundController::ToggleMute() {

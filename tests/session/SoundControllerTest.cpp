@@ -124,6 +124,8 @@ TEST_F(Sounds, QuickBitesClimbAndAPauseStartsAgainAtTheBottom) {
     }
     EXPECT_EQ(cues.played, (std::vector<std::string>{"bite 0", "bite 1", "bite 2", "bite 3",
                                                      "bite 0", "bite 1", "bite 0"}));
+    // Bites at 0.02, 0.22, 0.42, 0.62, 1.14, 1.62 and 2.42 s: a tick at most every 0.3 s.
+    EXPECT_EQ(engine->GetHaptics().PulsesGiven(), 5);
 }
 
 TEST_F(Sounds, BumpFinishWinLoseAndTapEachPlayTheirOwnSound) {
@@ -145,7 +147,8 @@ TEST_F(Sounds, BumpFinishWinLoseAndTapEachPlayTheirOwnSound) {
     PressMute();
     EXPECT_EQ(cues.played,
               (std::vector<std::string>{"finish 0", "win 0", "bump 0", "lose 0", "tap 0"}));
-    EXPECT_EQ(engine->GetHaptics().PulsesGiven(), 1);
+    EXPECT_EQ(engine->GetHaptics().PulsesGiven(), 1) << "the bump";
+    EXPECT_EQ(engine->GetHaptics().PatternsGiven(), 1) << "the win";
 }
 
 TEST_F(Sounds, TheMuteToggleSilencesTheGameAndTheNextRunRemembersIt) {

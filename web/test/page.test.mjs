@@ -212,23 +212,45 @@ describe("the browser page", () => {
   });
 
   test("the player's bump buzzes the phone once, where the browser has vibration", async () => {
-    // Seed 3 with no finger: the player's racer runs into a large item at frame 410.
+    // Seed 3 with no finger: the player's racer runs into a large item at frame 410. Bites on
+    // the way only tick (15 ms).
     const { context, page, errors } = await openPhone("?seed=3&speed=3", {
       initScript: () => {
         window.felt = [];
         navigator.vibrate = (ms) => (window.felt.push(ms), true);
       },
     });
-    await page.waitForFunction(() => window.felt.length > 0, null, { timeout: 60000 });
+    await page.waitForFunction(() => window.felt.includes(40), null, { timeout: 60000 });
     const frames = await page.evaluate(() => window.snackSprintFrames);
     assert.ok(frames >= 400, `no buzz before the bump (frame ${frames})`);
-    assert.deepEqual(await page.evaluate(() => window.felt), [40]);
+    const felt = await page.evaluate(() => window.felt);
+    assert.deepEqual(felt.filter((ms) => ms !== 15), [40], felt.join(" "));
     assert.deepEqual(errors, []);
     await context.close();
   });
 
-  test("the mute toggle at the top right takes a tap and the page's storage keeps it", { skip: !drawing && "no renderer" }, async () => {
-    const { context, page, errors } = await openPhone("?seed=3");
+  test("the music loops once the sound has started, and a win buzzes its rhythm", async () => {
+    const { context, page, errors } = await openPhone("?seed=1&autoplay=1&levels=1&speed=10", {
+      initScript: () => {
+        window.felt = [];
+        navigator.vibrate = (ms) => (window.felt.push(ms), true);
+      },
+    });
+    await waitForFrames(page, 10);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: 180, y: 600, id: 4 }] });
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await page.waitForFunction(() => window.snackSprintLoop && window.snackSprintLoop.loop, null, { timeout: 10000 });
+    await page.waitForFunction(() => window.felt.some((f) => Array.isArray(f)), null, { timeout: 120000 });
+    const patterns = await page.evaluate(() => window.felt.filter((f) => Array.isArray(f)));
+    assert.deepEqual(patterns, [[40, 60, 40, 60, 120]]);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  for (const query of ["?seed=3", "?seed=3&autoplay=1"])
+  test(`the mute toggle at the top right takes a tap and the page's storage keeps it (${query})`, { skip: !drawing && "no renderer" }, async () => {
+    const { context, page, errors } = await openPhone(query);
     await waitForFrames(page, 10);
     const cdp = await context.newCDPSession(page);
     const tap = async () => {

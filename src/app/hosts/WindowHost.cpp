@@ -106,10 +106,9 @@ std::optional<AppErrors> PlayInWindow(const RunOptions& options, const DrawOptio
         MakeWindowRunner(options, window.Width(), window.Height(), std::move(services), pointer);
     if (AppErrors errors = runner->Start(); !errors.empty()) return errors;
 
-    ManualInput ignored;  // the events of a window that a script or the built-in finger plays
     FrameClock clock;
     clock.Start(window.Seconds());
-    while (window.PumpEvents(pointer ? *pointer : ignored) && !runner->Over()) {
+    while (window.PumpEvents(*pointer) && !runner->Over()) {
         // Away, the window waits for the player's return without spinning.
         if (!PlayWindowFrame(*runner, clock, window.Seconds(), window.Away(), heard)) {
             window.WaitForEvent(100);

@@ -12,14 +12,13 @@ using namespace platform;
 std::unique_ptr<GameRunner> MakeWindowRunner(RunOptions options, int screenWidth, int screenHeight,
                                              RunnerServices services, ManualInput*& pointer) {
     options.levels = INT_MAX;  // a window plays on until it is closed
-    pointer = nullptr;
-    if (options.inputPath.empty() && !options.autoplay && !options.player) {
-        auto finger = std::make_unique<ManualInput>();
-        finger->SetScreen(screenWidth, screenHeight);
-        pointer = finger.get();
-        services.personInput = std::move(finger);
-        services.tapButtons = true;
-    }
+    // Where a script or the built-in finger plays, the person's clicks still reach the sound
+    // button (the runner's onlooker), and only it.
+    auto finger = std::make_unique<ManualInput>();
+    finger->SetScreen(screenWidth, screenHeight);
+    pointer = finger.get();
+    services.personInput = std::move(finger);
+    services.tapButtons = options.inputPath.empty() && !options.autoplay && !options.player;
     return std::make_unique<GameRunner>(std::move(options), std::move(services));
 }
 

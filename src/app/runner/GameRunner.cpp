@@ -108,6 +108,7 @@ std::optional<AppError> GameRunner::SetUp() {
     }
     _engine->SetInputSource(std::move(input));
     _taps = std::make_unique<UiTaps>(*_engine);
+    if (_services.personInput) _onlooker = std::move(_services.personInput);
     _tapsOnButtons = _services.tapButtons || (_script && _script->ByPerson());
 
     if (!_options.tracePath.empty()) {
@@ -176,6 +177,10 @@ bool GameRunner::Frame(float dt) {
     ObserveFrame();
     if (!_levelOver) SampleTrack();
     if (_tapsOnButtons) _taps->AnswerPointer();
+    if (_onlooker) {
+        _onlooker->Sample(_engine->FrameCount(), _engine->Time(), _onlookerFinger);
+        _taps->AnswerOnlooker(_onlookerFinger, _onlooker->ScreenWidth(), _onlooker->ScreenHeight());
+    }
     if (_trace && !_trace->IsOpen()) {
         _over = true;  // a trace with holes is no trace
     } else if (_levelOver) {

@@ -37,8 +37,8 @@ class Recorder;
 struct RunnerServices {
     std::unique_ptr<platform::Settings> settings;
     std::unique_ptr<platform::Analytics> analytics;
-    std::unique_ptr<platform::InputSource>
-        personInput;                                    // when neither a script nor autoplay drives
+    // Plays when neither a script nor autoplay does; else it reaches only the sound button.
+    std::unique_ptr<platform::InputSource> personInput;
     std::function<void(const std::string&)> traceSink;  // trace lines, instead of a file
     bool record = false;      // keep the input as a script (RecordedScript), also without a file
     bool tapButtons = false;  // the host shows the buttons: a press on one presses it
@@ -91,6 +91,10 @@ private:
     platform::ScriptedInput* _script = nullptr;  // the script that plays, if one does
     Recorder* _recorder = nullptr;
     std::unique_ptr<platform::UiTaps> _taps;  // every press of a button goes through it
+    // A person's finger while the game plays itself: it may press the buttons off the screens,
+    // which never change the game (the mute toggle).
+    std::unique_ptr<platform::InputSource> _onlooker;
+    platform::PointerState _onlookerFinger;
     bool _tapsOnButtons = false;  // a person's taps, live or recorded, press the buttons
     std::unique_ptr<platform::LineWriter> _trace;
     std::unique_ptr<RunTrace> _tracer;  // while tracing, to the file or the host's sink

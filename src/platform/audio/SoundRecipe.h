@@ -14,6 +14,7 @@ struct Note {
     double toHz;    // ... to here over the note
     double gain;
     Wave wave;
+    double attack = 0.004;  // seconds of rise from silence: this much starts a note without a click
 };
 
 // A sound effect as the notes it is made of, added together.

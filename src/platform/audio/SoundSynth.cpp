@@ -9,7 +9,6 @@ namespace platform {
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-constexpr double Attack = 0.004;  // seconds: long enough that a note starts without a click
 
 double Oscillator(Wave wave, double phase, uint32_t& noise) {
     switch (wave) {
@@ -36,7 +35,8 @@ void AddNote(std::vector<float>& out, int rate, const Note& note) {
         const double t = static_cast<double>(i) / rate;
         const double along = t / note.length;
         const double fade = 1 - along;
-        const double envelope = std::min(1.0, t / Attack) * fade * fade;
+        const double envelope =
+            (note.attack > 0 ? std::min(1.0, t / note.attack) : 1.0) * fade * fade;
         out[first + i] +=
             static_cast<float>(note.gain * envelope * Oscillator(note.wave, phase, noise));
         phase += (note.fromHz + (note.toHz - note.fromHz) * along) / rate;

@@ -39,6 +39,13 @@ bool UiTaps::AnswerAnyTap() {
     return false;
 }
 
+bool UiTaps::AnswerOnlooker(const PointerState& finger, int screenWidth, int screenHeight) {
+    if (!finger.down || !_engine.ActiveScene()) return false;
+    _layout.Build(*_engine.ActiveScene(), screenWidth, screenHeight);
+    Button* button = _layout.ButtonAt(finger.position);
+    return button && !OnShownScreen(button->Owner()) && Press(*button);
+}
+
 bool UiTaps::Press(const std::string& action) {
     if (!_engine.ActiveScene()) return false;
     for (Button* button : _engine.ActiveScene()->FindAll<Button>())

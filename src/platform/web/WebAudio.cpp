@@ -35,6 +35,35 @@ EM_JS(void, SuspendOnPage, (bool suspended), {
         context.resume();
     }
 });
+
+// The loop waits for the context to run (the first touch) and then plays from its start.
+EM_JS(void, LoopOnPage, (const float* samples, int count, int rate), {
+    if (window.snackSprintLoop) window.snackSprintLoop.stop();
+    window.snackSprintLoop = null;
+    window.snackSprintLoopWaiting = null;
+    if (count <= 0) return;
+    const kept = HEAPF32.slice(samples >> 2, (samples >> 2) + count);
+    const start = function() {
+        const ctx = window.snackSprintAudio;
+        if (!ctx || ctx.state !== "running" || window.snackSprintLoopWaiting !== start) return;
+        window.snackSprintLoopWaiting = null;
+        const buffer = ctx.createBuffer(1, kept.length, rate);
+        buffer.copyToChannel(kept, 0);
+        const source = ctx.createBufferSource();
+        source.buffer = buffer;
+        source.loop = true;
+        source.connect(ctx.destination);
+        source.start();
+        window.snackSprintLoop = source;
+    };
+    window.snackSprintLoopWaiting = start;
+    start();
+    if (window.snackSprintLoopWaiting === start)
+        window.snackSprintLoopTimer = window.snackSprintLoopTimer ||
+            setInterval(function() {
+                if (window.snackSprintLoopWaiting) window.snackSprintLoopWaiting();
+            }, 250);
+});
 // clang-format on
 
 }  // namespace
@@ -45,6 +74,11 @@ void WebAudio::PlaySound(const std::vector<float>& samples) {
 
 void WebAudio::Suspend(bool suspended) {
     SuspendOnPage(suspended);
+}
+
+void WebAudio::PlayLoop(const std::vector<float>* samples) {
+    LoopOnPage(samples ? samples->data() : nullptr, samples ? static_cast<int>(samples->size()) : 0,
+               Audio::SampleRate);
 }
 
 }  // namespace platform

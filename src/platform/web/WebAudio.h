@@ -14,6 +14,7 @@ public:
     bool Mixes() const override { return false; }
     void PlaySound(const std::vector<float>& samples) override;
     void Suspend(bool suspended) override;  // the page's audio context, once it has one
+    void PlayLoop(const std::vector<float>* samples) override;  // waits for the page's audio
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/input/Haptics.h"
 
 namespace platform {
@@ -9,6 +11,7 @@ namespace platform {
 class WebHaptics : public HapticOutput {
 public:
     void Pulse(int milliseconds) override;
+    void Pattern(const std::vector<int>& onOff) override;  // navigator.vibrate's list
 };
 
 }  // namespace platform

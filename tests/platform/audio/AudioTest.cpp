@@ -39,7 +39,10 @@ class WholeSounds : public AudioOutput {
 public:
     bool Mixes() const override { return false; }
     void PlaySound(const std::vector<float>& s) override { sounds.push_back(s); }
+    void PlayLoop(const std::vector<float>* s) override { loops.push_back(s ? *s : Silence); }
     std::vector<std::vector<float>> sounds;
+    std::vector<std::vector<float>> loops;  // each loop handed over, Silence for a stop
+    static inline const std::vector<float> Silence;
 };
 
 float Peak(const std::vector<float>& s) {
@@ -188,6 +191,48 @@ TEST(Audio, MutingSilencesWhatThePlayerHearsButNotARecording) {
     EXPECT_TRUE(loud(speakers.samples));
     ASSERT_EQ(browser.sounds.size(), 1u);
     EXPECT_EQ(browser.sounds[0], SoundSynth::Make((*SoundCues::Find(Click))(0), Audio::SampleRate));
+}
+
+TEST(Audio, ALoopPlaysEndToStartUnderTheCuesAndIsMutedWithThem) {
+    AddTestCues();
+    Audio audio;
+    Recorder speakers(true);
+    Recorder file(false);
+    WholeSounds browser;
+    for (AudioOutput* o : std::initializer_list<AudioOutput*>{&speakers, &file, &browser})
+        audio.AddOutput(o);
+    audio.PlayLoop(Chord);  // 0.91 s, played over and over
+    audio.PlayLoop(Chord);  // already playing: it goes on, not from its start
+    const std::vector<float> chord = SoundSynth::Make((*SoundCues::Find(Chord))(0), 44100);
+    ASSERT_EQ(browser.loops, std::vector<std::vector<float>>{chord}) << "handed over once";
+    audio.Advance(1);
+    audio.Play(Chirp, 0);
+    audio.Advance(2.5);
+    const std::vector<float> chirp = SoundSynth::Make(ChirpNotes(0), 44100);
+    ASSERT_EQ(speakers.samples.size(), 110250u);
+    for (size_t i = 0; i < speakers.samples.size(); i += 13) {
+        const float chirpHere = i >= 44100 && i - 44100 < chirp.size() ? chirp[i - 44100] : 0;
+        ASSERT_EQ(speakers.samples[i],
+                  static_cast<int16_t>(std::lround((chord[i % chord.size()] + chirpHere) * 32767)))
+            << i;
+    }
+    EXPECT_EQ(audio.SecondsStillSounding(), 0) << "a loop never ends by itself";
+
+    audio.SetMuted(true);
+    audio.Advance(3.5);
+    EXPECT_EQ(std::vector<int16_t>(speakers.samples.begin() + 110250, speakers.samples.end()),
+              std::vector<int16_t>(44100, 0));
+    EXPECT_NE(std::vector<int16_t>(file.samples.begin() + 110250, file.samples.end()),
+              std::vector<int16_t>(44100, 0))
+        << "a recording keeps the music";
+    audio.SetMuted(false);
+    audio.StopLoop();
+    audio.Advance(4.5);
+    EXPECT_EQ(std::vector<int16_t>(file.samples.begin() + 154350, file.samples.end()),
+              std::vector<int16_t>(44100, 0));
+    EXPECT_EQ(browser.loops, (std::vector<std::vector<float>>{chord, WholeSounds::Silence, chord,
+                                                              WholeSounds::Silence}))
+        << "stopped at the mute, again at its end";
 }
 
 TEST(Audio, KnowsHowLongTheSoundsPlayingNowStillLast) {
