@@ -30,7 +30,13 @@ void CrownController::Update() {
 void CrownController::FollowLeader(PlayerController& leader) {
     if (_currentOwner.Get() != &leader) {
         _currentOwner = &leader;
-        Animate();
+        // The race's first leader wears it from the first frame: a drop from above the view
+        // would look like a crown flying in from far up the track. Later leaders get the drop.
+        if (_worn)
+            Animate();
+        else
+            Owner().SetLocalScale(leader.Owner().LocalScale());
+        _worn = true;
     }
     Vector3 position = leader.CrownPosition();
     if (!IsRoutineRunning(_scaleRoutine)) Owner().SetLocalScale(leader.Owner().LocalScale());

@@ -8,8 +8,8 @@ namespace game {
 
 class PlayerController;
 
-// The leader's crown: drops onto each new leader and pops to its size, and falls off under
-// physics once no leader is left.
+// The leader's crown: sits on the first leader from the start, drops onto each new leader and pops
+// to its size, and falls off under physics once no leader is left.
 class CrownController : public SingleBehaviour<CrownController> {
 public:
     static constexpr float PopScale = 1.2f;  // the pop overshoots to this many times the size
@@ -32,6 +32,7 @@ private:
     platform::RoutineHandle _scaleRoutine;
     platform::RoutineHandle _moveRoutine;
     bool _crownThrown = false;
+    bool _worn = false;  // it has had an owner: the next one gets the drop
 };
 
 }  // namespace game

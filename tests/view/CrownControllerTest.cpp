@@ -80,13 +80,33 @@ protected:
         EXPECT_NEAR(a.z, b.z, tolerance);
     }
 
+    // BotA leads for one frame and hands the lead back: You then gets the drop and the pop.
+    void HandOverAndBack() {
+        Object("BotA").SetPosition({0, 0, 50});
+        world.Frames(1);
+        Object("BotA").SetPosition({0, 0, 5});
+        world.Frames(1);
+    }
+
     testing_support::TestWorld world;
 };
 
-TEST_F(LeaderCrown, TheFirstLeaderGetsTheDropAndThePop) {
+TEST_F(LeaderCrown, TheFirstLeaderWearsItFromTheFirstFrame) {
+    // The scene puts the crown 50 units up; the first frame has it on You, at You's size.
     world.Frames(1);
-    // You leads at scale 2: the drop starts StartY times its height above the crown point, the
-    // pop at StartScale times its size and takes its first step toward 1.2 times its size.
+    ExpectNear(CrownObject().Position(), CrownPoint("You"), 0);
+    ExpectNear(CrownObject().LocalScale(), {2, 2, 2}, 0);
+    EXPECT_TRUE(Equal(CrownObject().Rotation(), Object("You/CrownPoint").Rotation()));
+    EXPECT_EQ(Routines(), 0u);
+    // It is not drawn one step behind on the way from where the scene put it.
+    EXPECT_EQ(CrownObject().DrawnWithMotionOf(), &Object("You"));
+}
+
+TEST_F(LeaderCrown, ALeaderRegainingTheLeadGetsTheDropAndThePop) {
+    world.Frames(1);
+    HandOverAndBack();
+    // You leads again at scale 2: the drop starts StartY times its height above the crown point,
+    // the pop at StartScale times its size and takes its first step toward 1.2 times its size.
     ExpectNear(CrownObject().Position(), CrownPoint("You") + Vector3(0, StartY * 2, 0));
     EXPECT_NEAR(CrownObject().LocalScale().x, StartScale * 2 + ScaleSpeed * 2.4f * Frame / Sqrt3,
                 1e-5f);
@@ -118,7 +138,9 @@ TEST_F(LeaderCrown, TheFirstLeaderGetsTheDropAndThePop) {
 }
 
 TEST_F(LeaderCrown, WhileThePopRunsTheCrownDoesNotCopyTheOwnersScale) {
-    world.Frames(3);
+    world.Frames(1);
+    HandOverAndBack();
+    world.Frames(1);
     Object("You").SetLocalScale({4, 4, 4});
     world.Frames(1);
     EXPECT_LT(CrownObject().LocalScale().x, 4);
@@ -128,7 +150,9 @@ TEST_F(LeaderCrown, WhileThePopRunsTheCrownDoesNotCopyTheOwnersScale) {
 }
 
 TEST_F(LeaderCrown, ALeaderChangeMidAnimationRestartsBothOnTheNewOwner) {
-    world.Frames(10);
+    world.Frames(1);
+    HandOverAndBack();
+    world.Frames(8);
     ASSERT_EQ(Routines(), 2u);
     Object("BotA").SetPosition({0, 0, 50});
     world.Frames(1);
@@ -146,7 +170,9 @@ TEST_F(LeaderCrown, ALeaderChangeMidAnimationRestartsBothOnTheNewOwner) {
 }
 
 TEST_F(LeaderCrown, AnOwnerGoneMidAnimationEndsBothRoutinesWithoutTouchingTheCrown) {
-    world.Frames(5);
+    world.Frames(1);
+    Object("BotA").SetPosition({0, 0, 50});
+    world.Frames(4);
     ASSERT_EQ(Routines(), 2u);
     const Vector3 scale = CrownObject().LocalScale();
     for (const char* racer : {"You", "BotA", "BotB"}) world.Scene().Destroy(Object(racer));
