@@ -49,7 +49,10 @@ public:
     struct RacerLost {
         std::string racer;
         bool player;
-        float size;  // its target size as it went below the least
+        float size;                  // its target size as it went below the least
+        platform::Vector3 position;  // where it stood, and how big it was drawn there
+        float scale;
+        platform::Color color;  // its body's colour
     };
     enum class Screen { Win, Lose };
     enum class LevelNews { Started, Failed, Complete };

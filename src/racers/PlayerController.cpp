@@ -15,6 +15,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/presentation/Animator.h"
+#include "platform/presentation/MeshRenderer.h"
 #include "platform/presentation/ParticleSystem.h"
 #include "platform/presentation/TextLabel.h"
 #include "racers/PlayerControlBase.h"
@@ -100,8 +101,13 @@ void PlayerController::ReceiveDamage(std::optional<Vector3> otherPlayerPosition)
     }
     if (_targetScale.z < MinSize) {
         _vomited = true;
-        FrameFacts::Current().racersLost.push_back(
-            {Name(), _controlType == PlayerControlType::Real, _targetScale.z});
+        Color color(1, 1, 1, 1);
+        if (const MeshRenderer* body = Owner().GetComponentInChildren<MeshRenderer>())
+            if (body->MaterialCount()) color = body->MaterialAt(0).color;
+        color.a = 1;
+        FrameFacts::Current().racersLost.push_back({Name(), _controlType == PlayerControlType::Real,
+                                                    _targetScale.z, Owner().Position(),
+                                                    Owner().LocalScale().z, color});
         EverythingVomitedEvent.Raise();
         StartRoutine(DestroyMe(0));
         return;

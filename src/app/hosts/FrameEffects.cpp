@@ -29,6 +29,15 @@ void ShowFrameFacts(Renderer& renderer, const game::FrameFacts& facts) {
         renderer.Burst(mouth, contact.color, size);
         renderer.Squash(*eater);
     }
+    // A lost racer bursts into pieces of its colour, from its feet to its head, bigger than
+    // any bite's crumbs.
+    for (const game::FrameFacts::RacerLost& lost : facts.racersLost) {
+        const float scale = std::max(lost.scale, 0.5f);
+        for (const float height : {0.3f, 0.9f, 1.5f}) {
+            const Vector3 at(lost.position.x, height * scale, lost.position.z);
+            renderer.Burst(at, lost.color, 0.9f * scale);
+        }
+    }
 }
 
 }  // namespace app
