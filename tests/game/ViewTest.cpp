@@ -288,6 +288,35 @@ TEST_F(ViewTest, ABiteBurstsIntoCrumbsOfTheItemsColour) {
     EXPECT_GT(after, 0.025f);
 }
 
+// Seed 12 with nobody steering: the player's racer runs into items until it is lost, and is
+// then drawn as a cloud of pieces of its own colour where it stood, not gone in one frame.
+TEST_F(ViewTest, ALostRacerBurstsIntoPiecesOfItsColour) {
+    StartLevel(12, std::make_unique<ManualInput>());
+    const Color blue =
+        Object("Racers/Player").GetComponentInChildren<MeshRenderer>()->MaterialAt(0).color;
+    std::vector<game::FrameFacts::RacerLost> lost;
+    for (int i = 0; i < 1500 && lost.empty(); ++i) {
+        Frame();
+        for (const auto& racer : engine->Record<game::FrameFacts>().racersLost)
+            if (racer.player) lost.push_back(racer);
+    }
+    ASSERT_EQ(lost.size(), 1u) << "the player's racer was not lost";
+    const game::FrameFacts::RacerLost& loss = lost.front();
+    EXPECT_TRUE(testing_support::SameHue(loss.color, blue, 0.01f));
+    EXPECT_EQ(loss.color.a, 1);
+    auto blueWhereItStood = [&](const DrawnFrame& frame) {
+        const float s = loss.scale;
+        const Vector2 body = OnScreen(loss.position + Vector3(0, 0.9f, 0) * s);
+        const Vector2 side = OnScreen(loss.position + Vector3(1.5f, 0.9f, 0) * s);
+        const float half = std::fabs(side.x - body.x);
+        return frame.Share(testing_support::Around(body.x, body.y, half),
+                           [&](const Color& c) { return testing_support::SameHue(c, blue, 0.2f); });
+    };
+    for (int i = 0; i < 4; ++i) Frame();
+    EXPECT_FALSE(Level().Find("Racers/Player"));  // the racer itself is gone
+    EXPECT_GT(blueWhereItStood(Draw()), 0.1f);
+}
+
 // sRGB through the Machado, Oliveira and Fernandes (2009) full deuteranopia matrix.
 Color AsDeuteranope(const Color& c) {
     auto linear = [](float v) {
