@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SoundSupport.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/SoundCues.h"
 #include "platform/audio/SoundSynth.h"
@@ -45,20 +46,8 @@ public:
     static inline const std::vector<float> Silence;
 };
 
-float Peak(const std::vector<float>& s) {
-    float peak = 0;
-    for (float x : s) peak = std::max(peak, std::fabs(x));
-    return peak;
-}
-
-// Upward zero crossings per second over the sound's first 30 ms: its pitch, near enough.
-double Pitch(const std::vector<float>& s) {
-    const size_t n = std::min<size_t>(s.size(), Audio::SampleRate * 3 / 100);
-    int crossings = 0;
-    for (size_t i = 1; i < n; ++i)
-        if (s[i - 1] <= 0 && s[i] > 0) ++crossings;
-    return crossings / (static_cast<double>(n) / Audio::SampleRate);
-}
+using testing_support::Peak;
+using testing_support::Pitch;
 
 // Cues of this test's own, given as a game gives its cues: a chirp a semitone higher per step, a
 // long chord of 0.91 s and a short click.
