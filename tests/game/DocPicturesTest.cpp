@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -126,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Docs, DocPicture, ::testing::ValuesIn(ListedPictures())
 TEST(DocPictures, EveryPictureInDocsIsListedWithItsRun) {
     std::vector<std::string> listed;
     for (const Picture& picture : ListedPictures(true)) {
-        if (!picture.page) EXPECT_GT(picture.frame, 0) << picture.file << ": the frame it shows";
+        if (!picture.page) {
+            EXPECT_GT(picture.frame, 0) << picture.file << ": the frame it shows";
+        }
         EXPECT_FALSE(picture.options.empty()) << picture.file << ": the run that draws it";
         listed.push_back(picture.file);
     }
