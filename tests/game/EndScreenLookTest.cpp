@@ -184,8 +184,9 @@ protected:
     std::unique_ptr<Engine> engine;
 };
 
-// Seed 1 wins 1st with all arcs lit, seed 2 arrives 2nd, a careless player on seed 6 3rd: the
-// three looks of the win screen, each with its medal, over racers of different sizes.
+// Seeds 1 and 11 win 1st with all arcs lit (seed 11's board was once printed across its racer),
+// seed 2 arrives 2nd, a careless player on seed 6 3rd: the three looks of the win screen, each
+// with its medal, over racers of different sizes.
 TEST_F(EndScreenLook,
        EveryWinScreenTextReadsTheBoardLeavesTheRacerInSightAndTheMedalShowsThePlace) {
     struct Case {
@@ -195,8 +196,8 @@ TEST_F(EndScreenLook,
         bool multiplier;
     };
     std::vector<Color> medals;
-    for (const Case& c : {Case{1, false, "1st place", true}, Case{2, false, "2nd place", false},
-                          Case{6, true, "3rd place", false}}) {
+    for (const Case& c : {Case{1, false, "1st place", true}, Case{11, false, "1st place", true},
+                          Case{2, false, "2nd place", false}, Case{6, true, "3rd place", false}}) {
         SCOPED_TRACE(c.title);
         std::unique_ptr<InputSource> input;
         if (c.careless)
@@ -223,10 +224,11 @@ TEST_F(EndScreenLook,
         const ScreenRect m = RectOf(medal);
         medals.push_back(Draw().At(int(m.x + m.width * 0.2f), int(m.y + m.height / 2)));
     }
-    ASSERT_EQ(medals.size(), 3u);
-    EXPECT_GT(Difference(medals[0], medals[1]), 0.15f) << "a 2nd place's medal is not a 1st's";
-    EXPECT_GT(Difference(medals[0], medals[2]), 0.15f) << "a 3rd place's medal is not a 1st's";
-    EXPECT_GT(Difference(medals[1], medals[2]), 0.15f) << "a 3rd place's medal is not a 2nd's";
+    ASSERT_EQ(medals.size(), 4u);
+    EXPECT_LT(Difference(medals[0], medals[1]), 0.02f) << "every 1st place's medal is alike";
+    EXPECT_GT(Difference(medals[0], medals[2]), 0.15f) << "a 2nd place's medal is not a 1st's";
+    EXPECT_GT(Difference(medals[0], medals[3]), 0.15f) << "a 3rd place's medal is not a 1st's";
+    EXPECT_GT(Difference(medals[2], medals[3]), 0.15f) << "a 3rd place's medal is not a 2nd's";
 }
 
 // Seed 12's idle racer is lost at frame 950, over the pale sand of the track.
