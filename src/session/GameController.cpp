@@ -1,5 +1,6 @@
 #include "session/GameController.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "common/FrameFacts.h"
@@ -11,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/UIText.h"
 #include "racers/PlayerController.h"
 #include "session/GemlarkAnalyticsHandler.h"
@@ -43,6 +45,9 @@ void GameController::Fields(FieldVisitor& v) {
     Field(v, "_realPlayer", _realPlayer);
     Field(v, "_winUITitle", _winUITitle);
     Field(v, "_winUIMultiplier", _winUIMultiplier);
+    Field(v, "_winUIMultiplierPanel", _winUIMultiplierPanel);
+    Field(v, "_winUIMedal", _winUIMedal);
+    Field(v, "_medalColors", _medalColors);
     Field(v, "_loseUITitle", _loseUITitle);
     Field(v, "_multipliers", _multipliers);
 }
@@ -156,15 +161,26 @@ void GameController::ShowEndScreen(EndScreen screen) {
     EndScreenShownEvent.Raise();
 }
 
-// Any arrival wins the level; the title says which place it was, and after a 1st place the
-// best multiplier that lit shows beneath it.
+// Any arrival wins the level; the title says which place it was, the medal beside it shows
+// the place in its colour, and after a 1st place the best multiplier that lit shows beneath.
 void GameController::WritePlace() {
     const int place = PlayerPlace();
     if (_winUITitle && place > 0) _winUITitle->SetText(PlaceCaption(place));
+    if (place > 0) PaintMedal(place);
     if (!_winUIMultiplier) return;
     const MultiplierArcController* best = _multipliers ? _multipliers->BestUsedArc() : nullptr;
-    _winUIMultiplier->SetText(place == 1 && best ? BestMultiplierCaption + best->Caption()
-                                                 : std::string());
+    const std::string multiplier =
+        place == 1 && best ? BestMultiplierCaption + best->Caption() : std::string();
+    _winUIMultiplier->SetText(multiplier);
+    if (_winUIMultiplierPanel) _winUIMultiplierPanel->SetActive(!multiplier.empty());
+}
+
+void GameController::PaintMedal(int place) {
+    if (!_winUIMedal) return;
+    if (!_medalColors.empty())
+        _winUIMedal->SetColor(_medalColors[std::min<size_t>(place, _medalColors.size()) - 1]);
+    if (UIText* number = _winUIMedal->Owner().GetComponentInChildren<UIText>(true))
+        number->SetText(std::to_string(place));
 }
 
 int GameController::PlayerPlace() const {

@@ -10,6 +10,7 @@
 
 namespace platform {
 class CanvasGroup;
+class Image;
 class UIText;
 }  // namespace platform
 
@@ -58,6 +59,7 @@ private:
     void ShowUI(platform::CanvasGroup& ui);
     void ShowEndScreen(EndScreen screen);
     void WritePlace();
+    void PaintMedal(int place);
     int PlayerPlace() const;  // the player's place among the arrivals, 0 before its arrival
     platform::Routine HideTutorial();
     platform::Routine WaitPlayer();
@@ -72,6 +74,9 @@ private:
     platform::Ref<platform::UIText> _levelNumUI;
     platform::Ref<platform::UIText> _winUITitle;       // names the player's place
     platform::Ref<platform::UIText> _winUIMultiplier;  // the best multiplier lit, after a 1st place
+    platform::Ref<platform::GameObject> _winUIMultiplierPanel;  // shown only with a multiplier
+    platform::Ref<platform::Image> _winUIMedal;  // the place's colour, its number on it
+    std::vector<platform::Color> _medalColors;   // 1st, 2nd, 3rd; later places take the last
     platform::Ref<platform::UIText> _loseUITitle;
     platform::Ref<MultiplierController> _multipliers;
     platform::Ref<PlayerController> _realPlayer;

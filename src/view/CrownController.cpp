@@ -1,10 +1,13 @@
 #include "view/CrownController.h"
 
+#include <algorithm>
+
 #include "hud/UIProgressController.h"
 #include "platform/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/presentation/MeshRenderer.h"
 #include "racers/PlayerController.h"
 
 namespace game {
@@ -19,6 +22,15 @@ void CrownController::Fields(FieldVisitor& v) {
 }
 
 void CrownController::Update() {
+    if (IsRoutineRunning(_fallRoutine)) return;
+    // Its wearer was lost: the crown has no head to sit on, so it falls where the racer stood
+    // instead of hanging in the air or jumping straight onto the next leader.
+    if (_wearing && !_currentOwner && !_crownThrown) {
+        _wearing = false;
+        _fallRoutine = StartRoutine(FallOff());
+        if (IsRoutineRunning(_fallRoutine)) return;
+        _fallRoutine = RoutineHandle();
+    }
     const UIProgressController* progress = UIProgressController::Instance().Get();
     PlayerController* leader = progress ? progress->Leader() : nullptr;
     if (leader)
@@ -30,6 +42,8 @@ void CrownController::Update() {
 void CrownController::FollowLeader(PlayerController& leader) {
     if (_currentOwner.Get() != &leader) {
         _currentOwner = &leader;
+        _wearing = true;
+        Show(true);
         // The race's first leader wears it from the first frame: a drop from above the view
         // would look like a crown flying in from far up the track. Later leaders get the drop.
         if (_worn)
@@ -55,6 +69,34 @@ void CrownController::Throw() {
         body->SetKinematic(false);
     if (Collider* collider = Owner().GetComponentInChildren<Collider>(true))
         collider->SetEnabled(true);
+}
+
+void CrownController::Show(bool shown) {
+    if (MeshRenderer* mesh = Owner().GetComponentInChildren<MeshRenderer>(true))
+        mesh->SetEnabled(shown);
+}
+
+Routine CrownController::FallOff() {
+    StopRoutine(_moveRoutine);
+    _moveRoutine = RoutineHandle();
+    StopRoutine(_scaleRoutine);
+    _scaleRoutine = RoutineHandle();
+    Owner().SetDrawnWithMotionOf(nullptr);
+    const Vector3 startScale = Owner().LocalScale();
+    float fallSpeed = 0;
+    for (float t = 0; t < FallSeconds; t += Time::DeltaTime()) {
+        co_await NextFrame();
+        fallSpeed += FallGravity * Time::DeltaTime();
+        Vector3 position = Owner().Position();
+        position.y = std::max(0.0f, position.y - fallSpeed * Time::DeltaTime());
+        Owner().SetPosition(position);
+        Owner().SetRotation(Owner().Rotation() *
+                            Quaternion::Euler(0, FallSpin * Time::DeltaTime(), 0));
+        Owner().SetLocalScale(startScale * std::max(0.0f, 1 - t / FallSeconds));
+    }
+    Show(false);
+    // The next leader gets the crown as any new leader does: dropped from above, popping.
+    _fallRoutine = RoutineHandle();
 }
 
 void CrownController::Animate() {

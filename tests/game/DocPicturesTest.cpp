@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -30,18 +31,20 @@ namespace fs = std::filesystem;
 
 const fs::path DocsDir = fs::path(SNACK_TESTS_DIR) / ".." / "docs";
 
-// One line of docs/pictures.txt: the picture, the frame it shows, the run's options.
+// One line of docs/pictures.txt: the picture, the frame it shows, the run's options; or the
+// browser page's picture, whose frame is "page", at a window size with a query.
 struct Picture {
     std::string file;
     long long frame = 0;
     std::string options;
+    bool page = false;
 };
 
 void PrintTo(const Picture& picture, std::ostream* out) {
     *out << picture.file;
 }
 
-std::vector<Picture> ListedPictures() {
+std::vector<Picture> ListedPictures(bool withPages = false) {
     std::vector<Picture> pictures;
     std::ifstream list(DocsDir / "pictures.txt");
     std::string line;
@@ -49,9 +52,12 @@ std::vector<Picture> ListedPictures() {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream words(line);
         Picture picture;
-        words >> picture.file >> picture.frame;
+        std::string frame;
+        words >> picture.file >> frame;
+        picture.page = frame == "page";
+        if (!picture.page) picture.frame = std::atoll(frame.c_str());
         std::getline(words >> std::ws, picture.options);
-        pictures.push_back(picture);
+        if (withPages || !picture.page) pictures.push_back(picture);
     }
     return pictures;
 }
@@ -119,8 +125,10 @@ INSTANTIATE_TEST_SUITE_P(Docs, DocPicture, ::testing::ValuesIn(ListedPictures())
 
 TEST(DocPictures, EveryPictureInDocsIsListedWithItsRun) {
     std::vector<std::string> listed;
-    for (const Picture& picture : ListedPictures()) {
-        EXPECT_GT(picture.frame, 0) << picture.file << ": the frame it shows";
+    for (const Picture& picture : ListedPictures(true)) {
+        if (!picture.page) {
+            EXPECT_GT(picture.frame, 0) << picture.file << ": the frame it shows";
+        }
         EXPECT_FALSE(picture.options.empty()) << picture.file << ": the run that draws it";
         listed.push_back(picture.file);
     }

@@ -64,7 +64,7 @@ TEST_F(EndScreen, TheWinScreenNamesThePlaceAndAfterA1stPlaceTheBestMultiplier) {
         ASSERT_EQ(runner.Summaries().at(0).outcome, app::Outcome::Win);
         EXPECT_EQ(runner.Summaries()[0].storedLevel, 2) << "the level advances for any place";
         EXPECT_EQ(Text(runner, "HUD/WinScreen/Title"), c.title);
-        EXPECT_EQ(Text(runner, "HUD/WinScreen/Multiplier"), c.multiplier);
+        EXPECT_EQ(Text(runner, "HUD/WinScreen/MultiplierBand/Multiplier"), c.multiplier);
         EXPECT_EQ(Text(runner, "HUD/WinScreen/Caption"), "level 1");
         EXPECT_FALSE(runner.GetEngine().ActiveScene()->Find("HUD/Tutorial")->ActiveSelf());
         const std::string screen = std::string(R"("screen":"win","caption":")") + c.title + "\"}";

@@ -121,13 +121,29 @@ protected:
         const float w = m[3] * world.x + m[7] * world.y + m[11] * world.z + m[15];
         return {(x / w * 0.5f + 0.5f) * Width, (0.5f - y / w * 0.5f) * Height};
     }
-    // The end screen covers the view: its backdrop's tint wins at the edges, which no
-    // caption or button covers, and its caption and button show.
-    void ExpectEndScreen(const DrawnFrame& frame, const std::string& screen,
+    // The end screen tints the whole view: beside its panels each pixel is its backdrop over
+    // what the race shows there, and its tint says which screen it is. Its caption and button
+    // show.
+    void ExpectEndScreen(const std::string& screen,
                          const std::function<bool(const Color&)>& tinted) {
-        for (const ScreenRect& edge : {ScreenRect{0, 0, 60, Height}, ScreenRect{660, 0, 60, Height},
-                                       ScreenRect{0, 1200, Width, 80}})
-            EXPECT_GT(frame.Share(edge, tinted), 0.97f) << screen;
+        GameObject& ui = Object(screen);
+        ui.SetActive(false);
+        const DrawnFrame behind = Draw(*engine);
+        ui.SetActive(true);
+        const DrawnFrame frame = Draw(*engine);
+        const Color backdrop = ColourOf(screen + "/Backdrop");
+        EXPECT_TRUE(tinted(Over(backdrop, {0.5f, 0.5f, 0.5f, 1}))) << "the tint over grey";
+        for (const ScreenRect& edge :
+             {ScreenRect{0, 300, 60, 700}, ScreenRect{660, 300, 60, 700}}) {
+            int covered = 0, total = 0;
+            for (float y = edge.y; y < edge.y + edge.height; y += 3)
+                for (float x = edge.x; x < edge.x + edge.width; x += 3) {
+                    ++total;
+                    const Color seen = frame.At(int(x), int(y));
+                    covered += Near(seen, Over(backdrop, behind.At(int(x), int(y))), 0.04f);
+                }
+            EXPECT_GT(static_cast<float>(covered) / total, 0.97f) << screen;
+        }
         const Color title = ColourOf(screen + "/Title");
         EXPECT_GT(frame.Share(RectOf(screen + "/Title"),
                               [&](const Color& c) { return Near(c, title, 0.08f); }),
@@ -197,8 +213,7 @@ TEST_F(ScreenTest, TheFirstFrameShowsTheTrackTheThreeRacersAndTheHud) {
 TEST_F(ScreenTest, AfterAWinTheWinScreenCoversTheView) {
     StartLevel(std::make_unique<app::AutoplayInput>());
     ASSERT_TRUE(RunUntilShown("HUD/WinScreen"));
-    ExpectEndScreen(Draw(*engine), "HUD/WinScreen",
-                    [](const Color& c) { return c.g > c.r + 0.12f && c.g > c.b; });
+    ExpectEndScreen("HUD/WinScreen", [](const Color& c) { return c.g > c.r + 0.12f && c.g > c.b; });
 }
 
 TEST_F(ScreenTest, AfterALossTheLoseScreenCoversTheViewAndItsButtonReloadsTheLevel) {
@@ -209,7 +224,7 @@ TEST_F(ScreenTest, AfterALossTheLoseScreenCoversTheViewAndItsButtonReloadsTheLev
     const int64_t loads = engine->ScenesLoaded();
     Object("Racers/Player").GetComponent<PlayerController>()->ReceiveDamage();
     ASSERT_TRUE(RunUntilShown("HUD/LoseScreen"));
-    ExpectEndScreen(Draw(*engine), "HUD/LoseScreen",
+    ExpectEndScreen("HUD/LoseScreen",
                     [](const Color& c) { return c.r > c.g + 0.12f && c.r > c.b; });
 
     const ScreenRect button =

@@ -7,6 +7,7 @@
 #include "app/runner/GameComponents.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/presentation/MeshRenderer.h"
 #include "platform/scenefile/SceneFile.h"
 #include "view/CrownController.h"
 
@@ -52,7 +53,7 @@ const char* const CrownScene = R"({
      "components": [
        {"type": "CrownController", "_scaleSpeed": 2, "_moveSpeed": 3, "_startScale": 0.5,
         "_startY": 2},
-       {"type": "RigidBody", "_kinematic": true}],
+       {"type": "RigidBody", "_kinematic": true}, {"type": "MeshRenderer"}],
      "children": [
        {"name": "Hit", "active": false,
         "components": [{"type": "BoxCollider", "enabled": false}]}]}
@@ -169,17 +170,53 @@ TEST_F(LeaderCrown, ALeaderChangeMidAnimationRestartsBothOnTheNewOwner) {
     ExpectNear(CrownObject().LocalScale(), {1, 1, 1}, 0);
 }
 
-TEST_F(LeaderCrown, AnOwnerGoneMidAnimationEndsBothRoutinesWithoutTouchingTheCrown) {
-    world.Frames(1);
-    Object("BotA").SetPosition({0, 0, 50});
-    world.Frames(4);
-    ASSERT_EQ(Routines(), 2u);
-    const Vector3 scale = CrownObject().LocalScale();
-    for (const char* racer : {"You", "BotA", "BotB"}) world.Scene().Destroy(Object(racer));
-    world.Frames(1);
-    EXPECT_EQ(Routines(), 0u);
-    world.Frames(10);
-    ExpectNear(CrownObject().LocalScale(), scale, 0);
+// A lost wearer leaves no head to sit on: the crown falls from where it was to the ground,
+// spinning and shrinking away in half a second, and only then drops onto the next leader. Lost
+// mid-animation, the drop and the pop end with it.
+TEST_F(LeaderCrown, ACrownWhoseWearerIsLostFallsAndShrinksAwayThenDropsOntoTheNextLeader) {
+    for (const bool midAnimation : {false, true}) {
+        SCOPED_TRACE(midAnimation ? "lost during the drop" : "lost wearing it");
+        world.engine.LoadScene(0);
+        world.Frames(1);
+        if (midAnimation) {
+            HandOverAndBack();
+            world.Frames(4);
+            ASSERT_EQ(Routines(), 2u);
+        }
+        const Vector3 start = CrownObject().Position();
+        const float startScale = CrownObject().LocalScale().x;
+        world.Scene().Destroy(Object("You"));
+        world.Frames(1);
+        EXPECT_EQ(Routines(), 1u) << "the fall alone";
+        MeshRenderer& mesh = *CrownObject().GetComponent<MeshRenderer>();
+        float lastY = start.y, lastScale = startScale;
+        int frames = 1;
+        for (; Routines() > 0 && frames < 60; ++frames) {
+            EXPECT_LE(CrownObject().Position().y, lastY);
+            EXPECT_GE(CrownObject().Position().y, 0);
+            EXPECT_LT(CrownObject().LocalScale().x, lastScale + 1e-6f);
+            EXPECT_NEAR(CrownObject().Position().x, start.x, 1e-5f);
+            EXPECT_NEAR(CrownObject().Position().z, start.z, 1e-5f);
+            EXPECT_TRUE(mesh.Enabled());
+            lastY = CrownObject().Position().y;
+            lastScale = CrownObject().LocalScale().x;
+            world.Frames(1);
+        }
+        EXPECT_NEAR(frames, 30, 1) << "half a second";
+        EXPECT_LT(lastY, start.y - 0.5f);
+        EXPECT_LT(lastScale, 0.1f * startScale);
+        EXPECT_FALSE(mesh.Enabled()) << "gone from sight once it has shrunk away";
+        EXPECT_EQ(CrownObject().DrawnWithMotionOf(), nullptr);
+
+        // BotA leads now: the next frame it gets the drop, shown again, at its own size.
+        world.Frames(1);
+        EXPECT_TRUE(mesh.Enabled());
+        ExpectNear(CrownObject().Position(), CrownPoint("BotA") + Vector3(0, StartY, 0));
+        EXPECT_EQ(Routines(), 2u);
+        world.Frames(120);
+        ExpectNear(CrownObject().Position(), CrownPoint("BotA"), 0);
+        EXPECT_TRUE(Body().IsKinematic()) << "never thrown: a leader was left";
+    }
 }
 
 TEST_F(LeaderCrown, WithNoLeaderTheCrownIsThrownOnceAndFollowsALaterLeaderUnthrown) {

@@ -70,6 +70,7 @@ export function chromiumEngine() {
           delete document.hidden;
           document.dispatchEvent(new Event("visibilitychange"));
         }),
+        resize: (width, height) => page.setViewportSize({ width, height }),
         close: () => context.close(),
       };
     },

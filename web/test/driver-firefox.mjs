@@ -73,6 +73,7 @@ export function firefoxEngine() {
           await page.bringToFront();
           await other?.close();
         },
+        resize: (width, height) => page.setViewport({ width, height, deviceScaleFactor: 2 }),
         close: () => context.close(),
       };
     },

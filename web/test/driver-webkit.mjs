@@ -112,6 +112,8 @@ export function webkitEngine() {
         touch: (type, x, y, id) => evaluate(scriptedTouch, { type, x, y, id }),
         hide: () => call("POST", `${at}/window/minimize`, {}),
         show: () => call("POST", `${at}/window/rect`, windowSize),
+        // The window's size: the page's view is a little lower, for the window's frame.
+        resize: (width, height) => call("POST", `${at}/window/rect`, { width, height }),
         close: () => call("POST", `${at}/url`, { url: "about:blank" }),
       };
     },

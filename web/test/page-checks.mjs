@@ -1,6 +1,6 @@
 // What the page must show in every browser engine a phone may bring: it plays and draws, it
 // steers by mouse and by touch, it keeps the level across a reload, it shows the bad-link
-// message, it pauses while hidden, a player's ?record=1 race replays natively to the same trace,
+// message, it pauses while hidden, turned on its side it asks for the phone upright and waits, a player's ?record=1 race replays natively to the same trace,
 // and a seeded autoplay trace is the native program's, byte for byte. Each engine's file hands
 // these checks a thin driver (driver-*.mjs); every test's name starts with the engine's, so a
 // failure says where it failed.
@@ -12,6 +12,7 @@
 //   mouse(type, x, y)         "down", "move" or "up" of the left button at CSS pixels x, y
 //   touch(type, x, y, id)     "start", "move" or "end" of finger id
 //   hide(), show()            puts another tab in front of this one, and this one back
+//   resize(width, height)     gives the tab's view (or its window) that size in CSS pixels
 //   errors                    the page's errors and console errors so far, or null when the
 //                             engine's driver cannot hear them
 //   close()
@@ -228,6 +229,51 @@ export function pageChecks(engine) {
       const times = await tab.evaluate(frameTimes);
       const steps = times.filter((time) => time >= away[1].time).map((time, i, all) => (i ? time - all[i - 1] : 0));
       assert.ok(Math.max(...steps) < 0.1, `no catching up on return (steps ${steps.map((step) => step.toFixed(3))})`);
+      await closeTab(tab);
+    });
+
+    test(named("turned on its side the page asks for the phone upright and waits; upright, it plays on"), async () => {
+      const tab = await openTab("/?seed=3");
+      await waitForFrames(tab, 20);
+      const gameTime = () => tab.evaluate(() => window.snackSprintFrames);
+      const prompt = () =>
+        tab.evaluate(() => {
+          const box = document.getElementById("turn");
+          const text = box.textContent.replace(/\s+/g, " ").trim();
+          const style = getComputedStyle(box);
+          const rect = box.getBoundingClientRect();
+          return {
+            view: [window.innerWidth, window.innerHeight],
+            visible: style.display !== "none" && rect.width > 0,
+            covers: rect.left <= 0 && rect.top <= 0 && rect.right >= window.innerWidth && rect.bottom >= window.innerHeight,
+            text,
+            fontSize: parseFloat(getComputedStyle(box.children[1]).fontSize),
+            sideways: window.snackSprint.sideways(),
+          };
+        });
+      assert.equal((await prompt()).visible, false, "upright: no prompt");
+
+      await tab.resize(844, 390);
+      const turned = await waitFor(tab, () => window.snackSprint.sideways() && window.innerWidth > window.innerHeight, null, "the page on its side");
+      assert.ok(turned);
+      const shown = await prompt();
+      assert.ok(shown.view[0] > shown.view[1], `a landscape view (${shown.view})`);
+      assert.ok(shown.visible && shown.covers, "the prompt covers the whole view");
+      assert.match(shown.text, /turn your phone upright/i);
+      assert.ok(shown.fontSize >= 20, `the prompt reads at a glance (${shown.fontSize} px)`);
+      // The game stands still while it asks: no frame is played.
+      await sleep(300);
+      const waiting = await gameTime();
+      await sleep(600);
+      assert.equal(await gameTime(), waiting, "no game frames while on its side");
+
+      await tab.resize(390, 844);
+      await waitFor(tab, () => !window.snackSprint.sideways(), null, "the page upright again");
+      assert.equal((await prompt()).visible, false, "upright again: the prompt is gone");
+      await waitForFrames(tab, waiting + 20);
+      const size = await tab.evaluate(() => [document.getElementById("canvas").clientWidth, window.innerWidth]);
+      assert.equal(size[0], size[1], "the canvas fills the upright view's width");
+      assertNoErrors(tab);
       await closeTab(tab);
     });
 

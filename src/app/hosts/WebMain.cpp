@@ -111,7 +111,9 @@ struct PageGame {
     const platform::Settings* settings = nullptr;  // the store handed to the runner, kept by it
     bool repeatable = false;                       // fixed frame time, as the native runner has
     int speed = 1;
-    app::FrameClock clock;  // paused while the page is hidden
+    app::FrameClock clock;  // paused while the page is hidden or the phone is on its side
+    bool hidden = false;
+    bool sideways = false;  // the page asks for the phone upright
     bool over = false;
     bool finished = false;  // the run is over and reported; the last screen is still drawn
 };
@@ -216,16 +218,23 @@ float FrameTime() {
     return std::min(page.clock.Next(WebPage::Seconds()), Engine::MaxFrameTime);
 }
 
-// While the page is hidden the game stands still and is silent; shown again, it goes on from a
-// fresh frame, not with the time it was away (browsers may still run a hidden page's frames now
-// and then, or none at all).
-void PageVisibilityChanged(bool hidden) {
-    if (hidden) {
+// While the page is hidden, or asks for the phone upright, the game stands still and is silent;
+// shown again, it goes on from a fresh frame, not with the time it was away (browsers may still
+// run a hidden page's frames now and then, or none at all).
+void PauseWhileAway() {
+    const bool away = page.hidden || page.sideways;
+    if (away == page.clock.Paused()) return;
+    if (away) {
         page.clock.Pause();
     } else {
         page.clock.Resume();
     }
-    page.speakers.Suspend(hidden);
+    page.speakers.Suspend(away);
+}
+
+void PageVisibilityChanged(bool hidden) {
+    page.hidden = hidden;
+    PauseWhileAway();
 }
 
 // One animation frame: the game's frames (several at a higher test speed), then the drawing.
@@ -274,6 +283,13 @@ extern "C" {
 WEB_PAGE_EXPORT float SnackPlayerX() {
     const game::PlayerController* player = game::PlayerController::RealPlayer();
     return player ? player->Owner().Position().x : NAN;
+}
+
+// The page turned on its side (1) asks for the phone upright and the game waits; upright (0)
+// it goes on.
+WEB_PAGE_EXPORT void SnackPageTurned(int sideways) {
+    page.sideways = sideways != 0;
+    PauseWhileAway();
 }
 
 // The next drawn frame publishes a summary of its pixels as window.snackSprintPixels.
