@@ -239,9 +239,11 @@ SceneCounts CountScene(const Scene& scene) {
 }
 
 std::string SceneCountsText(const SceneCounts& counts) {
-    return std::to_string(counts.objects) + " objects (" + std::to_string(counts.templates) +
-           " templates), " + std::to_string(counts.components) + " components, " +
-           std::to_string(counts.references) + " references";
+    auto count = [](size_t n, const char* what) {
+        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    return count(counts.objects, "object") + " (" + count(counts.templates, "template") + "), " +
+           count(counts.components, "component") + ", " + count(counts.references, "reference");
 }
 
 std::string DescribeSceneTree(const Scene& scene) {
@@ -269,7 +271,10 @@ std::string DescribeSceneObject(const GameObject& object) {
     const Vector3 p = object.LocalPosition(), s = object.LocalScale();
     const Vector3 r = object.LocalRotation().EulerAngles();
     auto round = [](float a) { return std::round(a * 1000) / 1000; };
-    std::string text = object.Path() + (object.IsTemplate() ? "  (template)" : "") + "\n";
+    const char* kind = !object.IsTemplate() ? ""
+                       : object.Parent()    ? "  (in a template)"
+                                            : "  (template)";
+    std::string text = object.Path() + kind + "\n";
     text += "  " + std::string(object.ActiveSelf() ? "active" : "inactive");
     if (!object.Tag().empty()) text += ", tag " + Quoted(object.Tag());
     text += ", layer " + Quoted(Layers::NameOf(object.Layer())) + "\n";
@@ -330,7 +335,8 @@ std::vector<std::string> NearObjectPaths(const Scene& scene, const std::string& 
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> paths;
     for (const auto& [distance, candidate] : near) {
-        if (paths.size() == most) break;
+        // Only the nearest and those almost as near: "level" means Level, not a Label.
+        if (paths.size() == most || distance > near.front().first + 1) break;
         if (std::find(paths.begin(), paths.end(), candidate) == paths.end())
             paths.push_back(candidate);
     }
