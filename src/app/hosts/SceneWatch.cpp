@@ -41,7 +41,8 @@ SceneWatch::Change SceneWatch::ReadAndCheck() {
         _problems = {error};
         return Change::Refused;
     }
-    if (*text == *_good) return Change::None;  // saved again as it was
+    // Saved again as it was: nothing to do, unless it undoes a refused edit, whose notice goes.
+    if (*text == *_good && _problems.empty()) return Change::None;
     _problems.clear();
     try {
         // Built as each level would build it, into a scene of its own that is never played.

@@ -109,6 +109,8 @@ std::optional<AppErrors> PlayInWindow(const RunOptions& options, const DrawOptio
     if (options.watch) {
         watch = std::make_unique<SceneWatch>(options.scenePath, options.sceneSets);
         services.sceneBuilder = watch->Builder();
+        std::fprintf(stderr, "snacksprint: watching %s: the level starts again when it changes\n",
+                     options.scenePath.c_str());
     }
     ManualInput* pointer = nullptr;
     const std::unique_ptr<GameRunner> runner =

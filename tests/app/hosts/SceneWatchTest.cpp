@@ -130,8 +130,15 @@ TEST_F(SceneWatching, AGoodEditRestartsTheLevelAndABadOneLeavesTheLastGoodSceneP
     engine.LoadScene(0);
     EXPECT_NE(StartOffsetLine(engine).find(" 40 "), std::string::npos);
 
-    Edit(_scene, "\"_startOffset\": 16", "\"_startOffset\": 24");
+    // The bad edit undone: the same good scene starts again and the notice goes.
+    Edit(_scene, "\"_startOffset\": 16", "\"_startOffset\": 40");
     EXPECT_EQ(Follow(1.5), Change::Taken);
+    EXPECT_TRUE(_notice.empty());
+    Edit(_scene, "\"_startOffset\": 16", "\"_startOffset\": 40");
+    EXPECT_EQ(Follow(1.8), Change::None) << "saved again as it was";
+
+    Edit(_scene, "\"_startOffset\": 16", "\"_startOffset\": 24");
+    EXPECT_EQ(Follow(2.1), Change::Taken);
     EXPECT_NE(StartOffsetLine(engine).find(" 24 "), std::string::npos) << StartOffsetLine(engine);
     EXPECT_TRUE(_notice.empty());
 }
