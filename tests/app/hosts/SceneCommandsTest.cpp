@@ -115,7 +115,11 @@ TEST_F(SceneCommands, AnObjectShowsEachFieldWithTypeValueUnitAndMeaning) {
     EXPECT_NE(rubber[0].find("per unit of z: "), std::string::npos) << rubber[0];
     EXPECT_EQ(LinesStarting(bot, "_controlType")[0].substr(0, 55),
               "_controlType                   Real|Fake        \"Fake\" ");
-    EXPECT_EQ(LinesStarting(bot, "_mass"), std::vector<std::string>{"_mass            float 1"});
+    EXPECT_EQ(LinesStarting(bot, "_isTrigger"),
+              std::vector<std::string>{"_isTrigger bool      false"});
+    EXPECT_EQ(LinesStarting(bot, "_drag"),
+              std::vector<std::string>{
+                  "_drag            float 0      1/s: each step v <- v / (1 + drag * dt)"});
     EXPECT_EQ(app::DescribeSceneCommand(_fixture, {}, "Crumb").out.rfind("Crumb  (template)\n", 0),
               0u);
 }
