@@ -10,6 +10,7 @@
 #include "Support.h"
 #include "app/hosts/ExitCode.h"
 #include "app/runner/GameComponents.h"
+#include "app/runner/RunOptions.h"
 
 namespace {
 
@@ -142,6 +143,41 @@ TEST_F(SceneCommands, AnUnknownObjectIsNamedWithTheNearestPaths) {
         EXPECT_EQ(said.out, "") << c.asked;
         EXPECT_NE(said.err.find(c.says), std::string::npos) << said.err;
     }
+}
+
+TEST(DescribeAndWatchOptions, TheObjectAfterDescribeIsOptionalAndWatchWantsAWindow) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string object, scene;
+    };
+    const std::vector<Case> cases = {
+        {{"--describe"}, "", ""},
+        {{"--describe", "Racers/Player"}, "Racers/Player", ""},
+        {{"--describe", "my.json"}, "", "my.json"},
+        {{"--describe", "Level", "my.json"}, "Level", "my.json"},
+        {{"my.json", "--describe", "--set", "Level:LevelController._startOffset=2"}, "", "my.json"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"snacksprint"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        app::RunOptions options;
+        std::string error;
+        ASSERT_TRUE(
+            app::ParseRunOptions(static_cast<int>(argv.size()), argv.data(), options, error))
+            << error;
+        EXPECT_TRUE(options.describe);
+        EXPECT_EQ(options.describeObject, c.object);
+        EXPECT_EQ(options.scenePath, c.scene);
+    }
+    app::RunOptions options;
+    std::string error;
+    const char* watch[] = {"snacksprint", "--watch"};
+    EXPECT_TRUE(app::ParseRunOptions(2, watch, options, error));
+    EXPECT_TRUE(options.watch);
+    const char* headless[] = {"snacksprint", "--headless", "--watch"};
+    EXPECT_FALSE(app::ParseRunOptions(3, headless, options, error));
+    EXPECT_EQ(error,
+              "--watch needs a window: a headless run reads its scene once (leave out --headless)");
 }
 
 TEST_F(SceneCommands, TheProgramTakesAnObjectOrASceneAfterDescribeAndRefusesWatchWithoutAWindow) {
