@@ -19,9 +19,6 @@
 #endif
 #include "app/runner/GameComponents.h"
 #include "platform/Engine.h"
-#include "platform/core/SceneCheck.h"
-#include "platform/scenefile/SceneFile.h"
-#include "platform/scenefile/SceneOverrides.h"
 #include "platform/text/TextFile.h"
 
 namespace {
