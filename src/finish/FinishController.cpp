@@ -21,7 +21,7 @@ bool FinishController::WasPlayerEntered(const PlayerController* player) const {
 }
 
 void FinishController::Fields(FieldVisitor& v) {
-    Field(v, "_particles", _particles);
+    Field(v, "_particles", _particles, {"", "the confetti played at the player's arrival"});
 }
 
 void FinishController::TriggerEntered(Collider& other) {

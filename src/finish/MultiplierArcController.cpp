@@ -24,8 +24,9 @@ std::string MultiplierArcController::Caption() const {
 }
 
 void MultiplierArcController::Fields(FieldVisitor& v) {
-    Field(v, "_playerScale", _playerScale);
-    Field(v, "_effect", _effect);
+    Field(v, "_playerScale", _playerScale,
+          {"size", "the smallest racer size that lights this arc"});
+    Field(v, "_effect", _effect, {"", "the burst played when it lights"});
 }
 
 void MultiplierArcController::FirstFrame() {

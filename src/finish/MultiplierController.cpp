@@ -9,7 +9,7 @@ namespace game {
 using namespace platform;
 
 void MultiplierController::Fields(FieldVisitor& v) {
-    Field(v, "_arcs", _arcs);
+    Field(v, "_arcs", _arcs, {"", "the arcs beyond the finish line"});
 }
 
 const MultiplierArcController* MultiplierController::BestUsedArc() const {

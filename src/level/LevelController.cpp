@@ -78,17 +78,21 @@ float LevelController::GetGroundWidthFor(float z) {
 }
 
 void LevelController::Fields(FieldVisitor& v) {
-    Field(v, "_start", _start);
-    Field(v, "_finish", _finish);
-    Field(v, "_startOffset", _startOffset);
-    Field(v, "_finishOffset", _finishOffset);
-    Field(v, "_foodTemplate", _foodTemplate);
-    Field(v, "_startScale", _startScale);
-    Field(v, "_scaleSpeed", _scaleSpeed);
-    Field(v, "_generationField", _generationField);
-    Field(v, "_newChainPassPosiibility", _newChainPassPosiibility);
-    Field(v, "_chainMinLenght", _chainMinLenght);
-    Field(v, "_chainMaxLenght", _chainMaxLenght);
+    Field(v, "_start", _start, {"", "the marker the rows of food are measured from"});
+    Field(v, "_finish", _finish, {"", "the marker the rows of food end before"});
+    Field(v, "_startOffset", _startOffset,
+          {"units of z", "from the start marker to the first row"});
+    Field(v, "_finishOffset", _finishOffset,
+          {"units of z", "from the last row to the finish marker"});
+    Field(v, "_foodTemplate", _foodTemplate, {"", "the template every food item is copied from"});
+    Field(v, "_startScale", _startScale, {"size", "what a new item pops up from"});
+    Field(v, "_scaleSpeed", _scaleSpeed, {"1/s per unit of size", "how fast a new item grows in"});
+    Field(v, "_generationField", _generationField,
+          {"leader sizes", "how far ahead of the leader rows are made"});
+    Field(v, "_newChainPassPosiibility", _newChainPassPosiibility,
+          {"1 in N", "chance per row that one more chain opens"});
+    Field(v, "_chainMinLenght", _chainMinLenght, {"items", "fewest eatable items in a chain"});
+    Field(v, "_chainMaxLenght", _chainMaxLenght, {"items", "most eatable items in a chain"});
 }
 
 void LevelController::LayersLookedFor(std::vector<std::string>& names) const {
@@ -121,6 +125,7 @@ void LevelController::CheckSetup(std::vector<std::string>& problems) const {
 void LevelController::FirstFrame() {
     _players = PlayerController::Players();
     chainsData.clear();
+    LogDiagnostic(ChainLinesKey);
     StartRoutine(Generate());
 }
 

@@ -42,6 +42,11 @@ public:
     static float GenerateEatableFoodSize(float playerSize);
     static float GenerateNotEatableFoodSize(float playerSize);
     int RowsMade() const { return _rowsMade; }
+    // Said once a level, before the generator's per-row lines, so that they can be read.
+    static constexpr const char* ChainLinesKey =
+        "food rows: one line per open chain and row, CHAIN::LAID::LENGTH = the chain's index "
+        "among the open chains (the last is visited first), the items laid in it so far, and "
+        "the eatable items it gets before one too big to eat ends it";
 
     void Fields(platform::FieldVisitor& v) override;
     void FirstFrame() override;

@@ -12,11 +12,16 @@ Vector3 PlayerControlSettingsBase::GetInFinishTargetPosition(const PlayerControl
 }
 
 void PlayerControlSettingsBase::Fields(FieldVisitor& v) {
-    Field(v, "_moveSpeed", _moveSpeed);
-    Field(v, "_xSpeed", _xSpeed);
-    Field(v, "_moveFinishSpeed", _moveFinishSpeed);
-    Field(v, "_xFinishSpeed", _xFinishSpeed);
-    Field(v, "_inFinishTargetPoint", _inFinishTargetPoint);
+    Field(v, "_moveSpeed", _moveSpeed,
+          {"units/s per unit of size", "forward speed before the finish"});
+    Field(v, "_xSpeed", _xSpeed,
+          {"1/s per unit of width", "how fast the racer closes on its steered x"});
+    Field(v, "_moveFinishSpeed", _moveFinishSpeed,
+          {"units/s", "forward speed past the finish line"});
+    Field(v, "_xFinishSpeed", _xFinishSpeed,
+          {"1/s per unit of width", "sideways closing rate past the finish"});
+    Field(v, "_inFinishTargetPoint", _inFinishTargetPoint,
+          {"", "the marker where this racer ends its run"});
 }
 
 }  // namespace game

@@ -132,11 +132,13 @@ Quaternion PlayerController::CrownRotation() const {
 }
 
 void PlayerController::Fields(FieldVisitor& v) {
-    Field(v, "_stars", _stars);
-    Field(v, "_nameField", _nameField);
-    Field(v, "_crownPoint", _crownPoint);
-    Field(v, "_receiveDamageEffectTemplate", _receiveDamageEffectTemplate);
-    EnumField(v, "_controlType", _controlType, PlayerControlTypeNames);
+    Field(v, "_stars", _stars, {"", "the stars shown when a push ends"});
+    Field(v, "_nameField", _nameField, {"", "the label with the racer's name"});
+    Field(v, "_crownPoint", _crownPoint, {"", "where the leader's crown sits"});
+    Field(v, "_receiveDamageEffectTemplate", _receiveDamageEffectTemplate,
+          {"", "the puff copied at each damage"});
+    EnumField(v, "_controlType", _controlType, PlayerControlTypeNames,
+              {"", "who steers: Real (the player's finger) or Fake (a bot)"});
     Field(v, "_realControlSettings", _realControlSettings);
     Field(v, "_fakeControlSettings", _fakeControlSettings);
 }

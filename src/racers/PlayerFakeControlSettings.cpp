@@ -6,7 +6,9 @@ using namespace platform;
 
 void PlayerFakeControlSettings::Fields(FieldVisitor& v) {
     PlayerControlSettingsBase::Fields(v);
-    Field(v, "_rubberBandMultiplier", _rubberBandMultiplier);
+    Field(v, "_rubberBandMultiplier", _rubberBandMultiplier,
+          {"per unit of z",
+           "speed share a bot gains per unit it trails the player (loses when ahead)"});
 }
 
 }  // namespace game

@@ -19,7 +19,8 @@ Vector3 PlayerRealControlSettings::GetInFinishRealPlayerMultiplierPosition() con
 
 void PlayerRealControlSettings::Fields(FieldVisitor& v) {
     PlayerControlSettingsBase::Fields(v);
-    Field(v, "_inFinishRealPlayerMultiplierPoint", _inFinishRealPlayerMultiplierPoint);
+    Field(v, "_inFinishRealPlayerMultiplierPoint", _inFinishRealPlayerMultiplierPoint,
+          {"", "where the player's racer ends past the arcs"});
 }
 
 }  // namespace game

@@ -19,9 +19,9 @@ void StarController::Show() {
 }
 
 void StarController::Fields(FieldVisitor& v) {
-    Field(v, "_effect", _effect);
-    Field(v, "_starView", _starView);
-    Field(v, "_rotateSpeed", _rotateSpeed);
+    Field(v, "_effect", _effect, {"", "the trail that plays once"});
+    Field(v, "_starView", _starView, {"", "the star that spins"});
+    Field(v, "_rotateSpeed", _rotateSpeed, {"degrees/s", "spin about its up axis"});
 }
 
 void StarController::Update() {

@@ -35,10 +35,13 @@ Vector3 CameraController::TargetPosition() const {
 }
 
 void CameraController::Fields(FieldVisitor& v) {
-    Field(v, "_offset", _offset);
-    Field(v, "_finishZOffset", _finishZOffset);
-    Field(v, "_followSpeed", _followSpeed);
-    Field(v, "_finishFollowSpeed", _finishFollowSpeed);
+    Field(v, "_offset", _offset, {"units", "from the racer to the camera, for a racer of size 1"});
+    Field(v, "_finishZOffset", _finishZOffset,
+          {"units of z", "added to the offset once past the finish"});
+    Field(v, "_followSpeed", _followSpeed,
+          {"1/s", "follow speed in the race (smoothing time is its reciprocal)"});
+    Field(v, "_finishFollowSpeed", _finishFollowSpeed,
+          {"1/s", "follow speed once past the finish"});
 }
 
 void CameraController::FirstFrame() {

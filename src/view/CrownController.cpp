@@ -15,10 +15,13 @@ namespace game {
 using namespace platform;
 
 void CrownController::Fields(FieldVisitor& v) {
-    Field(v, "_scaleSpeed", _scaleSpeed);
-    Field(v, "_moveSpeed", _moveSpeed);
-    Field(v, "_startScale", _startScale);
-    Field(v, "_startY", _startY);
+    Field(v, "_scaleSpeed", _scaleSpeed,
+          {"1/s per unit of size", "how fast the crown takes its owner's size"});
+    Field(v, "_moveSpeed", _moveSpeed,
+          {"units/s per unit of height", "how fast the crown drops onto a new leader"});
+    Field(v, "_startScale", _startScale, {"owner's sizes", "the size the crown lands with"});
+    Field(v, "_startY", _startY,
+          {"owner's heights", "how high above a new leader the crown appears"});
 }
 
 void CrownController::Update() {

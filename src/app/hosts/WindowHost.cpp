@@ -8,6 +8,7 @@
 
 #include "app/hosts/FrameStats.h"
 #include "app/hosts/SceneDrawing.h"
+#include "app/hosts/SceneWatch.h"
 #include "app/hosts/WindowPlay.h"
 #include "app/runner/GameRunner.h"
 #include "platform/Engine.h"
@@ -32,6 +33,9 @@ public:
     bool Open();  // false when the window cannot be drawn in, with the reason printed
     void FrameEnded(Engine& engine);  // after each frame the runner ran
     AppErrors End();                  // prints the statistics; the screenshots' errors
+    void SetNotice(std::vector<std::string> lines) {
+        _drawing->GetRenderer().SetNotice(std::move(lines));
+    }
 
 private:
     GameWindow& _window;
@@ -101,6 +105,13 @@ std::optional<AppErrors> PlayInWindow(const RunOptions& options, const DrawOptio
         Log("snacksprint: no sound: " + noSpeakers);
     }
 #endif
+    std::unique_ptr<SceneWatch> watch;
+    if (options.watch) {
+        watch = std::make_unique<SceneWatch>(options.scenePath, options.sceneSets);
+        services.sceneBuilder = watch->Builder();
+        std::fprintf(stderr, "snacksprint: watching %s: the level starts again when it changes\n",
+                     options.scenePath.c_str());
+    }
     ManualInput* pointer = nullptr;
     const std::unique_ptr<GameRunner> runner =
         MakeWindowRunner(options, window.Width(), window.Height(), std::move(services), pointer);
@@ -108,7 +119,11 @@ std::optional<AppErrors> PlayInWindow(const RunOptions& options, const DrawOptio
 
     FrameClock clock;
     clock.Start(window.Seconds());
+    std::vector<std::string> notice;
     while (window.PumpEvents(*pointer) && !runner->Over()) {
+        if (watch &&
+            FollowSceneEdits(*runner, *watch, window.Seconds(), notice) != SceneWatch::Change::None)
+            drawing.SetNotice(notice);
         // Away, the window waits for the player's return without spinning.
         if (!PlayWindowFrame(*runner, clock, window.Seconds(), window.Away(), heard)) {
             window.WaitForEvent(100);

@@ -8,6 +8,7 @@
 
 #include "app/hosts/DrawOptions.h"
 #include "app/hosts/ExitCode.h"
+#include "app/hosts/SceneCommands.h"
 #include "app/runner/GameRunner.h"
 #include "app/runner/RunOptions.h"
 #include "app/sweep/Sweep.h"
@@ -18,9 +19,6 @@
 #endif
 #include "app/runner/GameComponents.h"
 #include "platform/Engine.h"
-#include "platform/core/SceneCheck.h"
-#include "platform/scenefile/SceneFile.h"
-#include "platform/scenefile/SceneOverrides.h"
 #include "platform/text/TextFile.h"
 
 namespace {
@@ -29,21 +27,11 @@ namespace {
 #define SNACK_ASSETS_DIR "assets"
 #endif
 
-// With --set, the scene is checked as the run would play it.
-int CheckScene(const std::string& path, const std::vector<std::string>& sets) {
-    platform::Engine engine;
-    std::vector<std::string> problems;
-    try {
-        platform::Scene scene(path);
-        platform::SceneFileBuilder(path, sets)(scene);
-        problems = platform::CheckSceneSetup(scene, path);
-    } catch (const platform::SceneError& e) {
-        problems = e.Problems();
-    }
-    for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
-    if (!problems.empty()) return app::ExitRefused;
-    std::printf("%s: ok\n", path.c_str());
-    return app::ExitOk;
+// A command about a scene file says what it has to say and ends.
+int Said(const app::SceneCommandOutput& said) {
+    std::fputs(said.out.c_str(), stdout);
+    std::fputs(said.err.c_str(), stderr);
+    return said.exitCode;
 }
 
 // Output goes only into folders that exist: a mistyped path is refused, never made into folders.
@@ -129,8 +117,11 @@ int main(int argc, char** argv) {
     app::RegisterGameComponents();
     try {
         if (!options.checkScenePath.empty())
-            return CheckScene(options.checkScenePath, options.sceneSets);
+            return Said(app::CheckSceneCommand(options.checkScenePath, options.sceneSets));
         if (options.scenePath.empty()) options.scenePath = SNACK_ASSETS_DIR "/scenes/level.json";
+        if (options.describe)
+            return Said(app::DescribeSceneCommand(options.scenePath, options.sceneSets,
+                                                  options.describeObject));
         if (!options.raceResultPath.empty()) {
             options.headless = true;  // a sweep's race: never in a window, nothing drawn
             return app::ReportErrors(app::GameRunner(options).Run());
@@ -145,9 +136,19 @@ int main(int argc, char** argv) {
                 if (options.inputPath.empty()) options.autoplay = true;
             }
         }
+        if (options.watch) {
+            std::fprintf(stderr,
+                         "snacksprint: --watch needs a window, and none could be opened "
+                         "(is there a display?)\n");
+            return app::ExitRefused;
+        }
         options.headless = true;  // from here on the run has no window, asked for or not
         return app::ReportErrors(PlayHeadless(options, draw));
 #else
+        if (options.watch) {
+            std::fprintf(stderr, "snacksprint: --watch needs a window: this build has none\n");
+            return app::ExitRefused;
+        }
         if (draw.DrawsHeadless()) {
             std::fprintf(stderr, "snacksprint: this build has no renderer (see cmake's output)\n");
             return app::ExitRefused;

@@ -127,7 +127,10 @@ std::optional<AppError> GameRunner::SetUp() {
         _tracer->Run(seed, _options.scenePath);
     }
 
-    _engine->AddScene(_options.scenePath, SceneFileBuilder(_options.scenePath, _options.sceneSets));
+    _engine->AddScene(_options.scenePath,
+                      _services.sceneBuilder
+                          ? _services.sceneBuilder
+                          : SceneFileBuilder(_options.scenePath, _options.sceneSets));
     _engine->LoadScene(0);
     return std::nullopt;
 }

@@ -44,6 +44,8 @@ struct RunnerServices {
     bool tapButtons = false;  // the host shows the buttons: a press on one presses it
     std::vector<platform::AudioOutput*> speakers;  // each outlives the runner
     platform::HapticOutput* haptics = nullptr;     // the phone's vibration; outlives the runner
+    // Builds each level's scene in place of the scene file (a watched scene's last good text).
+    std::function<void(platform::Scene&)> sceneBuilder;
 };
 
 // Plays a run of levels for any host: the scene, the input (scripted, built-in finger, a

@@ -37,8 +37,18 @@ const char* const UsageText =
     "                      set one value of the scene for this run, checked as the scene\n"
     "                      file's own (repeatable), e.g. Level:LevelController._startOffset=40\n"
     "  --quiet             silence the log\n"
-    "  --verbose           show the log's diagnostics too (the food generator's rows)\n"
-    "  --check-scene FILE  check a scene file and report every set-up error, then exit\n"
+    "  --verbose           show the log's diagnostics too: the food generator's rows, a line\n"
+    "                      CHAIN::LAID::LENGTH for each open chain at each row, under a key\n"
+    "  --check-scene FILE  check a scene file and report every set-up error, then exit;\n"
+    "                      on success say how many objects, components and references\n"
+    "                      it checked\n"
+    "  --describe [OBJECT] list the scene's objects (templates included) by the paths\n"
+    "                      --set takes, with their components; with OBJECT, its fields:\n"
+    "                      type, value, and unit and meaning where the game gives them\n"
+    "                      (an OBJECT never ends in .json: that is the scene file)\n"
+    "  --watch             in a window: when the scene file changes on disk, the level\n"
+    "                      restarts from it; an edit that the scene check refuses is shown\n"
+    "                      and the last good scene plays on\n"
     "  --race-result FILE  write each level's result and the player's size along the track\n"
     "  --sweep N ...       play seeds 1..N once per player model in parallel and write a report\n"
     "                      (see the README: --players, --jobs, --shard, --out, --merge)\n"
@@ -170,6 +180,14 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
             options.sceneSets.push_back(text);
         } else if (arg == "--check-scene") {
             if (!value(options.checkScenePath)) return false;
+        } else if (arg == "--describe") {
+            options.describe = true;
+            // The object is optional: a scene file or an option that follows is not one.
+            const std::string next = i + 1 < argc ? argv[i + 1] : "";
+            const bool isScene = next.size() >= 5 && next.compare(next.size() - 5, 5, ".json") == 0;
+            if (!next.empty() && next[0] != '-' && !isScene) options.describeObject = argv[++i];
+        } else if (arg == "--watch") {
+            options.watch = true;
         } else if (arg == "--race-result") {
             if (!value(options.raceResultPath)) return false;
         } else if (arg == "--player") {
@@ -193,6 +211,11 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     }
     if (options.autoplay && !options.inputPath.empty()) {
         error = "--autoplay and --input cannot be used together";
+        return false;
+    }
+    if (options.watch && options.headless) {
+        error =
+            "--watch needs a window: a headless run reads its scene once (leave out --headless)";
         return false;
     }
     if (options.player) {

@@ -30,6 +30,9 @@ struct RunOptions {
     std::string checkScenePath;
     std::string raceResultPath;  // one line per level and the size along the track (the sweep)
     std::vector<std::string> sceneSets;  // "OBJECT:Component.field=VALUE", in the order given
+    bool describe = false;       // list the scene's objects, or one object's fields, and exit
+    std::string describeObject;  // the object's path; empty: the whole tree
+    bool watch = false;          // a window's level restarts when the scene file changes
     int levels = 1;
     int64_t frames = -1;  // no bound
 };

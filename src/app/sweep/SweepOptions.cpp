@@ -72,6 +72,8 @@ bool ParseSweepOptions(const std::vector<std::string>& args, SweepOptions& optio
                 error = "--shard needs I/K with 1 <= I <= K, not '" + text + "'";
                 return false;
             }
+        } else if (arg == "--headless" && options.sweep) {
+            // Every race of a sweep is headless already.
         } else if (arg == "--set" && options.sweep) {
             if (!value(text)) return false;
             if (text.find_first_of("\n\r") != std::string::npos) {

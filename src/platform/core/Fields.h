@@ -40,13 +40,21 @@ public:
     virtual void VisitElement(FieldVisitor& v, size_t i) = 0;
 };
 
+// What a field means and in which unit, said beside it in its component's field list (for a
+// designer reading --describe); only a listing reads it, loading and copying pass it by.
+struct FieldNote {
+    const char* unit;  // "units per second"; "" where the value has none
+    const char* meaning;
+};
+
 struct EnumNames {
     const char* const* names;
     int count;
 };
 
-// One field list per component serves loading a scene file, changing its values with `--set`, and
-// copying objects; the trace reads the game through its accessors, not through this list.
+// One field list per component serves loading a scene file, changing its values with `--set`,
+// copying objects and listing them (`--describe`); the trace reads the game through its
+// accessors, not through this list.
 class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;
@@ -62,6 +70,7 @@ public:
     virtual void VisitRef(const char* name, RefSlot& r) = 0;
     virtual void VisitRecord(const char* name, Record& r) = 0;
     virtual void VisitArray(const char* name, ArraySlot& a) = 0;
+    virtual void Note(const FieldNote&) {}  // about the field visited next
 };
 
 template <class T>
@@ -125,12 +134,26 @@ void Field(FieldVisitor& v, const char* name, T& value) {
     }
 }
 
+// A field with what it means and its unit.
+template <class T>
+void Field(FieldVisitor& v, const char* name, T& value, const FieldNote& note) {
+    v.Note(note);
+    Field(v, name, value);
+}
+
 // An enumeration stored by the names of its values ("Real", "Fake").
 template <class E, int N>
 void EnumField(FieldVisitor& v, const char* name, E& value, const char* const (&names)[N]) {
     int raw = static_cast<int>(value);
     v.VisitEnum(name, raw, EnumNames{names, N});
     value = static_cast<E>(raw);
+}
+
+template <class E, int N>
+void EnumField(FieldVisitor& v, const char* name, E& value, const char* const (&names)[N],
+               const FieldNote& note) {
+    v.Note(note);
+    EnumField(v, name, value, names);
 }
 
 }  // namespace platform

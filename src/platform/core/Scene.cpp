@@ -265,6 +265,14 @@ void Scene::AddPart(const void* key, std::unique_ptr<ScenePart> part) {
     _parts.emplace_back(key, std::move(part));
 }
 
+void Scene::AnnounceAgain() {
+    for (const std::unique_ptr<GameObject>& object : _objects) {
+        if (object->IsDestroying()) continue;
+        for (const std::unique_ptr<Component>& component : object->Components())
+            component->Attached();
+    }
+}
+
 ScenePart* Scene::FindPart(const void* key) const {
     for (const auto& [partKey, part] : _parts)
         if (partKey == key) return part.get();

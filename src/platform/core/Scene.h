@@ -33,6 +33,9 @@ public:
     void DestroyComponent(Component& component);  // removes one component at the next flush
     void FlushDestroys();
     void FinishConstruction();  // created hooks of everything built so far, in creation order
+    // Every component's attached hook again, in the order the objects were made: what they
+    // publish on joining is theirs again after another scene was built beside this one.
+    void AnnounceAgain();
 
     GameObject* Find(const std::string& path) const;  // "Root/Child"; live objects, then templates
     const std::vector<GameObject*>& Roots() const { return _roots; }

@@ -47,11 +47,11 @@ Vector3 RigidBody::WorldCenterOfMass() const {
 }
 
 void RigidBody::Fields(FieldVisitor& v) {
-    Field(v, "_mass", _mass);
-    Field(v, "_drag", _drag);
-    Field(v, "_angularDrag", _angularDrag);
-    Field(v, "_kinematic", _kinematic);
-    Field(v, "_useGravity", _useGravity);
+    Field(v, "_mass", _mass, {"", "resists impulses and forces"});
+    Field(v, "_drag", _drag, {"1/s", "each step v <- v / (1 + drag * dt)"});
+    Field(v, "_angularDrag", _angularDrag, {"1/s", "the same for the turning speed"});
+    Field(v, "_kinematic", _kinematic, {"", "moved by its object, not by forces"});
+    Field(v, "_useGravity", _useGravity, {"", "falls at 9.81 units/s^2"});
     Field(v, "_freezeRotationX", _freezeRotationX);
     Field(v, "_freezeRotationY", _freezeRotationY);
     Field(v, "_freezeRotationZ", _freezeRotationZ);

@@ -8,10 +8,11 @@
 namespace platform {
 
 void Camera::Fields(FieldVisitor& v) {
-    Field(v, "_fieldOfView", _fieldOfView);
-    Field(v, "_frameHalfWidth", _frameHalfWidth);
-    Field(v, "_near", _near);
-    Field(v, "_far", _far);
+    Field(v, "_fieldOfView", _fieldOfView, {"degrees", "vertical field of view"});
+    Field(v, "_frameHalfWidth", _frameHalfWidth,
+          {"units", "kept in view either side on a narrow screen; 0: none"});
+    Field(v, "_near", _near, {"units", "nearest distance drawn"});
+    Field(v, "_far", _far, {"units", "farthest distance drawn"});
     Field(v, "_background", _background);
 }
 

@@ -93,6 +93,7 @@ void Renderer::Draw(const Engine& engine, int width, int height) {
         DrawSpritePass();
     }
     CollectUi(engine, width, height);
+    CollectNotice(width, height);
     DrawUiPass(width, height);
     _drawCalls = _device.DrawCalls();
 }

@@ -40,6 +40,8 @@ public:
     void Squash(const GameObject& body);  // stretched up at once, then a squash that settles
     void Shake();                         // a short shudder of the view
     void Draw(const Engine& engine, int width, int height);
+    // Lines the host shows over the whole frame, at its top, until it sets none.
+    void SetNotice(std::vector<std::string> lines) { _notice = std::move(lines); }
     int DrawCalls() const { return _drawCalls; }
     std::string GpuName() const { return _device.Name(); }
     void ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
@@ -101,6 +103,7 @@ private:
     void CollectLabels(const Scene& scene);
     void CollectParticles(const Scene& scene);
     void CollectUi(const Engine& engine, int width, int height);
+    void CollectNotice(int width, int height);
     void AddBillboard(Batch& batch, const Vector3& center, float x, float y, float w, float h,
                       const Color& c, const AtlasRegion& region);
     bool ScreenRectOf(const Vector3& center, float halfWidth, float halfHeight,
@@ -115,6 +118,7 @@ private:
     BodyInterpolation _interpolation;
     unsigned _atlasTexture = 0;
     Program _maskProgram, _meshProgram, _spriteProgram, _billboardProgram, _uiProgram;
+    std::vector<std::string> _notice;
     std::map<std::string, MeshKind> _kinds;
     Batch _groundSprites, _worldSprites, _billboards, _topBillboards, _ui;
     UiLayout _layout;     // built once a frame, for the labels' room and the screen UI

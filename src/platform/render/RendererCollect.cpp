@@ -290,6 +290,27 @@ void Renderer::CollectUi(const Engine& engine, int width, int height) {
     }
 }
 
+void Renderer::CollectNotice(int width, int height) {
+    if (_notice.empty()) return;
+    // Dark red behind light text, a line each, sized for the screen's width.
+    const float pixels = std::clamp(static_cast<float>(width) / 36, 12.0f, 22.0f);
+    const float lineHeight = pixels * 1.35f;
+    const float margin = pixels * 0.6f;
+    const float bandHeight =
+        std::min(static_cast<float>(height), 2 * margin + lineHeight * _notice.size());
+    AddUiQuad({0, 0, static_cast<float>(width), bandHeight}, Color(0.35f, 0.02f, 0.05f, 0.88f),
+              _atlas.Solid());
+    for (size_t i = 0; i < _notice.size(); ++i) {
+        const float y = margin + lineHeight * i;
+        if (y + lineHeight > bandHeight) break;
+        const float textWidth = _atlas.TextWidth(_notice[i], pixels);
+        const float room = static_cast<float>(width) - 2 * margin;
+        // Left-aligned: AddUiText centres the text in its rectangle, so the rectangle is cut to it.
+        AddUiText(_notice[i], {margin, y, std::min(textWidth, room), lineHeight}, pixels,
+                  Color(1, 0.93f, 0.9f, 1));
+    }
+}
+
 void Renderer::AddBillboard(Batch& batch, const Vector3& center, float x, float y, float w, float h,
                             const Color& c, const AtlasRegion& region) {
     batch.data.insert(batch.data.end(), {center.x, center.y, center.z, 0, x, y, w, h});

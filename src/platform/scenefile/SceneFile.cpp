@@ -406,11 +406,15 @@ void BuildSceneFromText(Scene& scene, const std::string& text, const std::string
     if (!builder.Problems().empty()) Throw(builder.Problems());
 }
 
-void BuildSceneFromFile(Scene& scene, const std::string& path) {
+bool ReadSceneText(const std::string& path, std::string& text, std::string& error) {
     // The game's scene is some 70 KB: two hundred times that is no scene.
     constexpr size_t MaxSceneBytes = 16u << 20;
+    return ReadTextFile(path, text, error, MaxSceneBytes);
+}
+
+void BuildSceneFromFile(Scene& scene, const std::string& path) {
     std::string text, error;
-    if (!ReadTextFile(path, text, error, MaxSceneBytes)) Throw({error});
+    if (!ReadSceneText(path, text, error)) Throw({error});
     BuildSceneFromText(scene, text, path);
 }
 

@@ -24,6 +24,8 @@ private:
 // Builds the objects, templates and components of a scene file into an empty scene. The created
 // hooks are left to the caller (Scene::FinishConstruction). Throws SceneError.
 void BuildSceneFromFile(Scene& scene, const std::string& path);
+// The file's text, read whole, refused (false, with why) when larger than a scene may be.
+bool ReadSceneText(const std::string& path, std::string& text, std::string& error);
 void BuildSceneFromText(Scene& scene, const std::string& text, const std::string& fileName);
 
 // Sets some fields of one component of a built scene from a JSON object of fields, checked

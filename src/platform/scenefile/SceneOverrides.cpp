@@ -172,8 +172,12 @@ void ApplySceneOverrides(Scene& scene, const std::vector<SceneOverride>& overrid
     throw SceneError(message, problems);
 }
 
-std::function<void(Scene&)> SceneFileBuilder(const std::string& path,
-                                             const std::vector<std::string>& overrides) {
+namespace {
+
+// Builds with `build`, then applies the overrides and checks the scene's setup.
+std::function<void(Scene&)> CheckedBuilder(std::function<void(Scene&)> build,
+                                           const std::string& path,
+                                           const std::vector<std::string>& overrides) {
     std::vector<SceneOverride> parsed;
     std::vector<std::string> problems;
     for (const std::string& text : overrides) {
@@ -184,9 +188,9 @@ std::function<void(Scene&)> SceneFileBuilder(const std::string& path,
         else
             problems.push_back(error);
     }
-    return [path, parsed, problems](Scene& scene) {
+    return [build, path, parsed, problems](Scene& scene) {
         if (!problems.empty()) throw SceneError(problems.front(), problems);
-        BuildSceneFromFile(scene, path);
+        build(scene);
         if (!parsed.empty()) ApplySceneOverrides(scene, parsed, path);
         // A scene that the scene check refuses is not played either: it would only play wrongly.
         // A value the field takes can still leave the scene set up wrong (a chain's longest
@@ -199,6 +203,21 @@ std::function<void(Scene&)> SceneFileBuilder(const std::string& path,
         for (const std::string& p : setup) message += (message.empty() ? "" : "\n") + p;
         throw SceneError(message, setup);
     };
+}
+
+}  // namespace
+
+std::function<void(Scene&)> SceneFileBuilder(const std::string& path,
+                                             const std::vector<std::string>& overrides) {
+    return CheckedBuilder([path](Scene& scene) { BuildSceneFromFile(scene, path); }, path,
+                          overrides);
+}
+
+std::function<void(Scene&)> SceneTextBuilder(std::shared_ptr<const std::string> text,
+                                             const std::string& path,
+                                             const std::vector<std::string>& overrides) {
+    return CheckedBuilder([text, path](Scene& scene) { BuildSceneFromText(scene, *text, path); },
+                          path, overrides);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ void ApplySceneOverrides(Scene& scene, const std::vector<SceneOverride>& overrid
 // scene, and checks the scene's setup when there are any; a text of the wrong shape, and a
 // setup problem, are SceneErrors too. The builder is one for Engine::AddScene.
 std::function<void(Scene&)> SceneFileBuilder(const std::string& path,
+                                             const std::vector<std::string>& overrides);
+// The same, from the text that `text` holds at each load instead of the file (named by path in
+// messages): a scene that is watched keeps the last text that passed, whatever the file holds.
+std::function<void(Scene&)> SceneTextBuilder(std::shared_ptr<const std::string> text,
+                                             const std::string& path,
                                              const std::vector<std::string>& overrides);
 
 }  // namespace platform

@@ -29,7 +29,11 @@ TEST(LogOutput, ARunIsQuietUnlessVerboseAndABadSoundFileIsNamed) {
 
     const std::string verbose = StandardError(common + " --verbose", code);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(verbose.rfind("0::0::", 0), 0u) << "the generator's rows: " << verbose.substr(0, 80);
+    // The key comes first, then the generator's rows that it explains.
+    const std::string key = "food rows: one line per open chain and row, CHAIN::LAID::LENGTH";
+    EXPECT_EQ(verbose.rfind(key, 0), 0u) << verbose.substr(0, 120);
+    const size_t firstRow = verbose.find('\n') + 1;
+    EXPECT_EQ(verbose.compare(firstRow, 6, "0::0::"), 0) << verbose.substr(0, 300);
 
     const std::string bad =
         StandardError(common + " --audio-out /nonexistent-folder/race.wav", code);

@@ -409,6 +409,11 @@ TEST(SweepOptions, ReadsTheSweepAndTheMergeAndNamesWhatIsWrong) {
     EXPECT_TRUE(o.merge);
     EXPECT_EQ(o.mergeDirs, (std::vector<std::string>{"a", "b"}));
 
+    // A sweep is headless: saying so changes nothing.
+    ASSERT_TRUE(parse({"--headless", "--sweep", "4", "--out", "d"}, o, error)) << error;
+    EXPECT_TRUE(o.sweep);
+    EXPECT_EQ(o.setup.seeds, 4);
+
     ASSERT_TRUE(parse({"--headless", "--seed", "3"}, o, error));
     EXPECT_FALSE(o.sweep || o.merge);
 
