@@ -786,13 +786,15 @@ GameObject* FoodTemplate(const Scene& scene) {
 // Sizes of the extra items, as shares of the first racer's size at frame 1290: both sides of
 // the eat limit (0.75), near enough to it that the racers' growing and shrinking change answers.
 constexpr float ItemSizeShares[] = {0.45f, 0.55f, 0.65f, 0.72f, 0.78f, 0.85f, 0.95f, 1.05f};
+constexpr float AheadClearance = 15;  // units past the leader's last place in the timed frames
 
 // The level of BM_LevelFrame with extra items laid at frame 1290, full grown. Where the racers
 // run in frames 1301-1600 (z 93 to 133 of the finish's 300, across the width they use), the
 // extra items are as dense as the level's own food there, as a level twice as rich would be:
 // the racers eat some and turn their bots' choices on them, as they do in a race. The rest lie
-// evenly over the track ahead, up to the finish and across its width between the borders:
-// every item ahead weighs in each choice, and the world holds them all.
+// evenly over the track ahead, out of the racers' reach in those frames, up to the finish and
+// across its width between the borders: every item ahead weighs in each choice, and the world
+// holds them all.
 struct StressLevel {
     std::unique_ptr<Engine> engine;
     std::vector<Ref<GameObject>> items;
@@ -819,16 +821,22 @@ StressLevel StartStressLevel(int items, std::string& error) {
     const float pathFrom = race.zFrom + 2;  // clear of the racers where they stand
     const float pathTo = race.zTo + 2;
     const float xFrom = race.xFrom - 1, xTo = race.xTo + 1;
-    int levelItemsInPath = 0;
+    // The level lays its rows of food ahead of the leader as it goes: its density is that of
+    // the rows laid so far ahead of the racers, over their length.
+    int levelItemsAhead = 0;
+    float laidTo = pathFrom;
     for (const game::FoodController* item : scene.FindAll<game::FoodController>()) {
         const Vector3 at = item->Owner().Position();
-        if (&item->Owner() != food && at.z >= pathFrom && at.z <= pathTo && at.x >= xFrom &&
-            at.x <= xTo)
-            ++levelItemsInPath;
+        if (&item->Owner() == food || at.z < pathFrom) continue;
+        ++levelItemsAhead;
+        laidTo = std::max(laidTo, at.z);
     }
-    level.inPath = std::min(items, levelItemsInPath);
+    const float perUnit = laidTo > pathFrom ? levelItemsAhead / (laidTo - pathFrom) : 0;
+    level.inPath = std::min(items, static_cast<int>(perUnit * (pathTo - pathFrom) + 0.5f));
     const GameObject* finish = scene.Find("Finish");
-    const float aheadTo = finish ? finish->Position().z - 2 : race.zTo + 5;
+    // Ahead, clear of where the racers can get in the timed frames, however they eat and grow.
+    const float aheadFrom = pathTo + AheadClearance;
+    const float aheadTo = finish ? finish->Position().z - 2 : aheadFrom + 5;
     constexpr float Golden = 0.618034f;
     for (int i = 0; i < items; ++i) {
         const float across = std::fmod(static_cast<float>(i) * Golden, 1.0f);
@@ -836,7 +844,7 @@ StressLevel StartStressLevel(int items, std::string& error) {
         const int k = inPath ? i : i - level.inPath;
         const int n = inPath ? level.inPath : items - level.inPath;
         const float z = inPath ? pathFrom + (pathTo - pathFrom) * static_cast<float>(k) / n
-                               : pathTo + (aheadTo - pathTo) * static_cast<float>(k) / n;
+                               : aheadFrom + (aheadTo - aheadFrom) * static_cast<float>(k) / n;
         // Ahead, across the ground between the borders, a unit clear of them.
         const float halfWidth = game::LevelController::GetGroundWidthFor(z) / 2 - 1;
         const float x = inPath ? xFrom + (xTo - xFrom) * across : halfWidth * (2 * across - 1);
