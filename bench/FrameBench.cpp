@@ -786,14 +786,19 @@ GameObject* FoodTemplate(const Scene& scene) {
 // Sizes of the extra items, as shares of the first racer's size at frame 1290: both sides of
 // the eat limit (0.75), near enough to it that the racers' growing and shrinking change answers.
 constexpr float ItemSizeShares[] = {0.45f, 0.55f, 0.65f, 0.72f, 0.78f, 0.85f, 0.95f, 1.05f};
+constexpr float AheadClearance = 15;  // units past the leader's last place in the timed frames
 
-// The level of BM_LevelFrame with extra items laid at frame 1290, full grown, evenly
-// over the track ahead of the racers up to the finish and across the width they use: in frames
-// 1301-1600 the racers run through the first fifth of them (z 93 to 133 of the finish's 300),
-// eat them and turn their bots' choices on them, and every item ahead weighs in each choice.
+// The level of BM_LevelFrame with extra items laid at frame 1290, full grown. Where the racers
+// run in frames 1301-1600 (z 93 to 133 of the finish's 300, across the width they use), the
+// extra items are as dense as the level's own food there, as a level twice as rich would be:
+// the racers eat some and turn their bots' choices on them, as they do in a race. The rest lie
+// evenly over the track ahead, out of the racers' reach in those frames, up to the finish and
+// across its width between the borders: every item ahead weighs in each choice, and the world
+// holds them all.
 struct StressLevel {
     std::unique_ptr<Engine> engine;
     std::vector<Ref<GameObject>> items;
+    int inPath = 0;  // of the items, those laid where the racers run in the timed frames
     size_t Eaten() const {
         size_t n = 0;
         for (const Ref<GameObject>& item : items)
@@ -813,15 +818,36 @@ StressLevel StartStressLevel(int items, std::string& error) {
         return level;
     }
     const RecordedRace& race = Recorded();
-    const float zFrom = race.zFrom + 2;  // clear of the racers where they stand
-    const GameObject* finish = scene.Find("Finish");
-    const float zTo = finish ? finish->Position().z - 2 : race.zTo + 5;
+    const float pathFrom = race.zFrom + 2;  // clear of the racers where they stand
+    const float pathTo = race.zTo + 2;
     const float xFrom = race.xFrom - 1, xTo = race.xTo + 1;
+    // The level lays its rows of food ahead of the leader as it goes: its density is that of
+    // the rows laid so far ahead of the racers, over their length.
+    int levelItemsAhead = 0;
+    float laidTo = pathFrom;
+    for (const game::FoodController* item : scene.FindAll<game::FoodController>()) {
+        const Vector3 at = item->Owner().Position();
+        if (&item->Owner() == food || at.z < pathFrom) continue;
+        ++levelItemsAhead;
+        laidTo = std::max(laidTo, at.z);
+    }
+    const float perUnit = laidTo > pathFrom ? levelItemsAhead / (laidTo - pathFrom) : 0;
+    level.inPath = std::min(items, static_cast<int>(perUnit * (pathTo - pathFrom) + 0.5f));
+    const GameObject* finish = scene.Find("Finish");
+    // Ahead, clear of where the racers can get in the timed frames, however they eat and grow.
+    const float aheadFrom = pathTo + AheadClearance;
+    const float aheadTo = finish ? finish->Position().z - 2 : aheadFrom + 5;
     constexpr float Golden = 0.618034f;
     for (int i = 0; i < items; ++i) {
         const float across = std::fmod(static_cast<float>(i) * Golden, 1.0f);
-        const float x = xFrom + (xTo - xFrom) * across;
-        const float z = zFrom + (zTo - zFrom) * static_cast<float>(i) / static_cast<float>(items);
+        const bool inPath = i < level.inPath;
+        const int k = inPath ? i : i - level.inPath;
+        const int n = inPath ? level.inPath : items - level.inPath;
+        const float z = inPath ? pathFrom + (pathTo - pathFrom) * static_cast<float>(k) / n
+                               : aheadFrom + (aheadTo - aheadFrom) * static_cast<float>(k) / n;
+        // Ahead, across the ground between the borders, a unit clear of them.
+        const float halfWidth = game::LevelController::GetGroundWidthFor(z) / 2 - 1;
+        const float x = inPath ? xFrom + (xTo - xFrom) * across : halfWidth * (2 * across - 1);
         const float share = ItemSizeShares[i % std::size(ItemSizeShares)];
         const float size = share * race.racerSize;
         GameObject* copy = scene.Instantiate(*food, {x, 0, z}, Quaternion::Identity());
@@ -867,6 +893,7 @@ void StressFrame(benchmark::State& state, bool drawn) {
     double seconds = 0;
     size_t eaten = 0;
     int leaves = 0;
+    int inPath = 0;
     for (auto _ : state) {
         std::string error;
         StressLevel level = StartStressLevel(items, error);
@@ -876,6 +903,7 @@ void StressFrame(benchmark::State& state, bool drawn) {
         }
         Engine& engine = *level.engine;
         leaves = RestingLeaves(*engine.ActiveScene());
+        inPath = level.inPath;
         const size_t eatenBefore = level.Eaten();
         std::unique_ptr<Renderer> renderer;
         if (drawn) {
@@ -906,7 +934,8 @@ void StressFrame(benchmark::State& state, bool drawn) {
     state.counters["extra_items_gone"] = static_cast<double>(eaten) / iterations;
     state.counters["resting_leaves"] = leaves;
     state.SetLabel(
-        Cores() + ", " + std::to_string(items) + " extra items in the racers' path, " +
+        Cores() + ", " + std::to_string(items) + " extra items, " + std::to_string(inPath) +
+        " of them in the racers' path as dense as the level's own food, the rest ahead, " +
         std::to_string(frames) + " frames from 1301" +
         (drawn ? ", drawn at " + std::to_string(DrawWidth) + "x" + std::to_string(DrawHeight)
                : std::string()) +

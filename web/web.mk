@@ -33,8 +33,10 @@ BULLET_UNITS := btLinearMathAll btBulletCollisionAll btBulletDynamicsAll
 GAME_OBJECTS := $(patsubst $(OBJ)/$(OUT)/%,$(OBJ)/%,$(patsubst %.cpp,$(OBJ)/%.o,$(GAME_SOURCES)))
 BULLET_OBJECTS := $(patsubst %,$(OBJ)/bullet/%.o,$(BULLET_UNITS))
 
-# The same code generation as natively: no fused multiply-add, so physics matches.
-COMMON_FLAGS := -Oz -flto -ffp-contract=off -fexceptions
+# The same code generation as natively: no fused multiply-add, so physics matches. Built as a
+# release (no live asserts) and with the output folder's path mapped away, so that the page's
+# bytes are the same from any build folder.
+COMMON_FLAGS := -Oz -flto -ffp-contract=off -fexceptions -DNDEBUG -ffile-prefix-map=$(OUT)=web
 GAME_FLAGS := -std=c++20 -fcoroutines-ts -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -Isrc -isystem $(OUT)/include -isystem $(BULLET_SRC) $(EXTRA_GAME_FLAGS)
 # The smaller of emscripten's two allocators: the game allocates little once a level is laid out.

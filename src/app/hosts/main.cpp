@@ -76,26 +76,12 @@ app::AppErrors PlayHeadless(const app::RunOptions& options, const app::DrawOptio
 }
 #endif
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Everything the program does but a sweep or a merge: a sweep's races, played by copies of
+// the sweeping process, come here with their arguments too.
+int RunProgram(std::vector<std::string> args) {
     app::RunOptions options;
     app::DrawOptions draw;
     std::string error;
-    std::vector<std::string> args(argv, argv + argc);
-    app::SweepOptions sweep;
-    if (!app::ParseSweepOptions(args, sweep, error)) {
-        std::fprintf(stderr, "snacksprint: %s\n(see snacksprint --help)\n", error.c_str());
-        return app::ExitRefused;
-    }
-    if (sweep.sweep || sweep.merge) {
-        try {
-            return app::ReportErrors(sweep.sweep ? app::RunSweep(sweep) : app::MergeSweeps(sweep));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
-            return app::ExitFailed;
-        }
-    }
     const bool drawOptionsOk = app::TakeDrawOptions(args, draw, error);
     std::vector<const char*> rest;
     for (const std::string& a : args) rest.push_back(a.c_str());
@@ -160,4 +146,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
         return app::ExitFailed;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    app::SweepOptions sweep;
+    std::string error;
+    if (!app::ParseSweepOptions(args, sweep, error)) {
+        std::fprintf(stderr, "snacksprint: %s\n(see snacksprint --help)\n", error.c_str());
+        return app::ExitRefused;
+    }
+    if (sweep.sweep || sweep.merge) {
+        try {
+            return app::ReportErrors(sweep.sweep ? app::RunSweep(sweep, RunProgram)
+                                                 : app::MergeSweeps(sweep));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
+            return app::ExitFailed;
+        }
+    }
+    return RunProgram(std::move(args));
 }

@@ -121,7 +121,7 @@ std::string FirstLine(const std::string& text) {
 
 }  // namespace
 
-AppErrors RunSweep(const SweepOptions& options) {
+AppErrors RunSweep(const SweepOptions& options, const RaceBody& playHere) {
     const SweepSetup& setup = options.setup;
     const std::string program =
         options.program.empty() ? ChildProcess::OwnExecutable() : options.program;
@@ -157,10 +157,13 @@ AppErrors RunSweep(const SweepOptions& options) {
                 work + "/" + std::to_string(race.seed) + "-" + PlayerModelName(race.player);
             Folders::RemoveTree(dir);
             std::string why;
-            int64_t pid = Folders::Make(dir, why)
-                              ? ChildProcess::Start(RaceArguments(program, setup, race, dir),
-                                                    "/dev/null", dir + "/stderr.txt", why)
-                              : -1;
+            const std::vector<std::string> argv = RaceArguments(program, setup, race, dir);
+            const bool copy = playHere && options.program.empty();
+            int64_t pid = -1;
+            if (Folders::Make(dir, why))
+                pid = copy ? ChildProcess::StartCopy([&] { return playHere(argv); }, "/dev/null",
+                                                     dir + "/stderr.txt", why)
+                           : ChildProcess::Start(argv, "/dev/null", dir + "/stderr.txt", why);
             if (pid < 0) {
                 Folders::RemoveTree(work);
                 return {{ErrorKind::Failed, "\nsnacksprint: " + why + "\n"}};

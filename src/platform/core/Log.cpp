@@ -1,6 +1,6 @@
 #include "platform/core/Log.h"
 
-#include <iostream>
+#include <cstdio>
 #include <utility>
 
 namespace platform {
@@ -8,7 +8,8 @@ namespace platform {
 namespace {
 
 void WriteToStandardError(const std::string& line) {
-    std::cerr << line << '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
 }
 
 // Function-local so that code logging during static initialisation finds the sink ready.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -67,12 +68,34 @@ int64_t ChildProcess::Start(const std::vector<std::string>& argv, const std::str
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    return Launch(argv[0], stdoutPath, stderrPath, error,
+                  [&args](int) { execve(args[0], args.data(), environ); });
+}
+
+int64_t ChildProcess::StartCopy(const std::function<int()>& body, const std::string& stdoutPath,
+                                const std::string& stderrPath, std::string& error) {
+    std::fflush(stdout);
+    return Launch("a copy of this program", stdoutPath, stderrPath, error, [&body](int report) {
+        close(report);  // started: what follows is the copy's own to report
+        const int code = body();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(code);
+    });
+}
+
+// Forks; the child ties itself to this process, takes its input, output and errors, and then
+// runs: the child's run either never returns (exec, exit) or fails with errno set. A failure
+// before the run, or of the run itself, is reported back through a pipe that the exec closes,
+// or the copy closes before its body.
+int64_t ChildProcess::Launch(const std::string& name, const std::string& stdoutPath,
+                             const std::string& stderrPath, std::string& error,
+                             const std::function<void(int report)>& run) {
     const char* const outPath = stdoutPath.c_str();
     const char* const errPath = stderrPath.c_str();
-    // The child writes the step that failed and its errno here; exec closes it on success.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
-        error = "cannot start " + argv[0] + ": " + std::strerror(errno);
+        error = "cannot start " + name + ": " + std::strerror(errno);
         return -1;
     }
     const pid_t parent = getpid();
@@ -89,7 +112,7 @@ int64_t ChildProcess::Start(const std::vector<std::string>& argv, const std::str
             (step = StepOutput, Redirect(STDOUT_FILENO, outPath, O_WRONLY | O_CREAT | O_TRUNC)) &&
             (step = StepErrors, Redirect(STDERR_FILENO, errPath, O_WRONLY | O_CREAT | O_TRUNC))) {
             step = StepExec;
-            execve(args[0], args.data(), environ);
+            run(report[1]);
         }
         const int failure[2] = {step, errno};
         const ssize_t written = write(report[1], failure, sizeof failure);
@@ -99,7 +122,7 @@ int64_t ChildProcess::Start(const std::vector<std::string>& argv, const std::str
     close(report[1]);
     if (pid < 0) {
         close(report[0]);
-        error = "cannot start " + argv[0] + ": " + std::strerror(forkError);
+        error = "cannot start " + name + ": " + std::strerror(forkError);
         return -1;
     }
     int failure[2] = {0, 0};
@@ -129,7 +152,7 @@ int64_t ChildProcess::Start(const std::vector<std::string>& argv, const std::str
             default:
                 where = "cannot run it";
         }
-        error = "cannot start " + argv[0] + ": " + where + ": " + std::strerror(failure[1]);
+        error = "cannot start " + name + ": " + where + ": " + std::strerror(failure[1]);
         return -1;
     }
     return pid;

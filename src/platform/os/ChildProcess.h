@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,17 @@ public:
     // this process ends, so that no race outlives a killed sweep.
     static int64_t Start(const std::vector<std::string>& argv, const std::string& stdoutPath,
                          const std::string& stderrPath, std::string& error);
+    // The same, for a copy of this very process that runs body and ends with its exit code:
+    // no program is started again, loaded and linked. Only for a process of one thread (the
+    // copy has no other), and stdout is flushed first, so that nothing is written twice.
+    static int64_t StartCopy(const std::function<int()>& body, const std::string& stdoutPath,
+                             const std::string& stderrPath, std::string& error);
     static bool WaitForAny(ChildExit& exit);  // blocks until a child ends; false when none is left
+
+private:
+    static int64_t Launch(const std::string& name, const std::string& stdoutPath,
+                          const std::string& stderrPath, std::string& error,
+                          const std::function<void(int report)>& run);
 };
 
 }  // namespace platform

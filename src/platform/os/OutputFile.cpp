@@ -1,3 +1,5 @@
+#ifndef __EMSCRIPTEN__  // the page's outputs: platform/web/WebFiles.cpp
+
 #include "platform/os/OutputFile.h"
 
 #include <fcntl.h>
@@ -9,15 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <utility>
+
+#include "platform/os/Paths.h"
 
 namespace platform {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr size_t BufferBytes = 64 * 1024;  // written out whenever this much has gathered
 constexpr int CreateAttempts = 16;         // fresh random names tried before giving up
@@ -28,8 +29,8 @@ std::string Reason(int error) {
 }
 
 std::string FolderOf(const std::string& path) {
-    const fs::path parent = fs::path(path).parent_path();
-    return parent.empty() ? std::string(".") : parent.string();
+    const std::string parent = ParentOf(path);
+    return parent.empty() ? std::string(".") : parent;
 }
 
 // Sixteen hex digits from the system's random source: a name nobody can guess ahead.
@@ -134,7 +135,7 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Open() {
-    if (_path.empty() || fs::path(_path).filename().empty()) {
+    if (_path.empty() || FileNameOf(_path).empty()) {
         Fail("is not a file's name", 0);
         return;
     }
@@ -173,8 +174,7 @@ void OutputFile::OpenTemporary() {
         }
         if (errno == EEXIST) continue;  // someone holds that name: draw another
         const int error = errno;
-        std::error_code ignored;
-        if (error == ENOENT && !fs::is_directory(folder, ignored)) {
+        if (error == ENOENT && !IsFolder(folder)) {
             Fail("the folder " + folder + " does not exist", 0);
         } else {
             Fail("cannot create a file beside it", error);
@@ -298,20 +298,18 @@ bool OutputFile::WriteWhole(const std::string& path, const std::string& text, st
 }
 
 void OutputFile::RemoveStaleTemporaries(const std::string& path) {
-    const fs::path file(path);
-    const std::string prefix = file.filename().string() + ".tmp.";
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(FolderOf(path), error)) {
-        const std::string name = entry.path().filename().string();
+    const std::string folder = FolderOf(path);
+    const std::string prefix = FileNameOf(path) + ".tmp.";
+    for (const std::string& name : FolderEntries(folder)) {
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
         char* end = nullptr;
         const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
         if (pid <= 0 || pid == getpid() || end == nullptr || *end != '.') continue;
-        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-            std::error_code ignored;
-            fs::remove(entry.path(), ignored);  // a link goes itself, never what it points at
-        }
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            RemovePath(JoinPath(folder, name));  // a link goes itself, never what it points at
     }
 }
 
 }  // namespace platform
+
+#endif

@@ -1,11 +1,14 @@
 #include "platform/render/PngFile.h"
 
+#ifndef __EMSCRIPTEN__
 #include <stb_image_write.h>
 
 #include "platform/os/OutputFile.h"
+#endif
 
 namespace platform {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 void AppendToFile(void* context, void* data, int size) {
     static_cast<OutputFile*>(context)->Write(data, static_cast<size_t>(size));
@@ -20,5 +23,11 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
         return false;
     return file.Commit();
 }
+#else
+// The page has no files to write a picture into, and carries no PNG encoder for them.
+bool WritePng(const std::string&, int, int, const std::vector<uint8_t>&) {
+    return false;
+}
+#endif
 
 }  // namespace platform

@@ -1,14 +1,17 @@
 #include "platform/storage/Analytics.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/os/Paths.h"
 
 namespace platform {
 
@@ -75,14 +78,20 @@ void FileAnalytics::LevelFinished(bool completed, float score, const std::string
 }
 
 void FileAnalytics::Append(const std::string& line) const {
-    const std::filesystem::path parent = std::filesystem::path(_path).parent_path();
-    std::error_code error;
-    if (!parent.empty()) std::filesystem::create_directories(parent, error);
-
-    std::ofstream file(_path, std::ios::binary | std::ios::app);
-    file << line << '\n';
-    file.close();
-    if (file.fail()) Log("Analytics: cannot append a report to " + _path);
+    std::string ignored;  // a folder that cannot be made fails the append, which says so
+    MakeFolders(ParentOf(_path), ignored);
+    // One write of the whole line onto the end: reports of two processes never interleave.
+    const std::string text = line + '\n';
+    const int fd = open(_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    bool written = fd >= 0;
+    for (size_t done = 0; written && done < text.size();) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += static_cast<size_t>(n);
+    }
+    if (fd >= 0 && close(fd) != 0) written = false;
+    if (!written) Log("Analytics: cannot append a report to " + _path);
 }
 
 }  // namespace platform

@@ -1,16 +1,20 @@
 #include "platform/storage/Settings.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/os/OutputFile.h"
+#include "platform/os/Paths.h"
 #include "platform/text/JsonText.h"
 #include "platform/text/TextFile.h"
 
@@ -18,7 +22,6 @@ namespace platform {
 
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 std::string Reason(int error) {
@@ -28,11 +31,6 @@ std::string Reason(int error) {
 const char* NonEmptyEnv(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && value[0] != '\0' ? value : nullptr;
-}
-
-bool PathTaken(const std::string& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
 }
 
 // Empty when every value is an integer that fits an int, otherwise what is wrong with the file.
@@ -121,9 +119,8 @@ bool Settings::Flush() {
         _stored = _values;
         return true;
     }
-    const fs::path parent = fs::path(_path).parent_path();
-    std::error_code error;
-    if (!parent.empty()) fs::create_directories(parent, error);
+    std::string ignored;  // a folder that cannot be made fails the write, which says so
+    MakeFolders(ParentOf(_path), ignored);
 
     std::string problem;
     if (!OutputFile::WriteWhole(_path, ValuesText(_values) + '\n', problem,
@@ -140,9 +137,9 @@ std::string Settings::DefaultDataDir() {
     if (const char* own = NonEmptyEnv("SNACKSPRINT_DATA_DIR")) {
         dir = own;
     } else if (const char* xdg = NonEmptyEnv("XDG_DATA_HOME")) {
-        dir = (fs::path(xdg) / "snacksprint").string();
+        dir = JoinPath(xdg, "snacksprint");
     } else if (const char* home = NonEmptyEnv("HOME")) {
-        dir = (fs::path(home) / ".local" / "share" / "snacksprint").string();
+        dir = JoinPath(home, ".local/share/snacksprint");
     } else {
         dir = "snacksprint";
     }
@@ -151,23 +148,21 @@ std::string Settings::DefaultDataDir() {
 }
 
 void Settings::EnsureDir(const std::string& dir) {
-    std::error_code error;
-    fs::create_directories(dir, error);
-    if (error) Log("Settings: cannot create the folder " + dir + ": " + error.message());
+    std::string error;
+    if (!MakeFolders(dir, error)) Log("Settings: cannot create the folder " + dir + ": " + error);
 }
 
 void Settings::Load() {
     OutputFile::RemoveStaleTemporaries(_path);
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(_path, error);
-    if (!fs::exists(status)) {
-        if (error && error != std::errc::no_such_file_or_directory) {
-            Log("Settings: cannot look at " + _path + ": " + error.message() +
+    struct stat status;
+    if (lstat(_path.c_str(), &status) != 0) {
+        if (errno != ENOENT) {
+            Log("Settings: cannot look at " + _path + ": " + std::strerror(errno) +
                 "; starting with empty settings");
         }
         return;
     }
-    if (fs::is_directory(status)) {
+    if (S_ISDIR(status.st_mode)) {
         // Someone's folder: not ours to move. Play on; saving will fail and say so.
         Log("Settings: " + _path +
             " is a folder, not a settings file; starting with empty settings, and progress "
@@ -176,7 +171,7 @@ void Settings::Load() {
     }
     // A link, a FIFO or a device is moved aside as it is, whatever it leads to: saving puts a
     // file of the store's own in its place, and never writes through it.
-    if (fs::is_symlink(status)) {
+    if (S_ISLNK(status.st_mode)) {
         SetAside("is a symbolic link, not a settings file");
         return;
     }
@@ -222,14 +217,13 @@ void Settings::LoadStored() {
 
 void Settings::SetAside(const std::string& problem) {
     // The new copy is numbered above every earlier one; the oldest beyond MaxSetAside go.
-    const fs::path file(_path);
-    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    const std::string base = file.filename().string();
-    std::vector<std::pair<long, fs::path>> earlier;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        const long n = SetAsideNumber(entry.path().filename().string(), base);
-        if (n >= 0) earlier.push_back({n, entry.path()});
+    const std::string parent = ParentOf(_path);
+    const std::string folder = parent.empty() ? std::string(".") : parent;
+    const std::string base = FileNameOf(_path);
+    std::vector<std::pair<long, std::string>> earlier;
+    for (const std::string& name : FolderEntries(folder)) {
+        const long n = SetAsideNumber(name, base);
+        if (n >= 0) earlier.push_back({n, JoinPath(folder, name)});
     }
     std::sort(earlier.begin(), earlier.end());
     long next = earlier.empty() ? 0 : earlier.back().first + 1;
@@ -247,10 +241,7 @@ void Settings::SetAside(const std::string& problem) {
     Log("Settings: " + _path + " " + problem + "; moved it to " + asidePath +
         " and started with empty settings");
     const size_t keep = MaxSetAside - 1;  // and the one just made
-    for (size_t i = 0; i + keep < earlier.size(); ++i) {
-        std::error_code ignored;
-        fs::remove(earlier[i].second, ignored);
-    }
+    for (size_t i = 0; i + keep < earlier.size(); ++i) RemovePath(earlier[i].second);
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/text/TextFile.h"
 
-#include <filesystem>
+#include "platform/os/Paths.h"
 
 #ifndef __EMSCRIPTEN__
 #include <fcntl.h>
@@ -88,10 +88,9 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
 #endif
 
 std::string MissingFolderFor(const std::string& path) {
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::string parent = ParentOf(path);
     if (parent.empty()) return std::string();
-    std::error_code error;
-    return std::filesystem::is_directory(parent, error) ? std::string() : parent.string();
+    return IsFolder(parent) ? std::string() : parent;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/web/WebFiles.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/text/TextFile.h"
 
@@ -22,6 +23,48 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
     error = path + ": cannot read the file: not one of the page's files";
     return false;
 }
+
+// The page has no file system to write into: every output is refused, naming its path, as a
+// path that cannot take one is natively.
+OutputFile::OutputFile(std::string path, Sync sync) : _path(std::move(path)), _sync(sync) {
+    Open();
+}
+
+OutputFile::~OutputFile() = default;
+
+void OutputFile::Open() {
+    Fail("cannot be written: the page has no files", 0);
+}
+
+bool OutputFile::Write(const void*, size_t) {
+    return false;
+}
+
+bool OutputFile::CanRewrite() const {
+    return false;
+}
+
+bool OutputFile::Rewrite(uint64_t, const void*, size_t) {
+    return false;
+}
+
+bool OutputFile::Commit() {
+    return false;
+}
+
+void OutputFile::Abandon() {}
+
+void OutputFile::Fail(const std::string& what, int) {
+    if (_error.empty()) _error = _path + ": " + what;
+}
+
+bool OutputFile::WriteWhole(const std::string& path, const std::string&, std::string& error,
+                            Sync sync) {
+    error = OutputFile(path, sync).Error();
+    return false;
+}
+
+void OutputFile::RemoveStaleTemporaries(const std::string&) {}
 
 }  // namespace platform
 

@@ -276,6 +276,38 @@ TEST_F(Sweep, ASweepWithFaultyRacesExitsOneAndCountsThem) {
     EXPECT_EQ(rows[3].substr(0, 11), "3,idle,win,");
 }
 
+// Races played by copies of the sweeping process, as the program plays them (no program named):
+// each copy gets its race's arguments, and one that is killed, that leaves no result or that
+// wins is counted as a started program would be.
+TEST_F(Sweep, RacesPlayedByCopiesOfTheSweepAreCountedAsStartedOnes) {
+    app::SweepOptions options;
+    options.sweep = true;
+    options.setup.seeds = 3;
+    options.setup.players = {PlayerModel::Idle};
+    options.jobs = 2;
+    options.outDir = (dir / "copies").string();
+    const app::RaceBody play = [](const std::vector<std::string>& argv) {
+        if (argv.size() != 13 || argv[3] != "--seed" || argv[11] != "--race-result") return 9;
+        if (argv[4] == "1") raise(SIGKILL);
+        if (argv[4] == "2") return 3;
+        std::ofstream(argv[12]) << "outcome=win place=1 seconds=1.0000 finalSize=1.0000 "
+                                   "arcsFired=0 rows=1 playerBites=0 allBursts=0 lostZ= "
+                                   "finishZ=300.00\nsizes=\n";
+        return 0;
+    };
+    testing::internal::CaptureStderr();
+    const app::AppErrors faults = app::RunSweep(options, play);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].message,
+              "snacksprint: 2 of 3 races crashed, failed or did not end: 1 crashed, 1 failed\n");
+    const std::vector<std::string> rows = Lines(ReadAll(dir / "copies" / "races.csv"));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], "1,idle,crashed,,0.0000,0.0000,0,0,0,0,,,signal 9");
+    EXPECT_EQ(rows[2].substr(0, 22), "2,idle,failed,,0.0000,");
+    EXPECT_EQ(rows[3].substr(0, 11), "3,idle,win,");
+}
+
 // A shard's files are read as the sweep writes them: a number, an outcome or a count that it
 // could not have written is refused with its file, line and column, and nothing is merged.
 TEST_F(Sweep, MergeRefusesWhatTheSweepCouldNotHaveWritten) {
