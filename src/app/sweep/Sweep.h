@@ -10,5 +10,7 @@ namespace app {
 // not end, Refused when the folder is another sweep's or a race refused its arguments.
 AppErrors RunSweep(const SweepOptions& options);
 AppErrors MergeSweeps(const SweepOptions& options);  // joins shard folders into one
+// The report of two sweeps side by side; Refused when their seeds or player models differ.
+AppErrors CompareSweeps(const SweepOptions& options);
 
 }  // namespace app
