@@ -119,7 +119,11 @@ bool ParseSweepOptions(const std::vector<std::string>& args, SweepOptions& optio
     if (options.sweep && races > MaxSweepRaces) {
         error = "--sweep " + std::to_string(options.setup.seeds) + " with " +
                 std::to_string(options.setup.players.size()) + " player models" +
-                (variants > 1 ? " and " + std::to_string(variants) + " variants" : "") + " is " +
+                (variants > MaxSweepRaces
+                     ? " and more than " + std::to_string(MaxSweepRaces) + " variants"
+                 : variants > 1 ? " and " + std::to_string(variants) + " variants"
+                                : "") +
+                " is " +
                 (variants > MaxSweepRaces ? "more than " + std::to_string(MaxSweepRaces)
                                           : std::to_string(races)) +
                 " races; a sweep holds at most " + std::to_string(MaxSweepRaces) +
