@@ -56,7 +56,8 @@ th,td{padding:7px 9px;border-bottom:1px solid var(--line);text-align:right;verti
 th:first-child,td:first-child{text-align:left}
 th{color:var(--soft);font-weight:600;font-size:12.5px}
 small{color:var(--soft)}
-.faults td{text-align:left}
+.faults td,.faults th{text-align:left}
+.variants td:nth-child(2),.variants th:nth-child(2){text-align:left}
 .bad{color:#b3261e;font-weight:600}
 .good{color:#2e7d32;font-weight:600}
 .empty{color:var(--soft)}
