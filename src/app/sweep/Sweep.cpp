@@ -140,16 +140,15 @@ AppErrors RunSweep(const SweepOptions& options) {
         return {AppError::Said(ErrorKind::Failed,
                                "cannot find the running program to start its races")};
     }
+    // A --vary that names nothing, or a value its field refuses, stops the sweep before it
+    // touches --out.
+    if (!CheckSweepVaries(
+            setup, setup.scenePath.empty() ? options.defaultScenePath : setup.scenePath, error))
+        return {AppError::Said(ErrorKind::Refused, error)};
     // An --out that cannot be written, or that another sweep is writing, is a bad argument.
     platform::FolderLock lock;
     if (!Folders::Make(options.outDir, error) || !lock.Take(options.outDir, error) ||
         (Folders::RemoveTree(work), !Folders::Make(work, error))) {
-        return {AppError::Said(ErrorKind::Refused, error)};
-    }
-    // A --vary that names nothing, or a value its field refuses, stops the sweep before any race.
-    if (!CheckSweepVaries(
-            setup, setup.scenePath.empty() ? options.defaultScenePath : setup.scenePath, error)) {
-        Folders::RemoveTree(work);
         return {AppError::Said(ErrorKind::Refused, error)};
     }
     std::vector<SweepRace> races = ShardRaces(setup, options.shardIndex, options.shardCount);

@@ -137,8 +137,7 @@ TEST_F(SweepVary, AVaryTheSceneCannotTakeIsRefusedBeforeAnyRace) {
             2)
             << vary;
         EXPECT_NE(errors.find(says), std::string::npos) << errors;
-        EXPECT_FALSE(fs::exists(out / "races.csv")) << vary;
-        EXPECT_FALSE(fs::exists(out / "races-in-progress")) << vary;
+        EXPECT_FALSE(fs::exists(out)) << vary;  // no race, no folder
     }
 }
 
