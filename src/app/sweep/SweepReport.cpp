@@ -247,7 +247,7 @@ std::string SummaryTable(const std::vector<Group>& groups) {
     return s + "</tbody></table></div>";
 }
 
-// Shares of the variant's races in the baseline's cards say which variant they are of.
+// Each player model's races: of one variant only, when one is given.
 std::vector<Group> GroupsOf(const std::vector<PlayerModel>& players,
                             const std::vector<SweepRace>& races, std::optional<size_t> variant) {
     std::vector<Group> groups;
@@ -277,10 +277,10 @@ std::string Page(const PageText& text, const std::vector<ReportVariant>& variant
     for (const Group& g : groups)
         for (const SweepRace* r : g.races) shown.push_back(*r);
     const std::optional<double> finishZ = FinishZ(shown);
+    // With variants, the charts of one sweep show its baseline's races.
     const std::string ofBaseline = varied ? ", the baseline variant " +
                                                 Escape(variants[baseline].label) +
-                                                " (as are the "
-                                                "charts below)"
+                                                " (as are the charts below)"
                                           : std::string();
 
     std::string html =
