@@ -91,7 +91,12 @@ bool ParseSweepOptions(const std::vector<std::string>& args, SweepOptions& optio
             options.setup.sets.push_back(text);
         } else if (arg == "--vary" && options.sweep) {
             SweepVary vary;
-            if (!value(text) || !ParseVary(text, vary, error)) return false;
+            if (!value(text)) return false;
+            if (text.find_first_of("\n\r") != std::string::npos) {
+                error = "a --vary value must fit on one line";
+                return false;
+            }
+            if (!ParseVary(text, vary, error)) return false;
             for (const SweepVary& other : options.setup.varies)
                 if (other.path == vary.path) {
                     error = "--vary names " + vary.path + " twice";

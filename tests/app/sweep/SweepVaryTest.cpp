@@ -97,6 +97,9 @@ TEST(SweepVaryText, SplitsTheValuesAtTheCommasBetweenThemAndNamesWhatIsWrong) {
                                          StartOffset + "=1,2", "--vary", StartOffset + "=3,4"},
                                         o, error));
     EXPECT_EQ(error, "--vary names " + StartOffset + " twice");
+    EXPECT_FALSE(app::ParseSweepOptions(
+        {"snacksprint", "--sweep", "2", "--out", "d", "--vary", StartOffset + "=1,\n2"}, o, error));
+    EXPECT_EQ(error, "a --vary value must fit on one line");
     EXPECT_FALSE(app::ParseSweepOptions({"snacksprint", "--compare", "a", "--out", "d"}, o, error));
     EXPECT_EQ(error, "--compare needs two sweep folders, DIR_A and DIR_B, not 1");
     // Every combination is a variant: 1001 values twice is over the limit on races.
