@@ -158,10 +158,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "snacksprint: %s\n(see snacksprint --help)\n", error.c_str());
         return app::ExitRefused;
     }
-    if (sweep.sweep || sweep.merge) {
+    if (sweep.sweep || sweep.merge || sweep.compare) {
         try {
-            return app::ReportErrors(sweep.sweep ? app::RunSweep(sweep, RunProgram)
-                                                 : app::MergeSweeps(sweep));
+            sweep.defaultScenePath = SNACK_ASSETS_DIR "/scenes/level.json";
+            app::RegisterGameComponents();  // a --vary is checked on the scene before any race
+            return app::ReportErrors(sweep.sweep   ? app::RunSweep(sweep, RunProgram)
+                                     : sweep.merge ? app::MergeSweeps(sweep)
+                                                   : app::CompareSweeps(sweep));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
             return app::ExitFailed;

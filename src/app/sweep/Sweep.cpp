@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include "app/sweep/SweepReport.h"
+#include "app/sweep/SweepVariants.h"
 #include "platform/os/ChildProcess.h"
 #include "platform/os/FolderLock.h"
 #include "platform/os/Folders.h"
@@ -84,12 +86,19 @@ std::vector<std::string> RaceArguments(const std::string& program, const SweepSe
                                      raceDir,
                                      "--race-result",
                                      raceDir + "/result.txt"};
-    for (const std::string& set : setup.sets) {
-        argv.push_back("--set");
-        argv.push_back(set);
-    }
+    // A variant's values come after the sweep's own --set values, and win over them.
+    for (const std::vector<std::string>& sets : {setup.sets, VariantSets(setup, race.variant)})
+        for (const std::string& set : sets) {
+            argv.push_back("--set");
+            argv.push_back(set);
+        }
     if (!setup.scenePath.empty()) argv.push_back(setup.scenePath);
     return argv;
+}
+
+std::string RaceDir(const std::string& work, const SweepRace& race) {
+    return work + "/" + std::to_string(race.seed) + "-" + std::to_string(race.variant) + "-" +
+           PlayerModelName(race.player);
 }
 
 // How many races crashed, failed, did not end or ended with an error, by kind; empty if none.
@@ -122,7 +131,7 @@ std::string FirstLine(const std::string& text) {
 }  // namespace
 
 AppErrors RunSweep(const SweepOptions& options, const RaceBody& playHere) {
-    const SweepSetup& setup = options.setup;
+    SweepSetup setup = options.setup;
     const std::string program =
         options.program.empty() ? ChildProcess::OwnExecutable() : options.program;
     std::string error;
@@ -131,6 +140,11 @@ AppErrors RunSweep(const SweepOptions& options, const RaceBody& playHere) {
         return {AppError::Said(ErrorKind::Failed,
                                "cannot find the running program to start its races")};
     }
+    // A --vary that names nothing, or a value its field refuses, stops the sweep before it
+    // touches --out.
+    if (!CheckSweepVaries(
+            setup, setup.scenePath.empty() ? options.defaultScenePath : setup.scenePath, error))
+        return {AppError::Said(ErrorKind::Refused, error)};
     // An --out that cannot be written, or that another sweep is writing, is a bad argument.
     platform::FolderLock lock;
     if (!Folders::Make(options.outDir, error) || !lock.Take(options.outDir, error) ||
@@ -153,8 +167,7 @@ AppErrors RunSweep(const SweepOptions& options, const RaceBody& playHere) {
         while (running.size() < static_cast<size_t>(jobs) && next < races.size() &&
                refused.empty()) {
             SweepRace& race = races[next];
-            const std::string dir =
-                work + "/" + std::to_string(race.seed) + "-" + PlayerModelName(race.player);
+            const std::string dir = RaceDir(work, race);
             Folders::RemoveTree(dir);
             std::string why;
             const std::vector<std::string> argv = RaceArguments(program, setup, race, dir);
@@ -176,13 +189,15 @@ AppErrors RunSweep(const SweepOptions& options, const RaceBody& playHere) {
         if (it == running.end()) continue;
         SweepRace& race = races[it->second];
         running.erase(it);
-        const std::string dir =
-            work + "/" + std::to_string(race.seed) + "-" + PlayerModelName(race.player);
+        const std::string dir = RaceDir(work, race);
         std::string text, stderrText, why;
         platform::ReadTextFile(dir + "/stderr.txt", stderrText);
         if (exit.exited && exit.code == 2) {
-            refused = "the race with seed " + std::to_string(race.seed) + " and player " +
-                      PlayerModelName(race.player) + " refused its arguments:\n" + stderrText;
+            refused =
+                "the race with seed " + std::to_string(race.seed) + " and player " +
+                PlayerModelName(race.player) +
+                (setup.varies.empty() ? "" : " of variant " + VariantLabel(setup, race.variant)) +
+                " refused its arguments:\n" + stderrText;
         } else if (!exit.exited) {
             race.result.outcome = Outcome::Crashed;
             race.note = "signal " + std::to_string(exit.code);
@@ -238,7 +253,7 @@ AppErrors MergeSweeps(const SweepOptions& options) {
             return {AppError::Said(ErrorKind::Refused,
                                    dir +
                                        ": a shard of another sweep (seeds, players, scene, "
-                                       "--set values or shard count differ from " +
+                                       "--set or --vary values or shard count differ from " +
                                        options.mergeDirs[0] + ")")};
         }
         if (!shardsSeen.insert(index).second)
@@ -258,6 +273,47 @@ AppErrors MergeSweeps(const SweepOptions& options) {
         return {AppError::Said(ErrorKind::Failed, error)};
     std::fprintf(stderr, "snacksprint: %zu races from %d shard%s; report in %s/report.html\n",
                  all.size(), count, count == 1 ? "" : "s", options.outDir.c_str());
+    return {};
+}
+
+// Two whole sweeps' folders side by side: the same seeds and player models, whatever else differs.
+AppErrors CompareSweeps(const SweepOptions& options) {
+    std::string error;
+    SweepSetup setups[2];
+    std::vector<SweepRace> races[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string& dir = options.mergeDirs[i];
+        int index = 0, count = 0;
+        if (!ReadSweepFolder(dir, setups[i], index, count, races[i], error))
+            return {AppError::Said(ErrorKind::Refused, error)};
+        if (count != 1)
+            return {
+                AppError::Said(ErrorKind::Refused, dir + ": shard " + ShardText(index, count) +
+                                                       " of a sweep; --merge its shards first")};
+    }
+    const std::string& a = options.mergeDirs[0];
+    const std::string& b = options.mergeDirs[1];
+    std::string differs;
+    if (setups[0].seeds != setups[1].seeds)
+        differs += "seeds 1.." + std::to_string(setups[0].seeds) + " in " + a + ", 1.." +
+                   std::to_string(setups[1].seeds) + " in " + b;
+    if (setups[0].players != setups[1].players)
+        differs += (differs.empty() ? "" : "; ") + std::string("player models ") +
+                   PlayerList(setups[0].players) + " in " + a + ", " +
+                   PlayerList(setups[1].players) + " in " + b;
+    if (!differs.empty())
+        return {AppError::Said(
+            ErrorKind::Refused,
+            "--compare needs two sweeps of the same seeds and player models: " + differs)};
+    platform::FolderLock lock;
+    if (!Folders::Make(options.outDir, error) || !lock.Take(options.outDir, error))
+        return {AppError::Said(ErrorKind::Refused, error)};
+    if (!Folders::WriteTextFile(
+            options.outDir + "/report.html",
+            CompareReportPage({a, b}, {setups[0], setups[1]}, {races[0], races[1]}), error))
+        return {AppError::Said(ErrorKind::Failed, error)};
+    std::fprintf(stderr, "snacksprint: %s and %s side by side in %s/report.html\n", a.c_str(),
+                 b.c_str(), options.outDir.c_str());
     return {};
 }
 

@@ -18,5 +18,7 @@ namespace app {
 using RaceBody = std::function<int(const std::vector<std::string>& argv)>;
 AppErrors RunSweep(const SweepOptions& options, const RaceBody& playHere = {});
 AppErrors MergeSweeps(const SweepOptions& options);  // joins shard folders into one
+// The report of two sweeps side by side; Refused when their seeds or player models differ.
+AppErrors CompareSweeps(const SweepOptions& options);
 
 }  // namespace app

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
 
+#include "app/sweep/ReportParts.h"
 #include "app/sweep/SvgPlot.h"
+#include "app/sweep/VariantReport.h"
 
 namespace app {
 
@@ -14,39 +17,7 @@ namespace {
 
 using namespace svg;
 
-constexpr size_t MaxListedFaults = 200;  // a longer list helps nobody; races.csv has them all
-constexpr double MaxBins = 200;          // a wider range gets wider bins
-
-const char* PlayerColour(PlayerModel model) {
-    switch (model) {
-        case PlayerModel::Autoplay:
-            return "#2f6fde";
-        case PlayerModel::Idle:
-            return "#8a8f98";
-        case PlayerModel::Careless:
-            return "#ec8a2f";
-    }
-    return "#000";
-}
-
-const char* PlayerBlurb(PlayerModel model) {
-    switch (model) {
-        case PlayerModel::Autoplay:
-            return "the built-in finger: steers to food, away from big items";
-        case PlayerModel::Idle:
-            return "nobody touches the screen";
-        case PlayerModel::Careless:
-            return "a random swipe every second or so";
-    }
-    return "";
-}
-
-// A word a POSIX shell reads back as the same text, for commands shown to be copied.
-std::string ShellQuoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+constexpr double MaxBins = 200;  // a wider range gets wider bins
 
 bool Ended(const RaceResult& r) {
     return app::Ended(r.outcome);
@@ -224,8 +195,10 @@ std::string SizeAlongTrack(const std::vector<Group>& groups, std::optional<doubl
         for (size_t i = 0; i < l.z.size(); ++i)
             median += N(plot.X(l.z[i]), 2) + "," + N(plot.Y(l.p50[i]), 2) + " ";
         const std::string colour = PlayerColour(groups[gi].player);
+        // Each band outlined in its model's colour: where two overlap, both edges still show.
         plot.Add("<polygon points=\"" + band + "\" fill=\"" + colour +
-                 "\" fill-opacity=\"0.16\" stroke=\"none\"/>");
+                 "\" fill-opacity=\"0.16\" stroke=\"" + colour +
+                 "\" stroke-opacity=\"0.7\" stroke-width=\"1\" stroke-dasharray=\"4 2\"/>");
         plot.Add("<polyline points=\"" + median + "\" fill=\"none\" stroke=\"" + colour +
                  "\" stroke-width=\"2.5\" stroke-linejoin=\"round\"><title>" +
                  PlayerModelName(groups[gi].player) + ": median size, ends at z " +
@@ -274,121 +247,61 @@ std::string SummaryTable(const std::vector<Group>& groups) {
     return s + "</tbody></table></div>";
 }
 
-std::string ReplayCommand(const SweepSetup& setup, const SweepRace& race) {
-    std::string command = "snacksprint --headless --seed " + std::to_string(race.seed) +
-                          " --player " + PlayerModelName(race.player) + " --levels 1";
-    for (const std::string& set : setup.sets) command += " --set " + ShellQuoted(set);
-    if (!setup.scenePath.empty()) command += " " + ShellQuoted(setup.scenePath);
-    return command + " --trace race.jsonl";
-}
-
-std::string UnendedRaces(const SweepSetup& setup, const std::vector<SweepRace>& races) {
-    std::string rows;
-    size_t count = 0;
-    for (const SweepRace& r : races) {
-        if (Ended(r.result)) continue;
-        if (++count > MaxListedFaults) continue;
-        rows += "<tr><td>" + std::to_string(r.seed) + "</td><td>" + PlayerModelName(r.player) +
-                "</td><td class=\"bad\">" + Escape(OutcomeName(r.result.outcome)) + "</td><td>" +
-                N(r.result.seconds, 1) + "</td><td>" + Escape(r.note) + "</td><td><code>" +
-                Escape(ReplayCommand(setup, r)) + "</code></td></tr>";
-    }
-    if (count == 0) return "<p class=\"good\">Every race ended in a win or a loss.</p>";
-    return "<p class=\"bad\">" + std::to_string(count) + " of " + std::to_string(races.size()) +
-           " races ended neither in a win nor in a loss. Each is a fault to look into; the "
-           "command replays it with a trace.</p><div class=\"scroll\"><table "
-           "class=\"faults\"><thead><tr><th>seed</th>"
-           "<th>player</th><th>outcome</th><th>seconds</th><th>note</th><th>replay</th></tr>"
-           "</thead><tbody>" +
-           rows + "</tbody></table></div>" +
-           (count > MaxListedFaults
-                ? "<p class=\"note\">The first " + std::to_string(MaxListedFaults) +
-                      " are shown; " + std::to_string(count - MaxListedFaults) +
-                      " more are in races.csv.</p>"
-                : std::string());
-}
-
-const char* const Style = R"(
-:root{--ink:#1d2330;--soft:#5b6475;--line:#dfe3ea;--bg:#f4f6fa;--card:#fff}
-*{box-sizing:border-box}
-body{margin:0;background:var(--bg);color:var(--ink);font:15px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,"DejaVu Sans",sans-serif}
-header{background:linear-gradient(120deg,#2f6fde,#7b4fd6);color:#fff;padding:28px 36px 24px}
-header h1{margin:0 0 4px;font-size:28px}
-header p{margin:0;opacity:.92}
-main{max-width:1120px;margin:0 auto;padding:22px 24px 40px}
-.sets{background:#fff8e6;border:1px solid #f2d58a;border-radius:10px;padding:12px 16px;margin-bottom:18px}
-.sets h2{font-size:15px;margin:0 0 6px}
-.sets ul{margin:0;padding-left:20px}
-code{font:13px/1.4 ui-monospace,"DejaVu Sans Mono",monospace;background:#eef1f6;padding:1px 5px;border-radius:4px;word-break:break-all}
-.grid{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(500px,100%),1fr));gap:18px}
-.card{background:var(--card);border:1px solid var(--line);border-radius:12px;padding:16px 18px;box-shadow:0 1px 2px rgba(20,30,50,.05)}
-.card.wide{grid-column:1/-1}
-.card{min-width:0}
-.scroll{overflow-x:auto}
-.card h2{margin:0 0 2px;font-size:18px}
-.note{margin:0 0 10px;color:var(--soft);font-size:13px}
-svg.plot{width:100%;height:auto;display:block}
-svg .grid{stroke:#edf0f4;stroke-width:1}
-svg .axis{stroke:#9aa3b2;stroke-width:1}
-svg .tick{fill:#5b6475;font-size:11px}
-svg .title{fill:#2b3242;font-size:12.5px;font-weight:600}
-svg .label{fill:#2b3242;font-size:13px;font-weight:600;dominant-baseline:middle}
-svg .finish{stroke:#1d2330;stroke-width:1.5;stroke-dasharray:5 4}
-svg .finishlabel{fill:#1d2330;font-size:12px;font-weight:600}
-svg .inbar{fill:#fff;font-size:12px;font-weight:700;dominant-baseline:middle}
-.legend{display:flex;flex-wrap:wrap;gap:14px;font-size:13px;color:var(--soft);margin:2px 0 6px}
-.legend i,.dot{display:inline-block;width:12px;height:12px;border-radius:3px;margin-right:6px;vertical-align:-1px}
-table{border-collapse:collapse;width:100%;font-size:14px}
-th,td{padding:7px 9px;border-bottom:1px solid var(--line);text-align:right;vertical-align:top}
-th:first-child,td:first-child{text-align:left}
-th{color:var(--soft);font-weight:600;font-size:12.5px}
-small{color:var(--soft)}
-.faults td{text-align:left}
-.bad{color:#b3261e;font-weight:600}
-.good{color:#2e7d32;font-weight:600}
-.empty{color:var(--soft)}
-footer{color:var(--soft);font-size:13px;margin-top:22px}
-)";
-
-}  // namespace
-
-std::string SweepReportPage(const SweepSetup& setup, const std::vector<SweepRace>& races) {
+// Each player model's races: of one variant only, when one is given.
+std::vector<Group> GroupsOf(const std::vector<PlayerModel>& players,
+                            const std::vector<SweepRace>& races, std::optional<size_t> variant) {
     std::vector<Group> groups;
-    for (PlayerModel p : setup.players) {
+    for (PlayerModel p : players) {
         Group g{p, {}};
         for (const SweepRace& r : races)
-            if (r.player == p) g.races.push_back(&r);
+            if (r.player == p && (!variant || r.variant == *variant)) g.races.push_back(&r);
         groups.push_back(g);
     }
-    const std::optional<double> finishZ = FinishZ(races);
-    const std::string scene =
-        setup.scenePath.empty() ? "the game's level scene" : Escape(setup.scenePath);
+    return groups;
+}
+
+// What a page shows besides its races: its heading, what was played and how to play it again.
+struct PageText {
+    std::string subtitle;  // HTML
+    std::string setsHtml;  // the section on scene values
+    std::string footer;    // HTML
+};
+
+std::string Page(const PageText& text, const std::vector<ReportVariant>& variants, size_t baseline,
+                 const std::string& axisTitle, const std::vector<PlayerModel>& players,
+                 const std::vector<SweepRace>& races) {
+    const bool varied = variants.size() > 1;
+    const std::vector<Group> groups =
+        GroupsOf(players, races, varied ? std::optional<size_t>(baseline) : std::nullopt);
+    std::vector<SweepRace> shown;
+    for (const Group& g : groups)
+        for (const SweepRace* r : g.races) shown.push_back(*r);
+    const std::optional<double> finishZ = FinishZ(shown);
+    // With variants, the charts of one sweep show its baseline's races.
+    const std::string ofBaseline = varied ? ", the baseline variant " +
+                                                Escape(variants[baseline].label) +
+                                                " (as are the charts below)"
+                                          : std::string();
 
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
         "<title>Snack Sprint balance sweep</title><style>";
-    html += Style;
-    html += "</style></head><body><header><h1>Snack Sprint balance sweep</h1><p>" + scene +
-            " &middot; seeds 1&ndash;" + std::to_string(setup.seeds) + " &times; " +
-            std::to_string(setup.players.size()) + " player model" +
-            (setup.players.size() == 1 ? "" : "s") + " = " + std::to_string(races.size()) +
-            " races, each one level from a fresh data folder</p></header><main>";
-
-    html += "<section class=\"sets\"><h2>Scene values set for this sweep</h2>";
-    if (setup.sets.empty()) {
-        html += "<p>None: every race played the scene as saved.</p>";
-    } else {
-        html += "<ul>";
-        for (const std::string& set : setup.sets)
-            html += "<li><code>" + Escape(set) + "</code></li>";
-        html += "</ul>";
-    }
-    html += "</section><div class=\"grid\">";
+    html += ReportStyle;
+    html += "</style></head><body><header><h1>Snack Sprint balance sweep</h1><p>" + text.subtitle +
+            "</p></header><main>" + text.setsHtml + "<div class=\"grid\">";
+    if (varied)
+        html += Card("Variants side by side",
+                     "The same seeds played once per variant. Each figure with its 95% interval "
+                     "(Wilson for shares of races, mean &plusmn; 1.96&middot;sd/&radic;n for "
+                     "times of the races that ended); <b>&#9650;</b> and <b>&#9660;</b> mark a "
+                     "figure above or below the baseline's interval for the same player model.",
+                     VariantsSideBySide(variants, baseline, axisTitle, players, races), true);
 
     html += Card("At a glance",
-                 "Per player model. Times and sizes count races that ended; bites are the "
-                 "items the player's racer ate, bursts the items that burst on any racer.",
+                 "Per player model" + ofBaseline +
+                     ". Times and sizes count races that ended; bites are the "
+                     "items the player's racer ate, bursts the items that burst on any racer.",
                  SummaryTable(groups), true);
 
     html += Card(
@@ -438,32 +351,135 @@ std::string SweepReportPage(const SweepSetup& setup, const std::vector<SweepRace
     html +=
         Card("Where levels are lost",
              "z of the player's racer when a damage took the size below the minimum "
-             "(lost races only, 10 units a bar).",
+             "(lost races only, 10 units a bar), as a share of all the model's races.",
              GroupedHistogram(
                  groups,
                  [](const SweepRace& r) -> std::optional<double> {
                      if (r.result.outcome != Outcome::Lose) return std::nullopt;
                      return r.result.lostZ;
                  },
-                 10, false, "z along the track (units)", false, "where levels are lost", finishZ));
+                 10, false, "z along the track (units)", true, "where levels are lost", finishZ));
     html += Card("The common size along the track",
                  "Median (line) and 10&ndash;90% band (shaded) of the size when the player's "
                  "racer first reached each z, every 5 units, over the races still running there "
                  "(drawn while a tenth of the model's races remain).",
                  SizeAlongTrack(groups, finishZ), true);
+    html += Card("The races that ended worst",
+                 "The longest races, the losses nearest the finish line and the levels on which "
+                 "no player model came first; each command plays the race again in the window.",
+                 WorstRaces(variants, players, races), true);
     html += Card("Races that did not end", "An outcome other than win or lose is a fault.",
-                 UnendedRaces(setup, races), true);
+                 UnendedRaces(variants, races), true);
+    return html + "</div><footer>" + text.footer + "</footer></main></body></html>\n";
+}
 
-    std::string command = "snacksprint --sweep " + std::to_string(setup.seeds) + " --players ";
-    for (size_t i = 0; i < setup.players.size(); ++i)
-        command += (i ? "," : "") + std::string(PlayerModelName(setup.players[i]));
+// "Scene values set for this sweep": its --set values, then what it varies.
+std::string SetsSection(const SweepSetup& setup, const std::string& title) {
+    std::string html = "<section class=\"sets\"><h2>" + title + "</h2>";
+    if (setup.sets.empty() && setup.varies.empty()) {
+        html += "<p>None: every race played the scene as saved.</p>";
+    } else {
+        html += "<ul>";
+        for (const std::string& set : setup.sets)
+            html += "<li><code>" + Escape(set) + "</code></li>";
+        for (const SweepVary& vary : setup.varies)
+            html += "<li>varied: <code>" + Escape(vary.Text()) + "</code>, baseline " +
+                    Escape(vary.values[vary.baseline]) + "</li>";
+        html += "</ul>";
+    }
+    return html + "</section>";
+}
+
+std::string SweepCommand(const SweepSetup& setup) {
+    std::string command = "snacksprint --sweep " + std::to_string(setup.seeds) + " --players " +
+                          PlayerList(setup.players);
     for (const std::string& set : setup.sets) command += " --set " + ShellQuoted(set);
+    for (const SweepVary& vary : setup.varies) command += " --vary " + ShellQuoted(vary.Text());
     if (!setup.scenePath.empty()) command += " " + ShellQuoted(setup.scenePath);
-    command += " --out DIR";
-    html += "</div><footer>The same races again: <code>" + Escape(command) +
-            "</code>. Every number here comes from races.csv and sizes.csv beside this page."
-            "</footer></main></body></html>\n";
-    return html;
+    return command + " --out DIR";
+}
+
+std::optional<double> NumberOf(const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// The sweep's variants as the report shows them; one variant, the scene as set, of a sweep
+// that varies nothing.
+std::vector<ReportVariant> VariantsOf(const SweepSetup& setup, const std::string& prefix) {
+    std::vector<ReportVariant> variants;
+    const size_t count = static_cast<size_t>(VariantCount(setup));
+    for (size_t v = 0; v < count; ++v) {
+        ReportVariant variant;
+        variant.label = prefix + VariantLabel(setup, v);
+        if (setup.varies.size() == 1 && prefix.empty())
+            variant.x = NumberOf(VariantValues(setup, v)[0]);
+        variant.sets = setup.sets;
+        for (const std::string& set : VariantSets(setup, v)) variant.sets.push_back(set);
+        variant.scenePath = setup.scenePath;
+        variants.push_back(variant);
+    }
+    return variants;
+}
+
+std::string SceneName(const SweepSetup& setup) {
+    return setup.scenePath.empty() ? "the game's level scene" : Escape(setup.scenePath);
+}
+
+}  // namespace
+
+std::string SweepReportPage(const SweepSetup& setup, const std::vector<SweepRace>& races) {
+    const std::vector<ReportVariant> variants = VariantsOf(setup, "");
+    std::string axis;
+    for (const SweepVary& vary : setup.varies) axis += (axis.empty() ? "" : " / ") + vary.path;
+    PageText text;
+    text.subtitle = SceneName(setup) + " &middot; seeds 1&ndash;" + std::to_string(setup.seeds) +
+                    " &times; " +
+                    (variants.size() > 1 ? std::to_string(variants.size()) + " variants &times; "
+                                         : std::string()) +
+                    std::to_string(setup.players.size()) + " player model" +
+                    (setup.players.size() == 1 ? "" : "s") + " = " + std::to_string(races.size()) +
+                    " races, each one level from a fresh data folder";
+    text.setsHtml = SetsSection(setup, "Scene values set for this sweep");
+    text.footer = "The same races again: <code>" + Escape(SweepCommand(setup)) +
+                  "</code>. Every number here comes from races.csv and sizes.csv beside this page.";
+    return Page(text, variants, BaselineVariant(setup), axis, setup.players, races);
+}
+
+std::string CompareReportPage(const std::vector<std::string>& dirs,
+                              const std::vector<SweepSetup>& setups,
+                              const std::vector<std::vector<SweepRace>>& races) {
+    std::vector<ReportVariant> variants;
+    std::vector<SweepRace> all;
+    size_t baseline = 0;
+    PageText text;
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        const std::vector<ReportVariant> own =
+            VariantsOf(setups[i], setups[i].varies.empty() ? dirs[i] : dirs[i] + ": ");
+        if (i == 0) baseline = BaselineVariant(setups[i]);
+        for (SweepRace r : races[i]) {
+            r.variant += variants.size();
+            all.push_back(r);
+        }
+        variants.insert(variants.end(), own.begin(), own.end());
+        text.setsHtml += SetsSection(setups[i], Escape(dirs[i]) + ": " + SceneName(setups[i]) +
+                                                    (i == 0 ? " (the baseline)" : ""));
+    }
+    text.subtitle = Escape(dirs[0]) + " and " + Escape(dirs[1]) +
+                    " side by side &middot; seeds 1&ndash;" + std::to_string(setups[0].seeds) +
+                    " &times; " + std::to_string(setups[0].players.size()) + " player model" +
+                    (setups[0].players.size() == 1 ? "" : "s");
+    text.footer = "This page again: <code>" +
+                  Escape("snacksprint --compare " + ShellQuoted(dirs[0]) + " " +
+                         ShellQuoted(dirs[1]) + " --out DIR") +
+                  "</code>. Every number here comes from the two folders' races.csv and "
+                  "sizes.csv. The sweeps: <code>" +
+                  Escape(SweepCommand(setups[0])) + "</code> and <code>" +
+                  Escape(SweepCommand(setups[1])) + "</code>.";
+    return Page(text, variants, baseline, "sweep", setups[0].players, all);
 }
 
 }  // namespace app

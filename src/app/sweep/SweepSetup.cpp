@@ -24,7 +24,118 @@ int PlayerOrder(PlayerModel model) {
 
 bool RaceBefore(const SweepRace& a, const SweepRace& b) {
     if (a.seed != b.seed) return a.seed < b.seed;
+    if (a.variant != b.variant) return a.variant < b.variant;
     return PlayerOrder(a.player) < PlayerOrder(b.player);
+}
+
+std::string SweepVary::Text() const {
+    std::string text = path + "=";
+    for (size_t i = 0; i < values.size(); ++i) text += (i ? "," : "") + values[i];
+    return text;
+}
+
+long long VariantCount(const SweepSetup& setup) {
+    long long count = 1;
+    for (const SweepVary& vary : setup.varies) {
+        count *= static_cast<long long>(vary.values.size());
+        if (count > MaxSweepRaces) return MaxSweepRaces + 1;  // more than any sweep may hold
+    }
+    return count;
+}
+
+long long SweepRaceCount(const SweepSetup& setup) {
+    // At most 100000000 seeds, 1000001 variants (VariantCount stops there) and 3 player models.
+    return static_cast<long long>(setup.seeds) * VariantCount(setup) *
+           static_cast<long long>(setup.players.size());
+}
+
+std::vector<std::string> VariantValues(const SweepSetup& setup, size_t variant) {
+    std::vector<std::string> values(setup.varies.size());
+    for (size_t i = setup.varies.size(); i-- > 0;) {
+        const std::vector<std::string>& own = setup.varies[i].values;
+        values[i] = own[variant % own.size()];
+        variant /= own.size();
+    }
+    return values;
+}
+
+size_t BaselineVariant(const SweepSetup& setup) {
+    size_t variant = 0;
+    for (const SweepVary& vary : setup.varies)
+        variant = variant * vary.values.size() + vary.baseline;
+    return variant;
+}
+
+std::vector<std::string> VariantSets(const SweepSetup& setup, size_t variant) {
+    const std::vector<std::string> values = VariantValues(setup, variant);
+    std::vector<std::string> sets;
+    for (size_t i = 0; i < values.size(); ++i)
+        sets.push_back(setup.varies[i].path + "=" + values[i]);
+    return sets;
+}
+
+std::string VariantLabel(const SweepSetup& setup, size_t variant) {
+    std::string label;
+    for (const std::string& value : VariantValues(setup, variant))
+        label += (label.empty() ? "" : " / ") + value;
+    return label;
+}
+
+bool ParseVary(const std::string& text, SweepVary& vary, std::string& error) {
+    vary = SweepVary();
+    const std::string where = "--vary '" + text + "'";
+    const size_t colon = text.find(':');
+    const size_t dot = colon == std::string::npos ? colon : text.find('.', colon);
+    const size_t equals = dot == std::string::npos ? dot : text.find('=', dot);
+    if (equals == std::string::npos || colon == 0 || dot == colon + 1 || equals == dot + 1) {
+        error = where + ": needs OBJECT:Component.field=V1,V2,...";
+        return false;
+    }
+    vary.path = text.substr(0, equals);
+    // The path is a column of races.csv: it may hold no comma or quote.
+    if (vary.path.find_first_of(",\"") != std::string::npos) {
+        error = where + ": the path may hold no comma or quote";
+        return false;
+    }
+    const std::string list = text.substr(equals + 1);
+    int depth = 0;
+    bool quoted = false;
+    std::string value;
+    for (size_t i = 0; i <= list.size(); ++i) {
+        const char c = i < list.size() ? list[i] : ',';
+        if (quoted) {
+            if (c == '\\' && i + 1 < list.size()) {
+                value += c;
+                value += list[++i];
+                continue;
+            }
+            if (c == '"') quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            if (value.empty()) {
+                error = where + (list.empty() ? ": no values after '='" : ": an empty value");
+                return false;
+            }
+            if (std::find(vary.values.begin(), vary.values.end(), value) != vary.values.end()) {
+                error = where + ": the value '" + value + "' is given twice";
+                return false;
+            }
+            vary.values.push_back(value);
+            value.clear();
+            continue;
+        }
+        if (i < list.size()) value += c;
+    }
+    if (quoted || depth > 0) {
+        error = where + ": a quote or bracket is left open";
+        return false;
+    }
+    return true;
 }
 
 std::string PlayerList(const std::vector<PlayerModel>& players) {
@@ -79,15 +190,19 @@ std::string ShardText(int index, int count) {
 std::vector<SweepRace> ShardRaces(const SweepSetup& setup, int index, int count) {
     std::vector<SweepRace> races;
     size_t n = 0;
+    const size_t variants = static_cast<size_t>(VariantCount(setup));
     for (int seed = 1; seed <= setup.seeds; ++seed)
-        for (PlayerModel player : setup.players) {
-            // Every K-th race, so each shard gets its share of every player model and seed range.
-            if (static_cast<int>(n++ % count) != index - 1) continue;
-            SweepRace race;
-            race.seed = seed;
-            race.player = player;
-            races.push_back(race);
-        }
+        for (size_t variant = 0; variant < variants; ++variant)
+            for (PlayerModel player : setup.players) {
+                // Every K-th race, so each shard gets its share of every player model, variant
+                // and seed range.
+                if (static_cast<int>(n++ % count) != index - 1) continue;
+                SweepRace race;
+                race.seed = seed;
+                race.variant = variant;
+                race.player = player;
+                races.push_back(race);
+            }
     return races;
 }
 
@@ -95,14 +210,16 @@ std::vector<SweepRace> ShardRaces(const SweepSetup& setup, int index, int count)
 SweepRace ShardRace(const SweepSetup& setup, int index, int count, long long k) {
     const long long n = (index - 1) + k * count;
     const long long players = static_cast<long long>(setup.players.size());
+    const long long variants = VariantCount(setup);
     SweepRace race;
-    race.seed = static_cast<int>(n / players + 1);
+    race.seed = static_cast<int>(n / (players * variants) + 1);
+    race.variant = static_cast<size_t>(n / players % variants);
     race.player = setup.players[static_cast<size_t>(n % players)];
     return race;
 }
 
 long long ShardRaceCount(const SweepSetup& setup, int index, int count) {
-    const long long total = static_cast<long long>(setup.seeds) * setup.players.size();
+    const long long total = SweepRaceCount(setup);
     return total >= index ? (total - index) / count + 1 : 0;
 }
 

@@ -88,6 +88,30 @@ TEST(SweepReport, TheSizeLineIsTheMedianOfTheRacesStillRunning) {
         << page.substr(page.find("The common size"), 3000);
 }
 
+// Two models' bands each have an outline of their colour, so an overlap shows both edges; and
+// the lost levels are a share of all the model's races, as the other charts are.
+TEST(SweepReport, BandsAreOutlinedAndLostLevelsAreSharesOfTheModelsRaces) {
+    app::SweepSetup setup;
+    setup.seeds = 4;
+    setup.players = {PlayerModel::Autoplay, PlayerModel::Idle};
+    std::vector<SweepRace> races;
+    for (int s = 1; s <= 4; ++s) {
+        races.push_back(Race(s, PlayerModel::Autoplay, "win", 30, {1, 1.5, 2}));
+        races.push_back(Race(s, PlayerModel::Idle, s == 1 ? "lose" : "win", 30, {1, 1.2, 1.4}));
+    }
+    const std::string page = app::SweepReportPage(setup, races);
+    for (const char* colour : {"#2f6fde", "#8a8f98"})
+        EXPECT_NE(page.find(std::string("fill=\"") + colour + "\" fill-opacity=\"0.16\" stroke=\"" +
+                            colour + "\""),
+                  std::string::npos)
+            << colour;
+    const std::string lost = page.substr(page.find("<h2>Where levels are lost</h2>"));
+    // One loss of idle's four races, lost at z 42.5: a quarter of them in the bar from 40.
+    EXPECT_NE(lost.find("<title>idle, 40.00 to 50.00: 25.0%</title>"), std::string::npos)
+        << lost.substr(0, 3000);
+    EXPECT_NE(lost.find("share of the model&#39;s races (%)"), std::string::npos);
+}
+
 TEST(RaceResult, ReadsBackWhatItWroteAndRefusesBrokenText) {
     app::RaceResult r;
     r.outcome = app::Outcome::Lose;
