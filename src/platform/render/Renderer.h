@@ -39,6 +39,10 @@ public:
     void Burst(const Vector3& position, const Color& color, float size);  // crumbs fly out, fall
     void Squash(const GameObject& body);  // stretched up at once, then a squash that settles
     void Shake();                         // a short shudder of the view
+    void Light(const GameObject& object, const Color& color);  // its sprite glows from now on
+    // A word big on the screen, in turn after those asked for before it; while an object is
+    // lit its own labels give way to its callout.
+    void Callout(const std::string& text, const Color& color);
     void Draw(const Engine& engine, int width, int height);
     int DrawCalls() const { return _drawCalls; }
     std::string GpuName() const { return _device.Name(); }
@@ -48,6 +52,11 @@ public:
     // racer's) pixels that no opaque rival racer (alpha of at least 0.5) covers; negative when
     // the view has no focus.
     float FocusVisibleShare(int width, int height);
+    const Matrix4& ViewProjection() const { return _viewProjection; }  // of the frame drawn last
+    Vector3 EyePosition() const { return _cameraPosition; }            // of the frame drawn last
+    float RacerSeeThrough(const GameObject& racer) const {
+        return SeeThrough(&racer);
+    }  // 1 or less
 
 private:
     struct MeshKind {
@@ -98,9 +107,11 @@ private:
     void CollectMeshes(const Scene& scene);
     void CollectShadows(const Scene& scene);
     void CollectSprites(const Scene& scene);
+    void CollectGlows();  // the lit sprites' copies over them
     void CollectLabels(const Scene& scene);
     void CollectParticles(const Scene& scene);
     void CollectUi(const Engine& engine, int width, int height);
+    void CollectCallout(int width, int height);  // the word on the screen now, if any
     void AddBillboard(Batch& batch, const Vector3& center, float x, float y, float w, float h,
                       const Color& c, const AtlasRegion& region);
     bool ScreenRectOf(const Vector3& center, float halfWidth, float halfHeight,
