@@ -55,9 +55,10 @@ void EffectLooks::Light(const GameObject& object, const Color& color) {
 }
 
 void EffectLooks::Callout(const std::string& text, const Color& color) {
-    // Never two at once and never out of order: each waits for the one before it to go.
+    // Never two at once and never out of order: each waits for the one before it to have had
+    // its least time.
     double start = _observedTime;
-    if (!_callouts.empty()) start = std::max(start, _callouts.back().start + CalloutSeconds);
+    if (!_callouts.empty()) start = std::max(start, _callouts.back().start + CalloutLeastSeconds);
     _callouts.push_back({text, color, start});
     // Those gone long ago are forgotten; the queue stays as short as the arcs lit together.
     _callouts.erase(
@@ -93,10 +94,13 @@ bool EffectLooks::IsLit(const GameObject& object) const {
 }
 
 bool EffectLooks::CalloutAt(double time, ShownCallout& out) const {
-    for (const Queued& q : _callouts) {
+    for (size_t i = 0; i < _callouts.size(); ++i) {
+        const Queued& q = _callouts[i];
+        double seconds = CalloutSeconds;
+        if (i + 1 < _callouts.size()) seconds = std::min(seconds, _callouts[i + 1].start - q.start);
         const double t = time - q.start;
-        if (t < 0 || t >= CalloutSeconds) continue;
-        const float u = static_cast<float>(t / CalloutSeconds);
+        if (t < 0 || t >= seconds) continue;
+        const float u = static_cast<float>(t / seconds);
         const float pop = u < 0.2f ? 1.35f - 0.35f * (u / 0.2f) : 1.0f;
         const float fade = u > 0.8f ? 1 - (u - 0.8f) / 0.2f : 1.0f;
         out = {q.text, q.color.WithAlpha(q.color.a * fade), pop};

@@ -28,7 +28,8 @@ public:
     void Squash(const GameObject& body);
     void Shake();
     void Light(const GameObject& object, const Color& color);  // its sprite glows from now on
-    // A word shown big on the screen, after the ones asked for before it have had their time.
+    // A word shown big on the screen, after the ones asked for before it have had their time:
+    // the next one asked for cuts one short, but no shorter than its least time.
     void Callout(const std::string& text, const Color& color);
 
     // A lit sprite's copies drawn over it at this moment, scaled about its pivot: a halo that
@@ -43,7 +44,8 @@ public:
         Color color;
         float scale;  // it pops in a little larger, then settles at 1
     };
-    static constexpr double CalloutSeconds = 0.55;  // each callout's time on the screen
+    static constexpr double CalloutSeconds = 0.55;       // a callout's time on the screen
+    static constexpr double CalloutLeastSeconds = 0.25;  // ... when the next one waits
 
     void Glows(double time, std::vector<Glow>& out) const;
     bool IsLit(const GameObject& object) const;  // the object, or one of its ancestors, is lit
