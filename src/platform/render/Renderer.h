@@ -39,10 +39,10 @@ public:
     void Burst(const Vector3& position, const Color& color, float size);  // crumbs fly out, fall
     void Squash(const GameObject& body);  // stretched up at once, then a squash that settles
     void Shake();                         // a short shudder of the view
-    void Light(const GameObject& object, const Color& color);  // its sprite glows from now on
-    // A word big on the screen, in turn after those asked for before it; while an object is
-    // lit its own labels give way to its callout.
-    void Callout(const std::string& text, const Color& color);
+    // From now on the object's sprite glows in the colour, and its labels are not drawn: what
+    // they said is a callout's to say.
+    void Light(const GameObject& object, const Color& color);
+    void Callout(const std::string& text, const Color& color);  // big on the screen, in turn
     void Draw(const Engine& engine, int width, int height);
     int DrawCalls() const { return _drawCalls; }
     std::string GpuName() const { return _device.Name(); }
@@ -54,9 +54,8 @@ public:
     float FocusVisibleShare(int width, int height);
     const Matrix4& ViewProjection() const { return _viewProjection; }  // of the frame drawn last
     Vector3 EyePosition() const { return _cameraPosition; }            // of the frame drawn last
-    float RacerSeeThrough(const GameObject& racer) const {
-        return SeeThrough(&racer);
-    }  // 1 or less
+    // The racer's see-through factor in the frame drawn last: 1, or less for a rival in the way.
+    float RacerSeeThrough(const GameObject& racer) const { return SeeThrough(&racer); }
 
 private:
     struct MeshKind {
