@@ -14,8 +14,11 @@ using namespace platform;
 
 Vector3 CameraController::CurrentOffset() const {
     const FinishController* finish = _finish.Get();
-    const float finishOffset = finish && finish->RealPlayerEnteredFinish() ? _finishZOffset : 0;
-    return _offset * PlayerScale() + Vector3::Forward() * finishOffset;
+    if (!finish || !finish->RealPlayerEnteredFinish()) return _offset * PlayerScale();
+    // Over the arcs and back from them: the run through the row is seen from above it, with
+    // the row ahead of the racer in the picture, not from inside it.
+    return _finishOffset * PlayerScale() + Vector3::Forward() * _finishZOffset +
+           Vector3::Up() * _finishRise;
 }
 
 float CameraController::CurrentFollowSpeed() {
@@ -36,8 +39,12 @@ Vector3 CameraController::TargetPosition() const {
 
 void CameraController::Fields(FieldVisitor& v) {
     Field(v, "_offset", _offset, {"units", "from the racer to the camera, for a racer of size 1"});
+    Field(v, "_finishOffset", _finishOffset,
+          {"units", "from the racer to the camera once past the finish, for a racer of size 1"});
     Field(v, "_finishZOffset", _finishZOffset,
           {"units of z", "added to the offset once past the finish"});
+    Field(v, "_finishRise", _finishRise,
+          {"units", "the camera's rise once past the finish, whatever the racer's size"});
     Field(v, "_followSpeed", _followSpeed,
           {"1/s", "follow speed in the race (smoothing time is its reciprocal)"});
     Field(v, "_finishFollowSpeed", _finishFollowSpeed,

@@ -27,6 +27,9 @@ private:
 
     platform::Vector3 _offset;
     float _finishZOffset = 0;
+    platform::Vector3
+        _finishOffset;      // for a racer of scale 1, in place of _offset after the finish
+    float _finishRise = 0;  // world units up after the finish, not scaled
     float _followSpeed = 1;
     float _finishFollowSpeed = 1;
     float _lastFollowSpeed = 0;

@@ -18,7 +18,9 @@ using game::PlayerController;
 namespace {
 
 const Vector3 Offset{1, 5, -10};
+const Vector3 FinishOffset{0, 6, -6};
 constexpr float FinishZOffset = 4;
+constexpr float FinishRise = 3;
 constexpr float FollowSpeed = 2;
 constexpr float FinishFollowSpeed = 5;
 
@@ -32,8 +34,9 @@ const char* const CameraScene = R"({
     {"name": "Session", "active": false,
      "components": [{"type": "GameController", "_realPlayer": "You"}]},
     {"name": "Camera", "position": [0, 5, -10],
-     "components": [{"type": "CameraController", "_offset": [1, 5, -10], "_finishZOffset": 4,
-                     "_followSpeed": 2, "_finishFollowSpeed": 5}]}
+     "components": [{"type": "CameraController", "_offset": [1, 5, -10], "_finishOffset": [0, 6, -6],
+                     "_finishZOffset": 4, "_finishRise": 3, "_followSpeed": 2,
+                     "_finishFollowSpeed": 5}]}
   ]})";
 
 class FollowCamera : public ::testing::Test {
@@ -63,7 +66,9 @@ protected:
     testing_support::TestWorld world;
 };
 
-TEST_F(FollowCamera, TheOffsetGrowsWithTheRacerButTheFinishOffsetDoesNot) {
+// After the finish the camera takes its own offset, which grows with the racer too, and rises
+// and moves along the track by amounts that do not.
+TEST_F(FollowCamera, TheOffsetsGrowWithTheRacerButTheFinishRiseAndShiftDoNot) {
     struct Case {
         float scale;
         bool finished;
@@ -73,9 +78,9 @@ TEST_F(FollowCamera, TheOffsetGrowsWithTheRacerButTheFinishOffsetDoesNot) {
         {1, false, Offset},
         {2, false, Offset * 2},
         {0.5f, false, Offset * 0.5f},
-        {1, true, Offset + Vector3(0, 0, FinishZOffset)},
-        {2, true, Offset * 2 + Vector3(0, 0, FinishZOffset)},
-        {3, true, Offset * 3 + Vector3(0, 0, FinishZOffset)},
+        {1, true, FinishOffset + Vector3(0, FinishRise, FinishZOffset)},
+        {2, true, FinishOffset * 2 + Vector3(0, FinishRise, FinishZOffset)},
+        {3, true, FinishOffset * 3 + Vector3(0, FinishRise, FinishZOffset)},
     };
     Racer().SetPosition({2, 0, 30});
     for (const Case& c : cases) {

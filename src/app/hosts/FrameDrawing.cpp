@@ -3,10 +3,14 @@
 #include <cstdio>
 #include <exception>
 
+#include "common/FrameFacts.h"
 #include "finish/FinishController.h"
+#include "finish/MultiplierArcController.h"
 #include "platform/Engine.h"
+#include "platform/presentation/MeshRenderer.h"
 #include "platform/render/OffscreenContext.h"
 #include "platform/render/Renderer.h"
+#include "racers/PlayerController.h"
 
 namespace app {
 
@@ -19,6 +23,8 @@ FrameDrawing::~FrameDrawing() {
         std::fprintf(stderr, "%s\n", _drawing->Stats().Report().c_str());
         const std::string visible = _drawing->Stats().PlayerVisibleReport();
         if (!visible.empty()) std::fprintf(stderr, "stats: %s\n", visible.c_str());
+        const std::string arcs = _drawing->Stats().Arcs().Report();
+        if (!arcs.empty()) std::fprintf(stderr, "stats: %s\n", arcs.c_str());
     }
     _drawing.reset();
     _context.reset();
@@ -60,6 +66,28 @@ void FrameDrawing::FrameEnded(Engine& engine) {
             _drawing->GetRenderer().FocusVisibleShare(_options.width, _options.height);
         if (share >= 0) _drawing->Stats().AddPlayerVisible(share);
     }
+    MeasureArcsLit(engine);
+}
+
+void FrameDrawing::MeasureArcsLit(Engine& engine) {
+    const game::FrameFacts& facts = engine.Record<game::FrameFacts>();
+    if (facts.arcsLit.empty()) return;
+    // The racers that hide what is behind them: those drawn opaque enough, as the player's
+    // racer's own measure counts them.
+    const Renderer& renderer = _drawing->GetRenderer();
+    std::vector<const GameObject*> racers;
+    for (const Ref<game::PlayerController>& player : game::PlayerController::Players()) {
+        const game::PlayerController* racer = player.Get();
+        if (!racer) continue;
+        float alpha = renderer.RacerSeeThrough(racer->Owner());
+        if (const MeshRenderer* body = racer->Owner().GetComponentInChildren<MeshRenderer>())
+            if (body->MaterialCount()) alpha *= body->MaterialAt(0).color.a;
+        if (alpha >= ArcsSeen::OpaqueBody) racers.push_back(&racer->Owner());
+    }
+    for (const game::FrameFacts::ArcLit& lit : facts.arcsLit)
+        if (const game::MultiplierArcController* arc = lit.arc.Get())
+            _drawing->Stats().Arcs().Add(ArcsSeen::ShownShare(
+                arc->Owner(), renderer.ViewProjection(), renderer.EyePosition(), racers));
 }
 
 AppErrors FrameDrawing::Errors() const {

@@ -27,6 +27,7 @@ public:
 
 private:
     bool EnsureDrawing();
+    void MeasureArcsLit(platform::Engine& engine);  // for the statistics
 
     DrawOptions _options;
     std::unique_ptr<platform::OffscreenContext> _context;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/FrameFacts.h"
+#include "finish/MultiplierArcController.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Renderer.h"
 
@@ -11,6 +12,12 @@
 namespace app {
 
 using namespace platform;
+
+namespace {
+
+const Color ArcLight{1, 0.8f, 0.18f, 1};  // a lit arc's gold, and its caption's
+
+}  // namespace
 
 void ShowFrameFacts(Renderer& renderer, const game::FrameFacts& facts) {
     if (facts.levelLoaded) renderer.SceneLoaded();
@@ -28,6 +35,14 @@ void ShowFrameFacts(Renderer& renderer, const game::FrameFacts& facts) {
         const Vector3 mouth(contact.position.x, 1.1f * eaterScale, contact.position.z);
         renderer.Burst(mouth, contact.color, size);
         renderer.Squash(*eater);
+    }
+    // A lit arc turns gold and glows for the rest of the run, and its caption comes up big on
+    // the screen, one after another in the order they lit; an arc passed too small stays plain.
+    for (const game::FrameFacts::ArcLit& lit : facts.arcsLit) {
+        const game::MultiplierArcController* arc = lit.arc.Get();
+        if (!arc) continue;
+        renderer.Light(arc->Owner(), ArcLight);
+        renderer.Callout(arc->Caption(), ArcLight);
     }
     // A lost racer bursts into pieces of its colour, from its feet to its head, bigger than
     // any bite's crumbs.

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/hosts/ArcsSeen.h"
+
 namespace app {
 
 // Frame times and draw calls of a run, summed for a report on stderr.
@@ -15,6 +17,8 @@ public:
     std::string Report() const;  // one line: frames, mean and worst frame time, draw calls
     std::string PlayerVisibleReport() const;  // "player visible: min M p10 P mean A", or ""
     void Reset() { *this = FrameStats(); }
+    ArcsSeen& Arcs() { return _arcs; }  // the arcs that lit, as their frames showed them
+    const ArcsSeen& Arcs() const { return _arcs; }
 
 private:
     int64_t _frames = 0;
@@ -23,6 +27,7 @@ private:
     int64_t _totalDrawCalls = 0;
     int _mostDrawCalls = 0;
     std::vector<float> _playerVisible;
+    ArcsSeen _arcs;
 };
 
 }  // namespace app

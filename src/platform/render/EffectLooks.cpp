@@ -34,6 +34,8 @@ void EffectLooks::SceneLoaded() {
     _biteTimes.clear();
     _bites.clear();
     _shakeTime = -1;
+    _lit.clear();
+    _callouts.clear();
 }
 
 void EffectLooks::Burst(const Vector3& position, const Color& color, float size) {
@@ -46,6 +48,65 @@ void EffectLooks::Squash(const GameObject& body) {
 
 void EffectLooks::Shake() {
     _shakeTime = _observedTime;
+}
+
+void EffectLooks::Light(const GameObject& object, const Color& color) {
+    if (!IsLit(object)) _lit.push_back({Ref<const GameObject>(&object), color, _observedTime});
+}
+
+void EffectLooks::Callout(const std::string& text, const Color& color) {
+    // Never two at once and never out of order: each waits for the one before it to have had
+    // its least time.
+    double start = _observedTime;
+    if (!_callouts.empty()) start = std::max(start, _callouts.back().start + CalloutLeastSeconds);
+    _callouts.push_back({text, color, start});
+    // Those gone long ago are forgotten; the queue stays as short as the arcs lit together.
+    _callouts.erase(
+        std::remove_if(_callouts.begin(), _callouts.end(),
+                       [&](const Queued& q) { return q.start + CalloutSeconds < _observedTime; }),
+        _callouts.end());
+}
+
+void EffectLooks::Glows(double time, std::vector<Glow>& out) const {
+    for (const Lit& lit : _lit) {
+        const GameObject* object = lit.object.Get();
+        if (!object) continue;
+        const float t = std::max(0.0f, static_cast<float>(time - lit.time));
+        const float breath = 0.75f + 0.25f * std::sin(t * 5);
+        for (const float scale : {1.1f, 0.9f, 1.05f, 0.95f}) {
+            const float wide = std::fabs(scale - 1) > 0.07f ? 0.18f : 0.4f;
+            out.push_back({object, scale, lit.color.WithAlpha(wide * breath)});
+        }
+        out.push_back({object, 1, lit.color});
+        constexpr float FlashSeconds = 0.35f;
+        if (t < FlashSeconds) {
+            const float u = t / FlashSeconds;
+            out.push_back({object, 1 + 0.3f * u, Color(1, 1, 1, 0.85f * (1 - u))});
+        }
+    }
+}
+
+bool EffectLooks::IsLit(const GameObject& object) const {
+    for (const GameObject* o = &object; o; o = o->Parent())
+        for (const Lit& lit : _lit)
+            if (lit.object.Get() == o) return true;
+    return false;
+}
+
+bool EffectLooks::CalloutAt(double time, ShownCallout& out) const {
+    for (size_t i = 0; i < _callouts.size(); ++i) {
+        const Queued& q = _callouts[i];
+        double seconds = CalloutSeconds;
+        if (i + 1 < _callouts.size()) seconds = std::min(seconds, _callouts[i + 1].start - q.start);
+        const double t = time - q.start;
+        if (t < 0 || t >= seconds) continue;
+        const float u = static_cast<float>(t / seconds);
+        const float pop = u < 0.2f ? 1.35f - 0.35f * (u / 0.2f) : 1.0f;
+        const float fade = u > 0.8f ? 1 - (u - 0.8f) / 0.2f : 1.0f;
+        out = {q.text, q.color.WithAlpha(q.color.a * fade), pop};
+        return true;
+    }
+    return false;
 }
 
 Vector3 EffectLooks::ShakeOffset(double time, const Vector3& right, const Vector3& up,

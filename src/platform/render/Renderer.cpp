@@ -59,6 +59,14 @@ void Renderer::SceneLoaded() {
     _effects.SceneLoaded();
 }
 
+void Renderer::Light(const GameObject& object, const Color& color) {
+    _effects.Light(object, color);
+}
+
+void Renderer::Callout(const std::string& text, const Color& color) {
+    _effects.Callout(text, color);
+}
+
 void Renderer::Burst(const Vector3& position, const Color& color, float size) {
     _effects.Burst(position, color, size);
 }

@@ -39,6 +39,10 @@ public:
     void Burst(const Vector3& position, const Color& color, float size);  // crumbs fly out, fall
     void Squash(const GameObject& body);  // stretched up at once, then a squash that settles
     void Shake();                         // a short shudder of the view
+    // From now on the object's sprite glows in the colour, and its labels are not drawn: what
+    // they said is a callout's to say.
+    void Light(const GameObject& object, const Color& color);
+    void Callout(const std::string& text, const Color& color);  // big on the screen, in turn
     void Draw(const Engine& engine, int width, int height);
     // Lines the host shows over the whole frame, at its top, until it sets none.
     void SetNotice(std::vector<std::string> lines) { _notice = std::move(lines); }
@@ -50,6 +54,10 @@ public:
     // racer's) pixels that no opaque rival racer (alpha of at least 0.5) covers; negative when
     // the view has no focus.
     float FocusVisibleShare(int width, int height);
+    const Matrix4& ViewProjection() const { return _viewProjection; }  // of the frame drawn last
+    Vector3 EyePosition() const { return _cameraPosition; }            // of the frame drawn last
+    // The racer's see-through factor in the frame drawn last: 1, or less for a rival in the way.
+    float RacerSeeThrough(const GameObject& racer) const { return SeeThrough(&racer); }
 
 private:
     struct MeshKind {
@@ -100,10 +108,12 @@ private:
     void CollectMeshes(const Scene& scene);
     void CollectShadows(const Scene& scene);
     void CollectSprites(const Scene& scene);
+    void CollectGlows();  // the lit sprites' copies over them
     void CollectLabels(const Scene& scene);
     void CollectParticles(const Scene& scene);
     void CollectUi(const Engine& engine, int width, int height);
     void CollectNotice(int width, int height);
+    void CollectCallout(int width, int height);  // the word on the screen now, if any
     void AddBillboard(Batch& batch, const Vector3& center, float x, float y, float w, float h,
                       const Color& c, const AtlasRegion& region);
     bool ScreenRectOf(const Vector3& center, float halfWidth, float halfHeight,

@@ -158,6 +158,29 @@ void Renderer::CollectSprites(const Scene& scene) {
         Append(batch.data, sprite->GetColor());
         Append(batch.data, *region);
     }
+    CollectGlows();
+}
+
+void Renderer::CollectGlows() {
+    std::vector<EffectLooks::Glow> glows;
+    _effects.Glows(_time, glows);
+    for (const EffectLooks::Glow& glow : glows) {
+        const SpriteRenderer* sprite = glow.object->GetComponent<SpriteRenderer>();
+        if (!sprite) continue;
+        const AtlasRegion* region = _atlas.Sprite(sprite->Sprite());
+        if (!region) region = &_atlas.Solid();
+        const SpriteShape shape = Looks::ShapeOf(sprite->Sprite());
+        const Matrix4& world = WorldMatrix(*glow.object);
+        if (!Visible(world, std::max(shape.width, shape.height) * glow.scale)) continue;
+        // A hair nearer the eye than the sprite itself, so that it is drawn over it.
+        const Vector3 nearer = (_cameraPosition - world.Translation()).Normalized() * 0.05f;
+        const Matrix4 m = Matrix4::Translate(nearer) * world *
+                          Matrix4::Scale({shape.width * glow.scale, shape.height * glow.scale, 1}) *
+                          Matrix4::Translate({-shape.pivotX, -shape.pivotY, 0});
+        Append(_worldSprites.data, m);
+        Append(_worldSprites.data, glow.color);
+        Append(_worldSprites.data, *region);
+    }
 }
 
 void Renderer::CollectLabels(const Scene& scene) {
@@ -173,6 +196,7 @@ void Renderer::CollectLabels(const Scene& scene) {
     std::vector<Placed> placed;
     for (TextLabel* label : scene.FindAll<TextLabel>()) {
         if (!label->Enabled() || label->Text().empty() || label->GetColor().a < Invisible) continue;
+        if (_effects.IsLit(label->Owner())) continue;  // its callout says it instead
         const Matrix4& world = WorldMatrix(label->Owner());
         // Labels grow more slowly than their racer: names stay names, not banners.
         const float grown = label->Size() * std::sqrt(world.Column(1).Length());
@@ -288,6 +312,17 @@ void Renderer::CollectUi(const Engine& engine, int width, int height) {
                           c.WithAlpha(c.a * e.alpha));
         }
     }
+    CollectCallout(width, height);
+}
+
+void Renderer::CollectCallout(int width, int height) {
+    // Big, in the sky below the top of the screen's UI and above the track, where the picture
+    // holds nothing else.
+    EffectLooks::ShownCallout shown;
+    if (!_effects.CalloutAt(_time, shown)) return;
+    const float pixels = std::min(0.09f * height, 0.22f * width) * shown.scale;
+    const ScreenRect rect{0, 0.24f * height - pixels, static_cast<float>(width), 2 * pixels};
+    AddUiText(shown.text, rect, pixels, shown.color);
 }
 
 void Renderer::CollectNotice(int width, int height) {
