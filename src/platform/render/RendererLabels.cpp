@@ -19,8 +19,8 @@ namespace {
 
 constexpr float Invisible = 0.003f;  // alpha below which nothing is drawn
 constexpr float RoomHeights = 0.8f;  // the margin a label fades over, in its own heights
-constexpr float NearerWins = 3.0f;   // units nearer the camera for a label to win a place outright
-constexpr float Present = 0.2f;      // alpha from which a label keeps the others off its place
+constexpr float NearerWins = 0.5f;  // units nearer the camera for a label to win a place outright
+constexpr float Present = 0.1f;      // alpha from which a label keeps the others off its place
 
 // A rectangle on the screen in pixels, y up: x0, y0, x1, y1.
 struct Box {
