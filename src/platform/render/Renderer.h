@@ -51,11 +51,12 @@ public:
     float FocusVisibleShare(int width, int height);
 
     // A name label as the last Draw laid it out: where it lies on the screen, in pixels from
-    // the top-left corner, and the alpha it was drawn with (0 when it was left out).
+    // the top-left corner, the alpha it was drawn with (0 when it was left out) and the share of
+    // its own and its racer's alpha that the layout left it.
     struct LabelPlace {
         const GameObject* object;
         float x0, y0, x1, y1;
-        float alpha;
+        float alpha, fade;
     };
     const std::vector<LabelPlace>& Labels() const { return _labels; }
 
@@ -150,6 +151,9 @@ private:
     std::unordered_map<const GameObject*, float> _seeThrough;  // per rival racer, this frame
     std::vector<SeeThroughBody> _seeThroughBodies;             // this frame's, far to near
     std::vector<LabelPlace> _labels;
+    std::unordered_map<const GameObject*, float> _labelFades;  // the layout's, at the last drawing
+    const Scene* _labelsScene = nullptr;                       // of the last drawing
+    double _labelsTime = -1;
     float _focusBox[4] = {0, 0, 0, 0};
     int _width = 1, _height = 1;  // of the frame being drawn
     bool _haveFocusBox = false;

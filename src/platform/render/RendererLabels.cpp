@@ -5,6 +5,7 @@
 // move, and the layout is still a pure function of the frame.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -19,8 +20,11 @@ namespace {
 
 constexpr float Invisible = 0.003f;  // alpha below which nothing is drawn
 constexpr float RoomHeights = 0.8f;  // the margin a label fades over, in its own heights
-constexpr float NearerWins = 0.5f;  // units nearer the camera for a label to win a place outright
+constexpr float NearerWins = 0.5f;   // units nearer the camera for a label to win a place outright
 constexpr float Present = 0.1f;      // alpha from which a label keeps the others off its place
+constexpr double FadeInRate = 4;     // the most a layout's fade grows, per second
+constexpr double FadeOutRate = 8;    // and shrinks: a name makes way faster than it returns
+constexpr double EaseGap = 0.2;      // seconds between drawings beyond which nothing is eased
 
 // A rectangle on the screen in pixels, y up: x0, y0, x1, y1.
 struct Box {
@@ -44,11 +48,15 @@ float Separation(const Box& a, const Box& b) {
     return std::max({b.v[0] - a.v[2], a.v[0] - b.v[2], b.v[1] - a.v[3], a.v[1] - b.v[3]});
 }
 
-// Moves a placed label along the screen's x, in pixels, and its letters with it.
+// Moves a placed label along one of the screen's axes, in pixels, and its letters with it.
+void MoveAlong(Placed& p, int axis, float pixels, const Vector3& direction) {
+    p.box.v[axis] += pixels;
+    p.box.v[axis + 2] += pixels;
+    p.position = p.position + direction * (pixels * p.unitsPerPixel);
+}
+
 void MoveAcross(Placed& p, float pixels, const Vector3& right) {
-    p.box.v[0] += pixels;
-    p.box.v[2] += pixels;
-    p.position = p.position + right * (pixels * p.unitsPerPixel);
+    MoveAlong(p, 0, pixels, right);
 }
 
 Box Union(const Box& a, const Box& b) {
@@ -162,13 +170,46 @@ void Renderer::CollectLabels(const Scene& scene) {
                 fades[i] = std::min(fades[i], std::max(Clamp01(gap + lead), 1 - present[j]));
             fades[j] = std::min(fades[j], std::max(Clamp01(gap), 1 - present[i]));
         }
+    // The layout's fades are eased over time while frames are drawn one after another, so that
+    // a name that crosses its margin in a frame or two still fades; a frame drawn on its own (a
+    // screenshot, a second drawing of one moment) shows the layout as it is. Whatever the
+    // easing, a name drawn lies whole inside the screen and off every name before it.
+    const double since = _time - _labelsTime;
+    const bool ease = &scene == _labelsScene && since > 0 && since <= EaseGap;
+    std::unordered_map<const GameObject*, float> eased;
     for (size_t i = 0; i < placed.size(); ++i) {
-        const Placed& p = placed[i];
+        Placed& p = placed[i];
+        const GameObject* owner = &p.label->Owner();
+        float fade = fades[i];
+        if (ease) {
+            const auto before = _labelFades.find(owner);
+            const float from = before == _labelFades.end() ? 0.0f : before->second;
+            const double rate = fade < from ? FadeOutRate : FadeInRate;
+            fade = MoveTowards(from, fade, static_cast<float>(rate * since));
+        }
+        // Still fading out as it runs into a name before it, a name is held beside that one;
+        // as it reaches the screen's edge, inside the screen.
+        for (size_t k = 0; k < i && fade > 0; ++k) {
+            const Box& other = placed[k].box;
+            if (_labels[k].alpha < Present || Separation(p.box, other) >= 0) continue;
+            const bool right = p.box.v[0] + p.box.v[2] > other.v[0] + other.v[2];
+            MoveAcross(p, right ? other.v[2] - p.box.v[0] : other.v[0] - p.box.v[2], _cameraRight);
+        }
+        if (fade > 0) {
+            MoveAlong(p, 0, std::max(0.0f, -p.box.v[0]) - std::max(0.0f, p.box.v[2] - width),
+                      _cameraRight);
+            MoveAlong(p, 1, std::max(0.0f, -p.box.v[1]) - std::max(0.0f, p.box.v[3] - height),
+                      _cameraUp);
+        }
+        const Box& b = p.box;
+        if (b.v[0] < 0 || b.v[1] < 0 || b.v[2] > width || b.v[3] > height) fade = 0;
+        for (size_t k = 0; k < i && fade > 0; ++k)
+            if (_labels[k].alpha >= Present && Separation(b, placed[k].box) < 0) fade = 0;
+        eased[owner] = fade;
         Color color = p.label->GetColor();
-        color.a = p.alpha * fades[i];
+        color.a = p.alpha * fade;
         if (color.a < Invisible) color.a = 0;
-        _labels.push_back({&p.label->Owner(), p.box.v[0], height - p.box.v[3], p.box.v[2],
-                           height - p.box.v[1], color.a});
+        _labels.push_back({owner, b.v[0], height - b.v[3], b.v[2], height - b.v[1], color.a, fade});
         if (color.a == 0) continue;
         // The player's own name is never hidden behind a gate: it is drawn over everything.
         Batch& batch = p.focus ? _topBillboards : _billboards;
@@ -182,6 +223,9 @@ void Renderer::CollectLabels(const Scene& scene) {
         for (const GlyphQuad& q : quads)
             AddBillboard(batch, p.position, q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0, color, q.region);
     }
+    _labelFades.swap(eased);
+    _labelsScene = &scene;
+    _labelsTime = _time;
 }
 
 }  // namespace platform
