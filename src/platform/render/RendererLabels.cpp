@@ -1,8 +1,8 @@
 // The frame's name labels: each over its owner and faded with its racer, laid out so that every
 // label drawn lies whole inside the screen and apart from the others, from the screen's own
 // texts and from the player's racer. Each rule fades a label over a margin as it nears what it
-// must keep off, never cuts it at once: a name comes and goes over several frames as the racers
-// move, and the layout is still a pure function of the frame.
+// must keep off rather than cutting it, and the fades are eased over the frames drawn one after
+// another: a name comes and goes over several frames as the racers move.
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -59,6 +59,15 @@ void MoveAcross(Placed& p, float pixels, const Vector3& right) {
     MoveAlong(p, 0, pixels, right);
 }
 
+// A name by the screen's side is moved in, by up to half its width, to show whole with room to
+// spare.
+void MoveIn(Placed& p, float width, const Vector3& right) {
+    const float half = (p.box.v[2] - p.box.v[0]) / 2;
+    const float inward =
+        std::max(0.0f, p.room - p.box.v[0]) - std::max(0.0f, p.box.v[2] - (width - p.room));
+    MoveAcross(p, std::clamp(inward, -half, half), right);
+}
+
 Box Union(const Box& a, const Box& b) {
     return {{std::min(a.v[0], b.v[0]), std::min(a.v[1], b.v[1]), std::max(a.v[2], b.v[2]),
              std::max(a.v[3], b.v[3])}};
@@ -99,11 +108,7 @@ void Renderer::CollectLabels(const Scene& scene) {
         p.room = RoomHeights * (p.box.v[3] - p.box.v[1]);
         const float boxWidth = p.box.v[2] - p.box.v[0];
         p.unitsPerPixel = boxWidth > 0 ? 2 * halfWidth / boxWidth : 0;
-        // A name by the screen's side is moved in, by up to half its width, to show whole with
-        // room to spare.
-        const float inward =
-            std::max(0.0f, p.room - p.box.v[0]) - std::max(0.0f, p.box.v[2] - (width - p.room));
-        MoveAcross(p, std::clamp(inward, -boxWidth / 2, boxWidth / 2), _cameraRight);
+        if (p.focus) MoveIn(p, width, _cameraRight);
         placed.push_back(p);
     }
     // The player's own name first, then the nearer before the farther.
@@ -145,6 +150,8 @@ void Renderer::CollectLabels(const Scene& scene) {
         const float most = std::min((b.v[2] - b.v[0]) / 2, std::fabs(across));
         MoveAcross(p, (across < 0 ? -1 : 1) * std::min(wanted, most) * level, _cameraRight);
     }
+    for (Placed& p : placed)
+        if (!p.focus) MoveIn(p, width, _cameraRight);
     for (Placed& p : placed) {
         const Box& b = p.box;
         p.fade = apart(std::min({b.v[0], width - b.v[2], b.v[1], height - b.v[3]}), p.room);
