@@ -99,6 +99,10 @@ GLuint GL_APIENTRY glCreateShader(GLenum type) {
     return CallImported<&glCreateShader>(GlesLibrary(), "glCreateShader", type);
 }
 
+void GL_APIENTRY glColorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) {
+    CallImported<&glColorMask>(GlesLibrary(), "glColorMask", red, green, blue, alpha);
+}
+
 void GL_APIENTRY glCullFace(GLenum mode) {
     CallImported<&glCullFace>(GlesLibrary(), "glCullFace", mode);
 }

@@ -232,6 +232,11 @@ void GpuDevice::SetCulling(bool cull) {
         glDisable(GL_CULL_FACE);
 }
 
+void GpuDevice::SetColourWrite(bool write) {
+    const GLboolean on = write ? GL_TRUE : GL_FALSE;
+    glColorMask(on, on, on, on);
+}
+
 void GpuDevice::Finish() const {
     glFinish();
 }

@@ -51,7 +51,8 @@ public:
     void Clear(const Color& color);
     void SetDepth(bool test, bool write);
     void SetCulling(bool cull);
-    void SetBlending(bool blend);  // off for opaque work: the software rasteriser is faster
+    void SetColourWrite(bool write);  // off for a pass that only lays down depth
+    void SetBlending(bool blend);     // off for opaque work: the software rasteriser is faster
     void ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;  // rows from top
     void Finish() const;  // waits until every command given so far has been carried out
 

@@ -99,6 +99,8 @@ void Renderer::Draw(const Engine& engine, int width, int height) {
         DrawGroundPass();
         DrawMeshPass();
         DrawSpritePass();
+        DrawSeeThroughPass();
+        DrawTopPass();
     }
     CollectUi(engine, width, height);
     CollectNotice(width, height);
@@ -121,6 +123,7 @@ void Renderer::SetUpView(const Camera& camera, int width, int height) {
     const Quaternion rotation = eye.Rotation();
     _cameraRight = rotation * Vector3::Right();
     _cameraUp = rotation * Vector3::Up();
+    _cameraForward = rotation * Vector3::Forward();
     if (camera.Focus()) _focusScale = camera.Focus()->LocalScale().z;
     _cameraPosition =
         _cameraPosition + _effects.ShakeOffset(_time, _cameraRight, _cameraUp, _focusScale);
@@ -175,21 +178,20 @@ void Renderer::DrawGroundPass() {
                                static_cast<int>(_groundSprites.data.size() / SpriteInstanceFloats));
 }
 
-// Opaque meshes with depth, then the see-through ones over them without writing depth.
+// Opaque meshes with depth.
 void Renderer::DrawMeshPass() {
     _device.UseProgram(_meshProgram.id);
     _device.SetDepth(true, true);
     _device.SetCulling(true);
     _device.SetBlending(false);
-    DrawMeshes(false);
-    _device.SetBlending(true);
-    _device.SetDepth(true, false);
-    DrawMeshes(true);
+    DrawMeshes();
     _device.SetCulling(false);
+    _device.SetBlending(true);
 }
 
-// Standing sprites, then camera-facing billboards; the labels kept on top last, without depth.
+// Standing sprites, then camera-facing billboards, tested against the opaque world's depth.
 void Renderer::DrawSpritePass() {
+    _device.SetDepth(true, false);
     _device.UseProgram(_spriteProgram.id);
     _device.UploadInstances(_worldSprites.arrays, _worldSprites.data);
     _device.DrawQuadsInstanced(_worldSprites.arrays,
@@ -202,8 +204,36 @@ void Renderer::DrawSpritePass() {
     _device.UploadInstances(_billboards.arrays, _billboards.data);
     _device.DrawQuadsInstanced(_billboards.arrays,
                                static_cast<int>(_billboards.data.size() / BillboardInstanceFloats));
+}
+
+// See-through bodies last of the world, far to near, each over what lies behind it (names and
+// effects too). Each first lays down its depth alone, then its colour where that depth is its
+// nearest surface: the far side of its body and the back of its face never show through.
+void Renderer::DrawSeeThroughPass() {
+    if (_seeThroughBodies.empty()) return;
+    _device.UseProgram(_meshProgram.id);
+    _device.SetCulling(true);
+    for (SeeThroughBody& body : _seeThroughBodies)
+        for (const bool colour : {false, true}) {
+            _device.SetColourWrite(colour);
+            _device.SetDepth(true, !colour);
+            for (size_t i = 0; i < body.parts.size(); ++i) {
+                MeshKind& kind = *body.parts[i].first;
+                const auto [first, count] = kind.mesh->slots[body.parts[i].second];
+                _device.UploadInstances(kind.arrays, body.instances[i]);
+                _device.DrawIndexedInstanced(
+                    kind.arrays, first, count,
+                    static_cast<int>(body.instances[i].size() / MeshInstanceFloats));
+            }
+        }
+    _device.SetCulling(false);
+    _device.SetDepth(true, false);
+}
+
+void Renderer::DrawTopPass() {
     if (_topBillboards.data.empty()) return;
     _device.SetDepth(false, false);
+    _device.UseProgram(_billboardProgram.id);
     _device.UploadInstances(_topBillboards.arrays, _topBillboards.data);
     _device.DrawQuadsInstanced(_topBillboards.arrays, static_cast<int>(_topBillboards.data.size() /
                                                                        BillboardInstanceFloats));
@@ -221,17 +251,16 @@ void Renderer::DrawUiPass(int width, int height) {
     _device.DrawQuadsInstanced(_ui.arrays, static_cast<int>(_ui.data.size() / UiInstanceFloats));
 }
 
-void Renderer::DrawMeshes(bool translucent) {
+void Renderer::DrawMeshes() {
     for (auto& [name, kind] : _kinds) {
         if (kind.mesh->liesOnGround) continue;
-        auto& perSlot = translucent ? kind.translucent : kind.opaque;
-        for (size_t slot = 0; slot < perSlot.size(); ++slot) {
-            if (perSlot[slot].empty()) continue;
-            _device.UploadInstances(kind.arrays, perSlot[slot]);
+        for (size_t slot = 0; slot < kind.opaque.size(); ++slot) {
+            const std::vector<float>& data = kind.opaque[slot];
+            if (data.empty()) continue;
+            _device.UploadInstances(kind.arrays, data);
             const auto [first, count] = kind.mesh->slots[slot];
-            _device.DrawIndexedInstanced(
-                kind.arrays, first, count,
-                static_cast<int>(perSlot[slot].size() / MeshInstanceFloats));
+            _device.DrawIndexedInstanced(kind.arrays, first, count,
+                                         static_cast<int>(data.size() / MeshInstanceFloats));
         }
     }
 }

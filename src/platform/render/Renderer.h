@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -59,14 +60,32 @@ public:
     // The racer's see-through factor in the frame drawn last: 1, or less for a rival in the way.
     float RacerSeeThrough(const GameObject& racer) const { return SeeThrough(&racer); }
 
+    // A name label as the last Draw laid it out: where it lies on the screen, in pixels from
+    // the top-left corner, the alpha it was drawn with (0 when it was left out) and the share of
+    // its own and its racer's alpha that the layout left it.
+    struct LabelPlace {
+        const GameObject* object;
+        float x0, y0, x1, y1;
+        float alpha, fade;
+    };
+    const std::vector<LabelPlace>& Labels() const { return _labels; }
+
 private:
     struct MeshKind {
         const MeshData* mesh;
         GpuArrays arrays;
         std::vector<std::vector<float>> opaque;       // per slot
-        std::vector<std::vector<float>> translucent;  // per slot
+        std::vector<std::vector<float>> translucent;  // per slot, of meshes on the ground
         std::vector<std::vector<float>> focus;        // per slot: the focus's, for the mask
         std::vector<std::vector<float>> rivals;       // per slot: other racers', opaque enough
+    };
+    // The see-through parts of one object (a racer: its body, its face, its stars), drawn
+    // together so that its near side hides its far side.
+    struct SeeThroughBody {
+        const GameObject* owner;
+        float distance;                                   // from the camera
+        std::vector<std::pair<MeshKind*, size_t>> parts;  // a kind and its slot
+        std::vector<std::vector<float>> instances;        // per part
     };
     struct Batch {
         GpuArrays arrays;
@@ -86,14 +105,16 @@ private:
     static constexpr int MeshInstanceFloats = 20;  // a world matrix and a colour
 
     // One frame (Renderer.cpp): the view, what the world holds, then the passes from the ground
-    // up. Collecting what the world holds is in RendererCollect.cpp; the focus's see-through
-    // rivals and its mask in RendererFocus.cpp.
+    // up. Collecting what the world holds is in RendererCollect.cpp, the name labels' layout in
+    // RendererLabels.cpp; the focus's see-through rivals and its mask in RendererFocus.cpp.
     void ClearBatches();
     void SetUpView(const Camera& camera, int width, int height);
     void CollectWorld(const Scene& scene, int width, int height);
     void DrawGroundPass();  // the ground, the track and the sprites that lie on them
     void DrawMeshPass();
-    void DrawSpritePass();  // world sprites, billboards and the labels kept on top
+    void DrawSpritePass();  // world sprites and billboards
+    void DrawSeeThroughPass();
+    void DrawTopPass();  // the labels and crumbs kept on top of everything
     void DrawUiPass(int width, int height);
 
     void AddMeshKinds();                  // for the meshes of the library that have none yet
@@ -104,6 +125,10 @@ private:
     bool ScreenBox(const GameObject& body, float box[4]) const;  // x0, y0, x1, y1 in clip units
     void UpdateSeeThrough(const Scene& scene);
     float SeeThrough(const GameObject* racer) const;  // 1, or less for a rival in the way
+    float BodyAlpha(const GameObject& racer) const;   // its body's first material's
+    float RacerAlpha(const GameObject& racer) const;  // BodyAlpha, times SeeThrough
+    void AddSeeThrough(const GameObject& owner, MeshKind& kind, size_t slot, const Matrix4& world,
+                       const Color& color);
     bool Visible(const Matrix4& world, float radius) const;
     void CollectMeshes(const Scene& scene);
     void CollectShadows(const Scene& scene);
@@ -120,7 +145,7 @@ private:
                       float rect[4]) const;  // a camera-facing rectangle on screen, clip units
     void AddUiQuad(const ScreenRect& rect, const Color& c, const AtlasRegion& region);
     void AddUiText(const std::string& text, const ScreenRect& rect, float pixels, const Color& c);
-    void DrawMeshes(bool translucent);
+    void DrawMeshes();  // the opaque ones, off the ground
 
     GpuDevice _device;
     MeshLibrary _library;
@@ -138,11 +163,16 @@ private:
     EffectLooks _effects;
     float _focusScale = 1;
     std::unordered_map<const GameObject*, float> _seeThrough;  // per rival racer, this frame
+    std::vector<SeeThroughBody> _seeThroughBodies;             // this frame's, far to near
+    std::vector<LabelPlace> _labels;
+    std::unordered_map<const GameObject*, float> _labelFades;  // the layout's, at the last drawing
+    const Scene* _labelsScene = nullptr;                       // of the last drawing
+    double _labelsTime = -1;
     float _focusBox[4] = {0, 0, 0, 0};
     int _width = 1, _height = 1;  // of the frame being drawn
     bool _haveFocusBox = false;
     Matrix4 _viewProjection;
-    Vector3 _cameraPosition, _cameraRight, _cameraUp;
+    Vector3 _cameraPosition, _cameraRight, _cameraUp, _cameraForward;
     Color _background;
     float _alpha = 0;  // how far the frame is into the next physics step
     double _time = 0;

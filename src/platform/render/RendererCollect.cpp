@@ -1,5 +1,5 @@
-// What the scene holds, into the frame's batches: meshes, shadows, sprites, name labels,
-// particles and the screen UI, each culled to the view and faded as it should be.
+// What the scene holds, into the frame's batches: meshes, shadows, sprites, particles and
+// the screen UI, each culled to the view and faded as it should be.
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +11,6 @@
 #include "platform/presentation/MeshRenderer.h"
 #include "platform/presentation/ParticleSystem.h"
 #include "platform/presentation/SpriteRenderer.h"
-#include "platform/presentation/TextLabel.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -73,6 +72,7 @@ void Renderer::CollectMeshes(const Scene& scene) {
         for (auto& v : kind.focus) v.clear();
         for (auto& v : kind.rivals) v.clear();
     }
+    _seeThroughBodies.clear();
     const GameObject* focus = ViewFocus();
     for (MeshRenderer* renderer : scene.FindAll<MeshRenderer>()) {
         if (!renderer->Enabled()) continue;
@@ -100,9 +100,14 @@ void Renderer::CollectMeshes(const Scene& scene) {
                 renderer->MaterialCount() ? renderer->MaterialAt(materialIndex).color : Color();
             color.a *= seeThrough;
             if (color.a < Invisible) continue;
-            std::vector<float>& out = color.a < 0.999f ? kind.translucent[slot] : kind.opaque[slot];
-            Append(out, world);
-            Append(out, color);
+            if (color.a < 0.999f && !kind.mesh->liesOnGround) {
+                AddSeeThrough(animator ? animator->Owner() : object, kind, slot, world, color);
+            } else {
+                std::vector<float>& out =
+                    color.a < 0.999f ? kind.translucent[slot] : kind.opaque[slot];
+                Append(out, world);
+                Append(out, color);
+            }
             if (ofFocus || (animator && focus && color.a >= OpaqueRival)) {
                 std::vector<float>& mask = ofFocus ? kind.focus[slot] : kind.rivals[slot];
                 Append(mask, world);
@@ -110,6 +115,29 @@ void Renderer::CollectMeshes(const Scene& scene) {
             }
         }
     }
+    std::stable_sort(
+        _seeThroughBodies.begin(), _seeThroughBodies.end(),
+        [](const SeeThroughBody& a, const SeeThroughBody& b) { return a.distance > b.distance; });
+}
+
+void Renderer::AddSeeThrough(const GameObject& owner, MeshKind& kind, size_t slot,
+                             const Matrix4& world, const Color& color) {
+    auto body = std::find_if(_seeThroughBodies.begin(), _seeThroughBodies.end(),
+                             [&](const SeeThroughBody& b) { return b.owner == &owner; });
+    if (body == _seeThroughBodies.end()) {
+        const float distance = (WorldMatrix(owner).Translation() - _cameraPosition).Length();
+        body = _seeThroughBodies.insert(_seeThroughBodies.end(), {&owner, distance, {}, {}});
+    }
+    const std::pair<MeshKind*, size_t> part(&kind, slot);
+    auto it = std::find(body->parts.begin(), body->parts.end(), part);
+    if (it == body->parts.end()) {
+        body->parts.push_back(part);
+        body->instances.emplace_back();
+        it = body->parts.end() - 1;
+    }
+    std::vector<float>& out = body->instances[static_cast<size_t>(it - body->parts.begin())];
+    Append(out, world);
+    Append(out, color);
 }
 
 void Renderer::CollectShadows(const Scene& scene) {
@@ -129,10 +157,7 @@ void Renderer::CollectShadows(const Scene& scene) {
         m.m[13] = 0.03f;
         m.m[14] = p.z - size / 2;
         // The shadow fades with its body: a see-through rival casts a see-through shadow.
-        float alpha = 1;
-        if (const MeshRenderer* body = animator->Owner().GetComponentInChildren<MeshRenderer>())
-            if (body->MaterialCount()) alpha = body->MaterialAt(0).color.a;
-        alpha *= SeeThrough(&animator->Owner());
+        const float alpha = RacerAlpha(animator->Owner());
         if (alpha < Invisible) continue;
         Append(_groundSprites.data, m);
         Append(_groundSprites.data, Color(0.1f, 0.15f, 0.1f, 0.28f * alpha));
@@ -180,85 +205,6 @@ void Renderer::CollectGlows() {
         Append(_worldSprites.data, m);
         Append(_worldSprites.data, glow.color);
         Append(_worldSprites.data, *region);
-    }
-}
-
-void Renderer::CollectLabels(const Scene& scene) {
-    struct Placed {
-        const TextLabel* label;
-        Vector3 position;
-        float size;
-        float distance;
-        bool focus;
-        float rect[4];
-    };
-    const GameObject* focus = ViewFocus();
-    std::vector<Placed> placed;
-    for (TextLabel* label : scene.FindAll<TextLabel>()) {
-        if (!label->Enabled() || label->Text().empty() || label->GetColor().a < Invisible) continue;
-        if (_effects.IsLit(label->Owner())) continue;  // its callout says it instead
-        const Matrix4& world = WorldMatrix(label->Owner());
-        // Labels grow more slowly than their racer: names stay names, not banners.
-        const float grown = label->Size() * std::sqrt(world.Column(1).Length());
-        // Nor banners up close: a label near the camera is kept to a name's height on screen.
-        const float size =
-            std::min(grown, 0.05f * (world.Translation() - _cameraPosition).Length());
-        if (!Visible(world, size * 4)) continue;
-        const Animator* racer = label->Owner().GetComponentInParent<Animator>();
-        Placed p{label, world.Translation(), size, 0, racer && &racer->Owner() == focus, {}};
-        p.distance = (p.position - _cameraPosition).Length();
-        const float halfWidth = _atlas.TextWidth(label->Text(), size) / 2;
-        if (!ScreenRectOf(p.position + _cameraUp * (size * 0.35f), halfWidth, size * 0.6f, p.rect))
-            continue;
-        placed.push_back(p);
-    }
-    // No two labels overlap, and none lies across the player's racer: the player's own name
-    // first, then the nearer before the farther; one that would overlap is left out.
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-        return a.focus != b.focus ? a.focus : a.distance < b.distance;
-    });
-    auto overlaps = [](const float* a, const float* b) {
-        return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
-    };
-    std::vector<const Placed*> shown;
-    // The screen's own texts ("leader" under the progress bar) come before any label.
-    std::vector<Placed> screenTexts;
-    for (const UiLayout::Element& e : _layout.Elements()) {
-        const UIText* text = e.object->GetComponent<UIText>();
-        if (!text || !text->Enabled() || text->Text().empty() || e.alpha < Invisible) continue;
-        const float pixels = text->FontSize() * e.scale;
-        const float w = std::min(_atlas.TextWidth(text->Text(), pixels), e.rect.width);
-        const float cx = e.rect.x + e.rect.width / 2, cy = e.rect.y + e.rect.height / 2;
-        const float halfWidth = w / 2 + pixels * 0.5f, halfHeight = pixels * 1.5f;  // clear room
-        Placed t{nullptr, {}, 0, 0, false, {}};
-        t.rect[0] = (cx - halfWidth) / _width * 2 - 1;
-        t.rect[2] = (cx + halfWidth) / _width * 2 - 1;
-        t.rect[1] = 1 - (cy + halfHeight) / _height * 2;
-        t.rect[3] = 1 - (cy - halfHeight) / _height * 2;
-        screenTexts.push_back(t);
-    }
-    for (const Placed& t : screenTexts) shown.push_back(&t);
-    for (const Placed& p : placed) {
-        if (!p.focus && _haveFocusBox && overlaps(p.rect, _focusBox)) continue;
-        if (std::any_of(shown.begin(), shown.end(),
-                        [&](const Placed* other) { return overlaps(p.rect, other->rect); }))
-            continue;
-        shown.push_back(&p);
-        Color color = p.label->GetColor();
-        const Animator* racer = p.label->Owner().GetComponentInParent<Animator>();
-        color.a *= racer ? SeeThrough(&racer->Owner()) : 1.0f;
-        if (color.a < Invisible) continue;
-        // The player's own name is never hidden behind a gate: it is drawn over everything.
-        Batch& batch = p.focus ? _topBillboards : _billboards;
-        const std::vector<GlyphQuad> quads = _atlas.LayOut(p.label->Text(), p.size);
-        // A faint shadow under the letters keeps them readable over the bright track.
-        const float shift = p.size * 0.05f;
-        const Color shadow(0, 0, 0, 0.45f * color.a);
-        for (const GlyphQuad& q : quads)
-            AddBillboard(batch, p.position, q.x0 + shift, q.y0 - shift, q.x1 - q.x0, q.y1 - q.y0,
-                         shadow, q.region);
-        for (const GlyphQuad& q : quads)
-            AddBillboard(batch, p.position, q.x0, q.y0, q.x1 - q.x0, q.y1 - q.y0, color, q.region);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/presentation/Animator.h"
+#include "platform/presentation/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 
 namespace platform {
@@ -13,6 +14,7 @@ namespace platform {
 namespace {
 
 constexpr float SeeThroughAlpha = 0.3f;  // a rival in front of the player's racer
+constexpr float InFrontWidths = 1.0f;    // how far in front, in body widths, for all of it
 
 }  // namespace
 
@@ -30,8 +32,9 @@ bool Renderer::ScreenBox(const GameObject& body, float box[4]) const {
 
 void Renderer::UpdateSeeThrough(const Scene& scene) {
     // A rival between the camera and the player's racer is drawn see-through, more so the more
-    // of the player's racer (with a margin round it) it covers on screen: a pure function of
-    // the frame, so every drawing of one frame looks the same.
+    // of the player's racer (with a margin round it) it covers on screen and the farther in
+    // front of it it runs: a rival level with the player's racer, beside it, stays solid. A
+    // pure function of the frame, so every drawing of one frame looks the same.
     _seeThrough.clear();
     _haveFocusBox = false;
     const GameObject* focus = ViewFocus();
@@ -43,24 +46,34 @@ void Renderer::UpdateSeeThrough(const Scene& scene) {
     const float marginX = 0.35f * (f[2] - f[0]), marginY = 0.2f * (f[3] - f[1]);
     const float wide[4] = {f[0] - marginX, f[1] - marginY, f[2] + marginX, f[3] + marginY};
     const float area = (wide[2] - wide[0]) * (wide[3] - wide[1]);
-    const float focusDistance = (focus->Position() - _cameraPosition).Length();
     for (const Animator* animator : scene.FindAll<Animator>()) {
         const GameObject& racer = animator->Owner();
         if (&racer == focus) continue;
+        const float ahead = Dot(focus->Position() - racer.Position(), _cameraForward);
         float r[4];
-        if ((racer.Position() - _cameraPosition).Length() >= focusDistance || !ScreenBox(racer, r))
-            continue;
+        if (ahead <= 0 || !ScreenBox(racer, r)) continue;
         const float w = std::min(r[2], wide[2]) - std::max(r[0], wide[0]);
         const float h = std::min(r[3], wide[3]) - std::max(r[1], wide[1]);
         if (w <= 0 || h <= 0 || area <= 0) continue;
         const float covered = Clamp01(w * h / area / 0.12f);
-        _seeThrough[&racer] = 1 - (1 - SeeThroughAlpha) * covered;
+        const float bodyWidth = (racer.LocalScale().z + focus->LocalScale().z) / 2;
+        const float inFront = Clamp01(ahead / (InFrontWidths * bodyWidth));
+        _seeThrough[&racer] = 1 - (1 - SeeThroughAlpha) * covered * inFront;
     }
 }
 
 float Renderer::SeeThrough(const GameObject* racer) const {
     const auto it = racer ? _seeThrough.find(racer) : _seeThrough.end();
     return it == _seeThrough.end() ? 1.0f : it->second;
+}
+
+float Renderer::BodyAlpha(const GameObject& racer) const {
+    const MeshRenderer* body = racer.GetComponentInChildren<MeshRenderer>();
+    return body && body->MaterialCount() ? body->MaterialAt(0).color.a : 1.0f;
+}
+
+float Renderer::RacerAlpha(const GameObject& racer) const {
+    return BodyAlpha(racer) * SeeThrough(&racer);
 }
 
 void Renderer::DrawMask(bool withRivals) {

@@ -1,0 +1,174 @@
+// Rivals and their names in whole races drawn at 390x844: a rival level with the player's racer
+// stays solid, and every name drawn lies whole inside the screen, apart from the others, and
+// fades over frames rather than vanishing in one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "RenderSupport.h"
+#include "Support.h"
+#include "app/hosts/FrameEffects.h"
+#include "app/players/AutoplayInput.h"
+#include "app/runner/GameComponents.h"
+#include "common/FrameFacts.h"
+#include "finish/FinishController.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/presentation/Camera.h"
+#include "platform/presentation/MeshRenderer.h"
+#include "platform/storage/Analytics.h"
+#include "platform/storage/Settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+using testing_support::DrawnFrame;
+
+const std::string LevelPath = SNACK_ASSETS_DIR "/scenes/level.json";
+constexpr int Width = 390, Height = 844;
+
+class RivalsViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        context = std::make_unique<OffscreenContext>(Width, Height);
+        if (!context->IsReady())
+            GTEST_SKIP() << "no offscreen OpenGL ES 3.0 here: " << context->Error();
+        renderer = std::make_unique<Renderer>();
+        app::RegisterGameComponents();
+        SetLogSink({});
+        dir = testing_support::FreshTestFolder("snack-rivals-");
+    }
+    void TearDown() override {
+        engine.reset();
+        renderer.reset();
+        context.reset();
+        ResetLogSink();
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    void StartLevel(uint64_t seed) {
+        engine.reset();
+        Random::Seed(seed);
+        engine = std::make_unique<Engine>();
+        engine->SetSettings(std::make_unique<Settings>((dir / "settings.json").string()));
+        engine->SetAnalytics(std::make_unique<FileAnalytics>((dir / "analytics.jsonl").string()));
+        engine->SetInputSource(std::make_unique<app::AutoplayInput>());
+        engine->AddSceneFile(LevelPath);
+        engine->LoadScene(0);
+    }
+    void Frame() {
+        engine->RunFrame(Engine::DefaultFrameTime);
+        renderer->Observe(*engine);
+        app::ShowFrameFacts(*renderer, engine->Record<game::FrameFacts>());
+    }
+    DrawnFrame Draw() {
+        renderer->Draw(*engine, Width, Height);
+        DrawnFrame frame{Width, Height, {}};
+        renderer->ReadPixels(Width, Height, frame.rgba);
+        return frame;
+    }
+    bool PlayerArrived() const {
+        const game::FinishController* finish = game::FinishController::Instance().Get();
+        return finish && finish->RealPlayerEnteredFinish();
+    }
+    Vector2 OnScreen(const Vector3& world) {
+        const Camera& camera = *engine->ActiveScene()->FindFirst<Camera>();
+        const GameObject& eye = camera.Owner();
+        const float aspect = static_cast<float>(Width) / Height;
+        const float depth =
+            camera.Focus() ? Dot(camera.Focus()->Position() - eye.Position(), eye.Forward()) : 0;
+        const Matrix4 viewProjection =
+            Matrix4::Perspective(camera.FieldOfViewFor(aspect, depth), aspect, camera.NearClip(),
+                                 camera.FarClip()) *
+            Matrix4::TRS(eye.Position(), eye.Rotation(), Vector3::One()).Inverse();
+        const float* m = viewProjection.m;
+        const float x = m[0] * world.x + m[4] * world.y + m[8] * world.z + m[12];
+        const float y = m[1] * world.x + m[5] * world.y + m[9] * world.z + m[13];
+        const float w = m[3] * world.x + m[7] * world.y + m[11] * world.z + m[15];
+        return {(x / w * 0.5f + 0.5f) * Width, (0.5f - y / w * 0.5f) * Height};
+    }
+
+    fs::path dir;
+    std::unique_ptr<OffscreenContext> context;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<Engine> engine;
+};
+
+// Seeds 14 and 15 showed a name cut at the screen's side, a name on the player's own and a name
+// gone in one frame. Drawn at every other frame up to the finish.
+TEST_F(RivalsViewTest, NamesStayWholeApartAndFadeOverFrames) {
+    for (const uint64_t seed : {14u, 15u}) {
+        StartLevel(seed);
+        std::map<const GameObject*, float> last;
+        float largestStep = 0;
+        std::string worst;
+        int drawn = 0, frames = 0;
+        while (frames < 4000 && !PlayerArrived()) {
+            Frame();
+            if (++frames % 2) continue;
+            renderer->Draw(*engine, Width, Height);
+            std::map<const GameObject*, float> now;
+            const std::vector<Renderer::LabelPlace>& labels = renderer->Labels();
+            for (size_t i = 0; i < labels.size(); ++i) {
+                const Renderer::LabelPlace& a = labels[i];
+                now[a.object] = a.fade;
+                const auto before = last.find(a.object);
+                if (before != last.end() && std::fabs(a.fade - before->second) > largestStep) {
+                    largestStep = std::fabs(a.fade - before->second);
+                    worst = a.object->Parent()->Name() + " at frame " +
+                            std::to_string(engine->FrameCount());
+                }
+                if (a.alpha <= 0) continue;
+                ++drawn;
+                ASSERT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= Width && a.y1 <= Height)
+                    << "seed " << seed << " frame " << engine->FrameCount() << ": "
+                    << a.object->Name() << " of " << a.object->Parent()->Name() << " at " << a.x0
+                    << ".." << a.x1;
+                for (size_t j = i + 1; j < labels.size(); ++j) {
+                    const Renderer::LabelPlace& b = labels[j];
+                    const bool overlap = a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+                    ASSERT_FALSE(overlap && a.alpha > 0.1f && b.alpha > 0.1f)
+                        << "seed " << seed << " frame " << engine->FrameCount();
+                }
+            }
+            last = now;
+        }
+        ASSERT_TRUE(PlayerArrived()) << "seed " << seed;
+        EXPECT_GT(drawn, frames / 2) << "seed " << seed;  // names were there to be laid out
+        // Between drawings two frames apart no name loses or gains half of itself.
+        EXPECT_LT(largestStep, 0.5f) << "seed " << seed << ": " << worst;
+    }
+}
+
+// Seed 11, frame 40: a rival runs level with the player's racer, a little to its right. It is
+// drawn in its own colour, not as a pale ghost.
+TEST_F(RivalsViewTest, ARivalLevelWithThePlayersRacerIsDrawnSolid) {
+    StartLevel(11);
+    for (int i = 0; i < 40; ++i) Frame();
+    const DrawnFrame frame = Draw();
+    const GameObject& player = *engine->ActiveScene()->Find("Racers/Player");
+    int level = 0;
+    for (const char* path : {"Racers/BotLeft", "Racers/BotRight"}) {
+        const GameObject& rival = *engine->ActiveScene()->Find(path);
+        if (std::fabs(rival.Position().z - player.Position().z) > 0.3f ||
+            std::fabs(rival.Position().x - player.Position().x) > 1.6f)
+            continue;
+        ++level;
+        const Color body = rival.GetComponentInChildren<MeshRenderer>()->MaterialAt(0).color;
+        EXPECT_EQ(body.a, 1) << path;
+        const Vector2 middle = OnScreen(rival.Position() + Vector3(0, 1, 0));
+        EXPECT_GT(
+            frame.Share(testing_support::Around(middle.x, middle.y, 5),
+                        [&](const Color& c) { return testing_support::SameHue(c, body, 0.08f); }),
+            0.8f)
+            << path;
+    }
+    EXPECT_EQ(level, 1);
+}
+
+}  // namespace
