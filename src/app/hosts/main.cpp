@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/funnel/Funnel.h"
 #include "app/hosts/DrawOptions.h"
 #include "app/hosts/ExitCode.h"
 #include "app/runner/GameRunner.h"
@@ -100,6 +101,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "snacksprint: %s\n(see snacksprint --help)\n", error.c_str());
         return app::ExitRefused;
     }
+    app::FunnelOptions funnel;
+    if (!sweep.sweep && !sweep.merge && !app::ParseFunnelOptions(args, funnel, error)) {
+        std::fprintf(stderr, "snacksprint: %s\n(see snacksprint --help)\n", error.c_str());
+        return app::ExitRefused;
+    }
+    if (funnel.funnel) {
+        try {
+            return app::ReportErrors(app::RunFunnel(funnel));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
+            return app::ExitFailed;
+        }
+    }
     if (sweep.sweep || sweep.merge) {
         try {
             return app::ReportErrors(sweep.sweep ? app::RunSweep(sweep) : app::MergeSweeps(sweep));
@@ -120,6 +134,7 @@ int main(int argc, char** argv) {
         std::fputs(app::UsageText, stdout);
         std::fputs(app::DrawUsageText, stdout);
         std::fputs(app::SweepUsageText, stdout);
+        std::fputs(app::FunnelUsageText, stdout);
         return app::ExitOk;
     }
     if (const std::string missing = MissingOutputFolder(options, draw); !missing.empty()) {

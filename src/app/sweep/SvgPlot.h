@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/runner/RunOptions.h"
+
 namespace app::svg {
 
 // The sweep report's charts as inline SVG: sizes in the page's pixels.
@@ -46,6 +48,11 @@ private:
 std::string Rect(double x, double y, double w, double h, const std::string& fill,
                  const std::string& tip);
 std::string Legend(const std::vector<std::pair<std::string, std::string>>& entries);
+const char* PlayerColour(PlayerModel model);  // each player model's colour in every chart
+
+// The stylesheet of a report page: header, cards, plots, tables.
+extern const char* const PageStyle;
+
 std::string Card(const std::string& title, const std::string& note, const std::string& body,
                  bool wide = false);
 

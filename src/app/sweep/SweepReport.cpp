@@ -17,18 +17,6 @@ using namespace svg;
 constexpr size_t MaxListedFaults = 200;  // a longer list helps nobody; races.csv has them all
 constexpr double MaxBins = 200;          // a wider range gets wider bins
 
-const char* PlayerColour(PlayerModel model) {
-    switch (model) {
-        case PlayerModel::Autoplay:
-            return "#2f6fde";
-        case PlayerModel::Idle:
-            return "#8a8f98";
-        case PlayerModel::Careless:
-            return "#ec8a2f";
-    }
-    return "#000";
-}
-
 const char* PlayerBlurb(PlayerModel model) {
     switch (model) {
         case PlayerModel::Autoplay:
@@ -308,48 +296,6 @@ std::string UnendedRaces(const SweepSetup& setup, const std::vector<SweepRace>& 
                 : std::string());
 }
 
-const char* const Style = R"(
-:root{--ink:#1d2330;--soft:#5b6475;--line:#dfe3ea;--bg:#f4f6fa;--card:#fff}
-*{box-sizing:border-box}
-body{margin:0;background:var(--bg);color:var(--ink);font:15px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,"DejaVu Sans",sans-serif}
-header{background:linear-gradient(120deg,#2f6fde,#7b4fd6);color:#fff;padding:28px 36px 24px}
-header h1{margin:0 0 4px;font-size:28px}
-header p{margin:0;opacity:.92}
-main{max-width:1120px;margin:0 auto;padding:22px 24px 40px}
-.sets{background:#fff8e6;border:1px solid #f2d58a;border-radius:10px;padding:12px 16px;margin-bottom:18px}
-.sets h2{font-size:15px;margin:0 0 6px}
-.sets ul{margin:0;padding-left:20px}
-code{font:13px/1.4 ui-monospace,"DejaVu Sans Mono",monospace;background:#eef1f6;padding:1px 5px;border-radius:4px;word-break:break-all}
-.grid{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(500px,100%),1fr));gap:18px}
-.card{background:var(--card);border:1px solid var(--line);border-radius:12px;padding:16px 18px;box-shadow:0 1px 2px rgba(20,30,50,.05)}
-.card.wide{grid-column:1/-1}
-.card{min-width:0}
-.scroll{overflow-x:auto}
-.card h2{margin:0 0 2px;font-size:18px}
-.note{margin:0 0 10px;color:var(--soft);font-size:13px}
-svg.plot{width:100%;height:auto;display:block}
-svg .grid{stroke:#edf0f4;stroke-width:1}
-svg .axis{stroke:#9aa3b2;stroke-width:1}
-svg .tick{fill:#5b6475;font-size:11px}
-svg .title{fill:#2b3242;font-size:12.5px;font-weight:600}
-svg .label{fill:#2b3242;font-size:13px;font-weight:600;dominant-baseline:middle}
-svg .finish{stroke:#1d2330;stroke-width:1.5;stroke-dasharray:5 4}
-svg .finishlabel{fill:#1d2330;font-size:12px;font-weight:600}
-svg .inbar{fill:#fff;font-size:12px;font-weight:700;dominant-baseline:middle}
-.legend{display:flex;flex-wrap:wrap;gap:14px;font-size:13px;color:var(--soft);margin:2px 0 6px}
-.legend i,.dot{display:inline-block;width:12px;height:12px;border-radius:3px;margin-right:6px;vertical-align:-1px}
-table{border-collapse:collapse;width:100%;font-size:14px}
-th,td{padding:7px 9px;border-bottom:1px solid var(--line);text-align:right;vertical-align:top}
-th:first-child,td:first-child{text-align:left}
-th{color:var(--soft);font-weight:600;font-size:12.5px}
-small{color:var(--soft)}
-.faults td{text-align:left}
-.bad{color:#b3261e;font-weight:600}
-.good{color:#2e7d32;font-weight:600}
-.empty{color:var(--soft)}
-footer{color:var(--soft);font-size:13px;margin-top:22px}
-)";
-
 }  // namespace
 
 std::string SweepReportPage(const SweepSetup& setup, const std::vector<SweepRace>& races) {
@@ -368,7 +314,7 @@ std::string SweepReportPage(const SweepSetup& setup, const std::vector<SweepRace
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
         "<title>Snack Sprint balance sweep</title><style>";
-    html += Style;
+    html += PageStyle;
     html += "</style></head><body><header><h1>Snack Sprint balance sweep</h1><p>" + scene +
             " &middot; seeds 1&ndash;" + std::to_string(setup.seeds) + " &times; " +
             std::to_string(setup.players.size()) + " player model" +
