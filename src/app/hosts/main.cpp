@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/funnel/Funnel.h"
 #include "app/hosts/DrawOptions.h"
 #include "app/hosts/ExitCode.h"
 #include "app/hosts/SceneCommands.h"
@@ -94,6 +95,7 @@ int RunProgram(std::vector<std::string> args) {
         std::fputs(app::UsageText, stdout);
         std::fputs(app::DrawUsageText, stdout);
         std::fputs(app::SweepUsageText, stdout);
+        std::fputs(app::FunnelUsageText, stdout);
         return app::ExitOk;
     }
     if (const std::string missing = MissingOutputFolder(options, draw); !missing.empty()) {
@@ -157,6 +159,20 @@ int main(int argc, char** argv) {
     if (!app::ParseSweepOptions(args, sweep, error)) {
         std::fprintf(stderr, "snacksprint: %s\n(see snacksprint --help)\n", error.c_str());
         return app::ExitRefused;
+    }
+    app::FunnelOptions funnel;
+    if (!sweep.sweep && !sweep.merge && !sweep.compare &&
+        !app::ParseFunnelOptions(args, funnel, error)) {
+        std::fprintf(stderr, "snacksprint: %s\n(see snacksprint --help)\n", error.c_str());
+        return app::ExitRefused;
+    }
+    if (funnel.funnel) {
+        try {
+            return app::ReportErrors(app::RunFunnel(funnel));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "snacksprint: internal error: %s\n", e.what());
+            return app::ExitFailed;
+        }
     }
     if (sweep.sweep || sweep.merge || sweep.compare) {
         try {
