@@ -74,6 +74,10 @@ void FileAnalytics::LevelFinished(bool completed, float score, const std::string
     Append(LevelFinishedJson(completed, score, levelId, extra));
 }
 
+void FileAnalytics::Take(const std::string& line, bool) {
+    Append(line);
+}
+
 void FileAnalytics::Append(const std::string& line) const {
     const std::filesystem::path parent = std::filesystem::path(_path).parent_path();
     std::error_code error;

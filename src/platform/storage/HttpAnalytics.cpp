@@ -1,0 +1,172 @@
+#include "platform/storage/HttpAnalytics.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Log.h"
+
+namespace platform {
+
+namespace {
+
+double SteadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+size_t IgnoreBody(char*, size_t size, size_t count, void*) {
+    return size * count;
+}
+
+struct CurlSetUp {
+    CurlSetUp() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+}  // namespace
+
+HttpAnalytics::HttpAnalytics(std::string url, std::string queuePath)
+    : HttpAnalytics(std::move(url), std::move(queuePath), Timing()) {}
+
+HttpAnalytics::HttpAnalytics(std::string url, std::string queuePath, Timing timing)
+    : _url(std::move(url)), _timing(timing), _queue(std::move(queuePath)) {
+    static CurlSetUp curl;  // once, before any thread of ours uses curl
+    // What an earlier run left queued goes first, at once.
+    _sendNow = _queue.Size() > 0;
+    _thread = std::thread([this] { Run(); });
+}
+
+HttpAnalytics::~HttpAnalytics() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stop = true;
+    }
+    _wake.notify_all();
+    _thread.join();
+}
+
+void HttpAnalytics::Take(const std::string& line, bool levelOver) {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _queue.Push(line);
+        if (_oldestSince < 0) _oldestSince = SteadySeconds();
+        if (levelOver) _sendNow = true;
+    }
+    if (levelOver) _wake.notify_all();
+}
+
+void HttpAnalytics::Forget() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _queue.Clear();
+    _oldestSince = -1;
+}
+
+size_t HttpAnalytics::Queued() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _queue.Size();
+}
+
+uint64_t HttpAnalytics::Dropped() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _queue.Dropped();
+}
+
+uint64_t HttpAnalytics::BatchesSent() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _batchesSent;
+}
+
+void HttpAnalytics::Run() {
+    std::unique_lock<std::mutex> lock(_mutex);
+    while (!_stop) {
+        const double now = SteadySeconds();
+        const bool due =
+            _queue.Size() > 0 &&
+            (_sendNow || (_oldestSince >= 0 && now - _oldestSince >= _timing.batchSeconds));
+        if (due && now >= _retryAt) {
+            lock.unlock();
+            SendBatch(_timing.requestSeconds);
+            lock.lock();
+            continue;
+        }
+        // Asleep until the next batch is due, a retry may go, or a level ends.
+        double wakeAt = now + 3600;
+        if (_queue.Size() > 0 && _oldestSince >= 0)
+            wakeAt = std::min(wakeAt, _oldestSince + _timing.batchSeconds);
+        if (due || _sendNow) wakeAt = std::max(_retryAt, now);
+        if (wakeAt > now) _wake.wait_for(lock, std::chrono::duration<double>(wakeAt - now));
+    }
+    // The last try: what is queued, batch after batch, within the shutdown's time.
+    const double end = SteadySeconds() + _timing.shutdownSeconds;
+    while (_queue.Size() > 0 && SteadySeconds() < end) {
+        lock.unlock();
+        const bool sent = SendBatch(std::max(0.1, end - SteadySeconds()));
+        lock.lock();
+        if (!sent) break;
+    }
+}
+
+bool HttpAnalytics::SendBatch(double timeoutSeconds) {
+    std::vector<AnalyticsQueue::Entry> batch;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        batch = _queue.Batch(MaxBatchLines, MaxBatchBytes);
+        _sendNow = false;
+    }
+    if (batch.empty()) return false;
+    std::string body;
+    for (const AnalyticsQueue::Entry& entry : batch) body += entry.line + "\n";
+    const int status = Post(body, timeoutSeconds);
+    const bool taken = status >= 200 && status < 300;
+
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (taken) {
+        _queue.RemoveUpTo(batch.back().number);
+        ++_batchesSent;
+        _failures = 0;
+        _retryAt = 0;
+        // More than one batch waiting: the next goes at once.
+        _sendNow = _queue.Size() > 0;
+        _oldestSince = _queue.Size() > 0 ? SteadySeconds() : -1;
+        return true;
+    }
+    ++_failures;
+    const double wait =
+        std::min(_timing.maxRetrySeconds, _timing.firstRetrySeconds * std::pow(2.0, _failures - 1));
+    _retryAt = SteadySeconds() + wait;
+    _sendNow = true;  // the lines are still due: they go as soon as the wait is over
+    if (_failures == 1 || _failures % 10 == 0)
+        Log("Analytics: the collector " + _url + " took no batch (" +
+            (status ? "HTTP " + std::to_string(status) : std::string("no answer")) + "); " +
+            std::to_string(_queue.Size()) + " events wait, next try in " +
+            std::to_string(static_cast<int>(wait)) + " s");
+    return false;
+}
+
+int HttpAnalytics::Post(const std::string& body, double timeoutSeconds) const {
+    CURL* curl = curl_easy_init();
+    if (!curl) return 0;
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-ndjson");
+    const long timeoutMs = static_cast<long>(std::max(100.0, timeoutSeconds * 1000));
+    curl_easy_setopt(curl, CURLOPT_URL, _url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeoutMs, 5000L));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, IgnoreBody);
+    long status = 0;
+    if (curl_easy_perform(curl) == CURLE_OK)
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return static_cast<int>(status);
+}
+
+}  // namespace platform
