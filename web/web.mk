@@ -36,7 +36,7 @@ BULLET_OBJECTS := $(patsubst %,$(OBJ)/bullet/%.o,$(BULLET_UNITS))
 # The same code generation as natively: no fused multiply-add, so physics matches.
 COMMON_FLAGS := -Oz -flto -ffp-contract=off -fexceptions
 # The build's version, as the native build has it from CMakeLists.txt.
-VERSION := $(shell sed -n 's/^project(SnackSprint VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+VERSION := $(shell grep -o 'SnackSprint VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
 GAME_FLAGS := -DSNACK_VERSION='"$(VERSION)"' -std=c++20 -fcoroutines-ts -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -Isrc -isystem $(OUT)/include -isystem $(BULLET_SRC) $(EXTRA_GAME_FLAGS)
 # The smaller of emscripten's two allocators: the game allocates little once a level is laid out.
