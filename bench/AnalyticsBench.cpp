@@ -80,3 +80,5 @@ void BM_WrapEvent(benchmark::State& state) {
 BENCHMARK(BM_WrapEvent)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -128,14 +128,14 @@ std::string AnalyticsEnvelope::IdFrom(uint64_t seed, uint64_t salt) {
 }
 
 std::string AnalyticsEnvelope::RandomId() {
-    // One generator per thread, seeded once from the system: an id costs no system call.
-    thread_local std::mt19937_64 generator = [] {
+    // A stream per thread, started once from the system's random source: an id costs no call
+    // to the system.
+    thread_local uint64_t state = [] {
         std::random_device device;
-        std::seed_seq seeds{device(), device(), device(), device(), device(), device()};
-        return std::mt19937_64(seeds);
+        return (static_cast<uint64_t>(device()) << 32) ^ device();
     }();
-    const uint64_t high = generator();
-    return Hex(high, generator());
+    const uint64_t high = SplitMix(state);
+    return Hex(high, SplitMix(state));
 }
 
 }  // namespace platform

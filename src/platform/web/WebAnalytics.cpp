@@ -8,37 +8,44 @@ namespace platform {
 
 namespace {
 
-// The queue lives in local storage, one line each; q.n lines at its head are on their way. A
-// batch leaves every 5 s, at once at a level's end, and after a failure only when its wait
-// (1, 2, 4 ... 60 s) is over. The beacon takes what is not on its way already.
+// The queue lives in local storage, one line each. A batch leaves every 5 s, at once at a
+// level's end, and after a failure only when its wait (1, 2, 4 ... 60 s) is over; a line leaves
+// the queue once the collector has answered 2xx for it. The beacon, whose answer no one reads,
+// takes every line not yet beaconed by this page; those stay queued for the next visit, so that
+// a beacon to a collector that is down loses nothing (the collector drops repeats by event_id).
 // clang-format off
 EM_JS(void, StartDelivery, (const char* url, const char* key, int most), {
     const K = UTF8ToString(key), U = UTF8ToString(url), ls = window.localStorage;
     let q = [];
     try { q = (ls.getItem(K) || "").split("\n").filter((l) => l); } catch (e) {}
-    const a = Module.snackAnalytics = { q: q, n: 0, fails: 0, next: 0, dropped: 0 };
+    const a = Module.snackAnalytics = { q: q, h: new Set(), n: 0, fails: 0, next: 0, dropped: 0 };
     a.save = () => { try { ls.setItem(K, a.q.join("\n")); } catch (e) {} };
     a.push = (line) => {
-        if (a.q.length >= most) { a.q.shift(); a.dropped++; if (a.n) a.n--; }
+        if (a.q.length >= most) { a.h.delete(a.q.shift()); a.dropped++; }
         a.q.push(line);
         a.save();
     };
     if (!U) return;
-    const body = (from, to) => a.q.slice(from, to).join("\n") + "\n";
+    const body = (lines) => lines.join("\n") + "\n";
     a.send = () => {
-        if (a.n || !a.q.length || Date.now() < a.next) return;
-        const n = a.n = Math.min(a.q.length, 100);
-        fetch(U, { method: "POST", body: body(0, n), keepalive: true,
+        const lines = a.n || Date.now() < a.next ? [] : a.q.filter((l) => !a.h.has(l)).slice(0, 100);
+        if (!lines.length) return;
+        a.n = 1;
+        fetch(U, { method: "POST", body: body(lines), keepalive: true,
                    headers: { "Content-Type": "text/plain" } })
-            .then((r) => { if (!r.ok) throw r.status; a.q.splice(0, a.n); a.fails = 0; a.save(); })
+            .then((r) => {
+                if (!r.ok) throw r.status;
+                a.q = a.q.filter((l) => !lines.includes(l));
+                a.fails = 0;
+                a.save();
+            })
             .catch(() => { a.next = Date.now() + Math.min(60, 1 << a.fails++) * 1000; })
             .finally(() => { a.n = 0; });
     };
     const beacon = () => {
-        if (a.q.length > a.n && navigator.sendBeacon(U, new Blob([body(a.n)], { type: "text/plain" }))) {
-            a.q.length = a.n;
-            a.save();
-        }
+        const lines = a.q.filter((l) => !a.h.has(l));
+        if (lines.length && navigator.sendBeacon(U, new Blob([body(lines)], { type: "text/plain" })))
+            lines.forEach((l) => a.h.add(l));
     };
     setInterval(a.send, 5000);
     a.send();

@@ -11,7 +11,8 @@ namespace platform {
 // collector's address, they also go there: queued in local storage (at most MaxQueued, the
 // oldest dropped and counted), POSTed in batches every few seconds and at once when a level
 // ends, retried with a growing wait, and what is still queued when the page is hidden or
-// closed leaves with navigator.sendBeacon. Browser build only.
+// closed leaves with navigator.sendBeacon (and stays queued: nothing tells whether a beacon
+// arrived). Browser build only.
 class WebAnalytics : public AnalyticsSink {
 public:
     static constexpr int MaxQueued = 500;
