@@ -310,6 +310,18 @@ TEST_F(AnalyticsDeliveryTest, WithoutCollectorEventsGoToTheDataFolder) {
     EXPECT_EQ(started["seed"], 5);
     EXPECT_EQ(started["time_ms"], 1767225600017) << "game time from the fixed day: frame 1";
     EXPECT_FALSE(fs::exists(Queue()));
+
+    // A seeded headless run that keeps nothing writes the same events, byte for byte, each time.
+    std::vector<std::vector<std::string>> runs;
+    for (int run = 0; run < 2; ++run) {
+        const fs::path out = _dir / ("repeat." + std::to_string(run) + ".jsonl");
+        const std::string again = app + " --headless --autoplay --quiet --seed 5 --analytics-out " +
+                                  out.string() + " > /dev/null";
+        ASSERT_EQ(std::system(again.c_str()), 0);
+        runs.push_back(FileLines(out));
+    }
+    ASSERT_EQ(runs[0].size(), 2u);
+    EXPECT_EQ(runs[0], runs[1]);
 }
 
 }  // namespace
