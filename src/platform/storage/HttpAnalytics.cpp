@@ -50,13 +50,18 @@ HttpAnalytics::~HttpAnalytics() {
 }
 
 void HttpAnalytics::Take(const std::string& line, bool levelOver) {
+    bool wake = levelOver;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _queue.Push(line);
-        if (_oldestSince < 0) _oldestSince = SteadySeconds();
+        // The first line waiting starts the batch's clock, which the thread must now watch.
+        if (_oldestSince < 0) {
+            _oldestSince = SteadySeconds();
+            wake = true;
+        }
         if (levelOver) _sendNow = true;
     }
-    if (levelOver) _wake.notify_all();
+    if (wake) _wake.notify_all();
 }
 
 void HttpAnalytics::Forget() {
