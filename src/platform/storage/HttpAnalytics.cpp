@@ -23,6 +23,10 @@ size_t IgnoreBody(char*, size_t size, size_t count, void*) {
     return size * count;
 }
 
+int Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const HttpAnalytics*>(self)->GivingUp() ? 1 : 0;
+}
+
 struct CurlSetUp {
     CurlSetUp() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
@@ -40,10 +44,13 @@ HttpAnalytics::HttpAnalytics(std::string url, std::string queuePath, Timing timi
     _thread = std::thread([this] { Run(); });
 }
 
+// A POST under way, to a collector that does not answer, may hold the exit up only as long as
+// the last try would.
 HttpAnalytics::~HttpAnalytics() {
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _stop = true;
+        _abortAt = SteadySeconds() + _timing.shutdownSeconds;
     }
     _wake.notify_all();
     _thread.join();
@@ -83,6 +90,10 @@ uint64_t HttpAnalytics::Dropped() const {
 uint64_t HttpAnalytics::BatchesSent() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _batchesSent;
+}
+
+bool HttpAnalytics::GivingUp() const {
+    return SteadySeconds() > _abortAt;
 }
 
 void HttpAnalytics::Run() {
@@ -152,7 +163,7 @@ bool HttpAnalytics::SendBatch(double timeoutSeconds) {
     return false;
 }
 
-int HttpAnalytics::Post(const std::string& body, double timeoutSeconds) const {
+int HttpAnalytics::Post(const std::string& body, double timeoutSeconds) {
     CURL* curl = curl_easy_init();
     if (!curl) return 0;
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-ndjson");
@@ -166,6 +177,9 @@ int HttpAnalytics::Post(const std::string& body, double timeoutSeconds) const {
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeoutMs, 5000L));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, IgnoreBody);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     long status = 0;
     if (curl_easy_perform(curl) == CURLE_OK)
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -43,11 +44,12 @@ public:
     size_t Queued() const;
     uint64_t Dropped() const;
     uint64_t BatchesSent() const;
+    bool GivingUp() const;  // shutting down, and past the last try's time
 
 private:
     void Run();
     bool SendBatch(double timeoutSeconds);  // false when the collector took nothing
-    int Post(const std::string& body, double timeoutSeconds) const;  // HTTP status, 0 when none
+    int Post(const std::string& body, double timeoutSeconds);  // HTTP status, 0 when none
 
     std::string _url;
     Timing _timing;
@@ -60,7 +62,8 @@ private:
     double _retryAt = 0;       // steady seconds before which nothing is tried
     int _failures = 0;
     uint64_t _batchesSent = 0;
-    std::thread _thread;  // last, so that it starts once the rest is set up
+    std::atomic<double> _abortAt{1e300};  // steady seconds: a POST still going then is given up
+    std::thread _thread;                  // last, so that it starts once the rest is set up
 };
 
 }  // namespace platform

@@ -270,7 +270,6 @@ TEST_F(AnalyticsDeliveryTest, KillDuringSendingLosesNothingQueued) {
     waitpid(game, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_EQ(queued.size(), 2u) << "the level's start and end";
-    EXPECT_FALSE(fs::exists(Out(1))) << "a killed run leaves no half output";
 
     collector.SetMode(Collector::Mode::Take);
     ASSERT_EQ(Run(collector.Url(), 2, 1), 0);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -106,6 +108,25 @@ TEST_F(HttpAnalyticsTest, ALongQueueGoesInFullBatchesInOrder) {
     EXPECT_EQ(
         std::count(_received.batches[0].second.begin(), _received.batches[0].second.end(), '\n'),
         100);
+}
+
+// A collector that takes the connection and never answers holds the exit up no longer than the
+// last try's time, and what it never answered stays queued.
+TEST_F(HttpAnalyticsTest, ACollectorThatNeverAnswersHoldsTheExitOnlyForTheLastTry) {
+    httplib::Server silent;
+    const int port = silent.bind_to_any_port("127.0.0.1");  // listening, never accepting
+    const std::string queue = ::testing::TempDir() + "silent-queue-" + std::to_string(port);
+    HttpAnalytics::Timing timing;
+    timing.shutdownSeconds = 0.5;
+    auto delivery = std::make_unique<HttpAnalytics>(
+        "http://127.0.0.1:" + std::to_string(port) + "/in", queue, timing);
+    delivery->Take(Event(1), true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the POST is under way
+    const auto start = Clock::now();
+    delivery.reset();
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 3.0);
+    EXPECT_EQ(platform::AnalyticsQueue(queue).Size(), 1u);
+    std::remove(queue.c_str());
 }
 
 }  // namespace
