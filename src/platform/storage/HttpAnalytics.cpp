@@ -1,14 +1,18 @@
 #include "platform/storage/HttpAnalytics.h"
 
+#define CURL_DISABLE_TYPECHECK 1  // the calls go through pointers to libcurl's functions
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/os/SharedLibrary.h"
 
 namespace platform {
 
@@ -27,9 +31,41 @@ int Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const HttpAnalytics*>(self)->GivingUp() ? 1 : 0;
 }
 
-struct CurlSetUp {
-    CurlSetUp() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+// libcurl, opened on the first batch: a run with no collector never loads it, nor the thirty-odd
+// libraries it brings. Its functions are found once, on the sender's thread.
+struct Curl {
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) setOpt = nullptr;
+    decltype(&curl_easy_perform) perform = nullptr;
+    decltype(&curl_easy_getinfo) getInfo = nullptr;
+    decltype(&curl_easy_cleanup) cleanup = nullptr;
+    decltype(&curl_slist_append) listAppend = nullptr;
+    decltype(&curl_slist_free_all) listFree = nullptr;
+    std::string error;  // why it could not be opened; empty once open
+
+    Curl() {
+        static SharedLibrary library({"libcurl.so.4", "libcurl-gnutls.so.4"});
+        if (!library.Open(error)) return;
+        try {
+            library.Find<decltype(&curl_global_init)>("curl_global_init")(CURL_GLOBAL_DEFAULT);
+            easyInit = library.Find<decltype(easyInit)>("curl_easy_init");
+            setOpt = library.Find<decltype(setOpt)>("curl_easy_setopt");
+            perform = library.Find<decltype(perform)>("curl_easy_perform");
+            getInfo = library.Find<decltype(getInfo)>("curl_easy_getinfo");
+            cleanup = library.Find<decltype(cleanup)>("curl_easy_cleanup");
+            listAppend = library.Find<decltype(listAppend)>("curl_slist_append");
+            listFree = library.Find<decltype(listFree)>("curl_slist_free_all");
+        } catch (const std::exception& e) {
+            error = e.what();
+            easyInit = nullptr;
+        }
+    }
 };
+
+const Curl& OpenCurl() {
+    static const Curl curl;
+    return curl;
+}
 
 }  // namespace
 
@@ -38,7 +74,6 @@ HttpAnalytics::HttpAnalytics(std::string url, std::string queuePath)
 
 HttpAnalytics::HttpAnalytics(std::string url, std::string queuePath, Timing timing)
     : _url(std::move(url)), _timing(timing), _queue(std::move(queuePath)) {
-    static CurlSetUp curl;  // once, before any thread of ours uses curl
     // What an earlier run left queued goes first, at once.
     _sendNow = _queue.Size() > 0;
     _thread = std::thread([this] { Run(); });
@@ -164,27 +199,33 @@ bool HttpAnalytics::SendBatch(double timeoutSeconds) {
 }
 
 int HttpAnalytics::Post(const std::string& body, double timeoutSeconds) {
-    CURL* curl = curl_easy_init();
+    const Curl& c = OpenCurl();
+    if (!c.easyInit) {
+        static bool said = false;
+        if (!said) Log("Analytics: cannot send to the collector: libcurl: " + c.error);
+        said = true;
+        return 0;
+    }
+    CURL* curl = c.easyInit();
     if (!curl) return 0;
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-ndjson");
+    curl_slist* headers = c.listAppend(nullptr, "Content-Type: application/x-ndjson");
     const long timeoutMs = static_cast<long>(std::max(100.0, timeoutSeconds * 1000));
-    curl_easy_setopt(curl, CURLOPT_URL, _url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeoutMs, 5000L));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, IgnoreBody);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    c.setOpt(curl, CURLOPT_URL, _url.c_str());
+    c.setOpt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    c.setOpt(curl, CURLOPT_NOSIGNAL, 1L);
+    c.setOpt(curl, CURLOPT_HTTPHEADER, headers);
+    c.setOpt(curl, CURLOPT_POSTFIELDS, body.data());
+    c.setOpt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    c.setOpt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    c.setOpt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeoutMs, 5000L));
+    c.setOpt(curl, CURLOPT_WRITEFUNCTION, IgnoreBody);
+    c.setOpt(curl, CURLOPT_NOPROGRESS, 0L);
+    c.setOpt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+    c.setOpt(curl, CURLOPT_XFERINFODATA, this);
     long status = 0;
-    if (curl_easy_perform(curl) == CURLE_OK)
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    if (c.perform(curl) == CURLE_OK) c.getInfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    c.listFree(headers);
+    c.cleanup(curl);
     return static_cast<int>(status);
 }
 
