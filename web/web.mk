@@ -37,7 +37,9 @@ BULLET_OBJECTS := $(patsubst %,$(OBJ)/bullet/%.o,$(BULLET_UNITS))
 # release (no live asserts) and with the output folder's path mapped away, so that the page's
 # bytes are the same from any build folder.
 COMMON_FLAGS := -Oz -flto -ffp-contract=off -fexceptions -DNDEBUG -ffile-prefix-map=$(OUT)=web
-GAME_FLAGS := -std=c++20 -fcoroutines-ts -Wall -Wextra -Wno-deprecated-experimental-coroutine \
+# The build's version, as the native build has it from CMakeLists.txt.
+VERSION := $(shell grep -o 'SnackSprint VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
+GAME_FLAGS := -DSNACK_VERSION='"$(VERSION)"' -std=c++20 -fcoroutines-ts -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -Isrc -isystem $(OUT)/include -isystem $(BULLET_SRC) $(EXTRA_GAME_FLAGS)
 # The smaller of emscripten's two allocators: the game allocates little once a level is laid out.
 # No setjmp, no GL error tracking, no file system (the scene is in the program), and the optimiser

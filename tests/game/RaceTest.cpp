@@ -121,7 +121,8 @@ TEST_F(Race, AGoodRunWinsRollsThroughArcsAndAdvancesTheLevel) {
     EXPECT_EQ(Settings((dir / "settings.json").string()).GetInt("LevelNum", 0), 2);
 
     const std::string analytics = ReadAll((dir / "analytics.jsonl").string());
-    EXPECT_NE(analytics.find(R"({"event":"level_started","level":"Level_1"})"), std::string::npos);
+    EXPECT_EQ(analytics.rfind(R"({"event_id":")", 0), 0u) << "each event in its envelope";
+    EXPECT_NE(analytics.find(R"("event":"level_started","level":"Level_1"})"), std::string::npos);
     EXPECT_NE(analytics.find(R"("completed":true,"score":0.0,"level":"Level_1","extra":null)"),
               std::string::npos);
     const std::string trace = ReadAll(options.tracePath);

@@ -473,7 +473,10 @@ describe("the browser page", () => {
       aside: window.localStorage.getItem("snacksprint.settings.corrupt"),
       stored: window.snackSprint.storedLevel(),
     }));
-    assert.deepEqual(later, { settings: null, aside: record, stored: 1 });
+    // A fresh start keeps nothing but the analytics' install id, made on the first start.
+    const installKeys = ["AnalyticsInstall0", "AnalyticsInstall1", "AnalyticsInstall2", "AnalyticsInstall3"];
+    assert.deepEqual(Object.keys(JSON.parse(later.settings)).sort(), installKeys);
+    assert.deepEqual({ aside: later.aside, stored: later.stored }, { aside: record, stored: 1 });
     assert.equal(await shownNotice(page), "");
     await context.close();
   });

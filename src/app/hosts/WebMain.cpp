@@ -369,7 +369,7 @@ int main(int argc, char** argv) {
     services.settings = std::make_unique<platform::Settings>(
         std::make_unique<platform::WebStorage>(platform::WebStorage::DefaultKey, TellSaveProblem));
     page.settings = services.settings.get();
-    services.analytics = std::make_unique<platform::WebAnalytics>();
+    services.analyticsSink = std::make_unique<platform::WebAnalytics>(options.analyticsUrl);
     services.personInput = std::make_unique<platform::WebInput>();
     services.record = pageOptions.record;
     if (pageOptions.trace) services.traceSink = WebPage::AppendTraceLine;

@@ -1,7 +1,10 @@
 #include "app/runner/GameRunner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+
+#include "app/runner/AnalyticsSetUp.h"
 
 #include "app/players/AutoplayInput.h"
 #include "app/players/CarelessInput.h"
@@ -60,7 +63,9 @@ std::optional<AppError> GameRunner::SetUp() {
     // A headless run with no data folder of its own starts from an empty store and keeps nothing:
     // the same seed plays the same level every time, and the player's save is left alone.
     const bool keepsNothing = _options.headless && _options.dataDir.empty();
-    const bool ownFiles = (!_services.settings || !_services.analytics) && !keepsNothing;
+    const bool ownFiles =
+        (!_services.settings || (!_services.analytics && !_services.analyticsSink)) &&
+        !keepsNothing;
     const std::string dataDir = !ownFiles                  ? std::string()
                                 : _options.dataDir.empty() ? Settings::DefaultDataDir()
                                                            : _options.dataDir;
@@ -74,10 +79,11 @@ std::optional<AppError> GameRunner::SetUp() {
     _engine->SetSettings(_services.settings ? std::move(_services.settings)
                          : keepsNothing     ? std::make_unique<Settings>("")
                                         : std::make_unique<Settings>(dataDir + "/settings.json"));
-    if (_services.analytics)
+    if (_services.analytics) {
         _engine->SetAnalytics(std::move(_services.analytics));
-    else if (!keepsNothing)
-        _engine->SetAnalytics(std::make_unique<FileAnalytics>(dataDir + "/analytics.jsonl"));
+    } else if (std::optional<AppError> error = SetUpAnalytics(dataDir)) {
+        return error;
+    }
 
     std::unique_ptr<InputSource> input;
     if (script) {
@@ -132,6 +138,34 @@ std::optional<AppError> GameRunner::SetUp() {
                           ? _services.sceneBuilder
                           : SceneFileBuilder(_options.scenePath, _options.sceneSets));
     _engine->LoadScene(0);
+    return std::nullopt;
+}
+
+std::optional<AppError> GameRunner::SetUpAnalytics(const std::string& dataDir) {
+    if (!_options.analyticsOutPath.empty()) {
+        _analyticsOut = std::make_unique<LineWriter>(_options.analyticsOutPath);
+        if (!_analyticsOut->IsOpen())
+            return OutputRefused("--analytics-out", _analyticsOut->Error());
+    }
+    AnalyticsSetUp setUp;
+    setUp.url = _options.analyticsUrl;
+    setUp.on = _options.analyticsOn;
+    setUp.dataDir = dataDir;
+    setUp.seed = _options.seed;
+    setUp.repeatable = _options.headless && _options.seed.has_value();
+    setUp.pageSink = std::move(_services.analyticsSink);
+    // A repeatable run's time is game time, counted from a fixed day.
+    Engine* engine = _engine.get();
+    AnalyticsEnvelope::Clock clock = AnalyticsEnvelope::WallClockMs;
+    if (setUp.repeatable)
+        clock = [engine] {
+            return AnalyticsEnvelope::RepeatableEpochMs + std::llround(engine->Time() * 1000.0);
+        };
+    std::unique_ptr<AnalyticsPackage> package = setUp.Make(_engine->GetSettings(), clock);
+    if (package && _analyticsOut)
+        package->AddLineSink(
+            [out = _analyticsOut.get()](const std::string& line) { out->Write(line); });
+    _engine->SetAnalytics(std::move(package));
     return std::nullopt;
 }
 
@@ -208,6 +242,7 @@ AppErrors GameRunner::Finish() {
         if (!ok) errors.push_back(AppError::Said(ErrorKind::Failed, option + (" " + error)));
     };
     if (_trace) written("--trace", _trace->Commit(), _trace->Error());
+    if (_analyticsOut) written("--analytics-out", _analyticsOut->Commit(), _analyticsOut->Error());
     if (_sound) {
         // The sounds of the last frame play out to their ends: the jingle of the last screen.
         Audio& audio = _engine->GetAudio();

@@ -36,7 +36,8 @@ class Recorder;
 // screens itself and has all the time it wants.
 struct RunnerServices {
     std::unique_ptr<platform::Settings> settings;
-    std::unique_ptr<platform::Analytics> analytics;
+    std::unique_ptr<platform::Analytics> analytics;  // as it is; else the runner makes the package
+    std::unique_ptr<platform::AnalyticsSink> analyticsSink;  // the host's own delivery (the page)
     // Plays when neither a script nor autoplay does; else it reaches only the sound button.
     std::unique_ptr<platform::InputSource> personInput;
     std::function<void(const std::string&)> traceSink;  // trace lines, instead of a file
@@ -74,6 +75,7 @@ public:
 private:
     std::optional<AppError> SetUp();
     static AppError OutputRefused(const char* option, const std::string& why);
+    std::optional<AppError> SetUpAnalytics(const std::string& dataDir);  // none is an error
     void BeginLevel();
     void ObserveFrame();
     void CountFacts(const game::FrameFacts& facts);
@@ -99,6 +101,7 @@ private:
     platform::PointerState _onlookerFinger;
     bool _tapsOnButtons = false;  // a person's taps, live or recorded, press the buttons
     std::unique_ptr<platform::LineWriter> _trace;
+    std::unique_ptr<platform::LineWriter> _analyticsOut;  // --analytics-out, committed at the end
     std::unique_ptr<RunTrace> _tracer;  // while tracing, to the file or the host's sink
     std::unique_ptr<platform::LineWriter> _recording;    // written whole at the end of the run
     std::unique_ptr<platform::OutputFile> _raceResults;  // likewise

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/scenefile/SceneOverrides.h"
+#include "platform/storage/AnalyticsPackage.h"
 
 namespace app {
 
@@ -33,6 +34,11 @@ const char* const UsageText =
     "                      $XDG_DATA_HOME/snacksprint or ~/.local/share/snacksprint, and a\n"
     "                      headless run starts from an empty store and saves nothing,\n"
     "                      so the same seed always plays the same level\n"
+    "  --analytics-url URL send the analytics events to a collector (http or https) in\n"
+    "                      batches; what cannot be sent waits in the data folder\n"
+    "  --analytics-out FILE write the run's analytics events to FILE, one JSON line each\n"
+    "  --analytics on|off  turn analytics on or off, and keep that choice: off sends and keeps\n"
+    "                      nothing and clears what was waiting\n"
     "  --set 'OBJECT:Component.field=VALUE'\n"
     "                      set one value of the scene for this run, checked as the scene\n"
     "                      file's own (repeatable), e.g. Level:LevelController._startOffset=40\n"
@@ -173,6 +179,23 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
             if (!value(options.recordPath)) return false;
         } else if (arg == "--data-dir") {
             if (!value(options.dataDir)) return false;
+        } else if (arg == "--analytics-url") {
+            if (!value(options.analyticsUrl)) return false;
+            std::string why;
+            if (!platform::AnalyticsPackage::AcceptsCollectorUrl(options.analyticsUrl, why)) {
+                error = arg + " " + why;
+                return false;
+            }
+        } else if (arg == "--analytics-out") {
+            if (!value(options.analyticsOutPath)) return false;
+        } else if (arg == "--analytics") {
+            std::string text;
+            if (!value(text)) return false;
+            if (text != "on" && text != "off") {
+                error = arg + " needs on or off, not '" + text + "'";
+                return false;
+            }
+            options.analyticsOn = text == "on";
         } else if (arg == "--set") {
             std::string text;
             platform::SceneOverride parsed;

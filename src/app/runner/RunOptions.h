@@ -28,7 +28,10 @@ struct RunOptions {
     std::string recordPath;
     std::string dataDir;
     std::string checkScenePath;
-    std::string raceResultPath;  // one line per level and the size along the track (the sweep)
+    std::string raceResultPath;       // one line per level and the size along the track (the sweep)
+    std::string analyticsUrl;         // the collector the events are sent to
+    std::string analyticsOutPath;     // the run's events, one JSON line each
+    std::optional<bool> analyticsOn;  // --analytics on|off: the consent setting, kept
     std::vector<std::string> sceneSets;  // "OBJECT:Component.field=VALUE", in the order given
     bool describe = false;       // list the scene's objects, or one object's fields, and exit
     std::string describeObject;  // the object's path; empty: the whole tree

@@ -77,6 +77,10 @@ void FileAnalytics::LevelFinished(bool completed, float score, const std::string
     Append(LevelFinishedJson(completed, score, levelId, extra));
 }
 
+void FileAnalytics::Take(const std::string& line, bool) {
+    Append(line);
+}
+
 void FileAnalytics::Append(const std::string& line) const {
     std::string ignored;  // a folder that cannot be made fails the append, which says so
     MakeFolders(ParentOf(_path), ignored);

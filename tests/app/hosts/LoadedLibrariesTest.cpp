@@ -39,6 +39,8 @@ TEST(LoadedLibraries, AHeadlessRunLoadsNoDrawingLibraryAndAnOffscreenPictureNoWi
     ASSERT_TRUE(Loaded(headless, "libc.so.6")) << "the loader's log is not readable: " << headless;
     for (const std::string& library : DrawingLibraries)
         EXPECT_FALSE(Loaded(headless, library)) << library << " is loaded by a headless run";
+    // libcurl only for a run that sends its analytics to a collector.
+    EXPECT_FALSE(Loaded(headless, "libcurl.so.4")) << "libcurl is loaded with no collector";
 
 #ifdef SNACK_HAVE_RENDERER
     const fs::path picture = dir / "frame.png";

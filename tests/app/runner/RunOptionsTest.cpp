@@ -43,6 +43,15 @@ TEST(RunOptions, ReadsEveryOption) {
     EXPECT_FALSE(Parse({}).options.verbose) << "quiet unless asked";
     EXPECT_EQ(p.options.recordPath, "r.json");
     EXPECT_EQ(p.options.sceneSets, (std::vector<std::string>{"A:B.c=1", "A:B.c=2"}));
+
+    const Parsed analytics = Parse({"--analytics-url", "https://collector.example/in",
+                                    "--analytics-out", "events.jsonl", "--analytics", "off"});
+    ASSERT_TRUE(analytics.ok) << analytics.error;
+    EXPECT_EQ(analytics.options.analyticsUrl, "https://collector.example/in");
+    EXPECT_EQ(analytics.options.analyticsOutPath, "events.jsonl");
+    EXPECT_EQ(analytics.options.analyticsOn, false);
+    EXPECT_EQ(Parse({"--analytics", "on"}).options.analyticsOn, true);
+    EXPECT_FALSE(Parse({}).options.analyticsOn.has_value()) << "the kept choice stands";
 }
 
 TEST(RunOptions, BadArgumentsNameTheProblem) {
@@ -62,6 +71,13 @@ TEST(RunOptions, BadArgumentsNameTheProblem) {
         {{"--autoplay", "--input", "i.json"}, "--autoplay and --input cannot be used together"},
         {{"--set", "Level=40"}, "--set needs OBJECT:Component.field=VALUE, not 'Level=40'"},
         {{"--record"}, "--record needs a value"},
+        {{"--analytics-url", "ftp://collector.example/in"},
+         "--analytics-url needs an http:// or https:// address, not 'ftp://collector.example/in'"},
+        {{"--analytics-url", "http://"},
+         "--analytics-url needs an http:// or https:// address, not 'http://'"},
+        {{"--analytics-url", "https://a b/in"},
+         "--analytics-url 'https://a b/in' holds a space or a control character"},
+        {{"--analytics", "maybe"}, "--analytics needs on or off, not 'maybe'"},
     };
     for (const Case& c : cases) {
         const Parsed p = Parse(c.args);
