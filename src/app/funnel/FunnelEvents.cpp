@@ -1,15 +1,13 @@
 #include "app/funnel/FunnelEvents.h"
 
 #include <charconv>
-#include <nlohmann/json.hpp>
 
+#include "platform/storage/AnalyticsLine.h"
 #include "platform/text/TextFile.h"
 
 namespace app {
 
 namespace {
-
-using Json = nlohmann::json;
 
 // The level number of "Level_n" (n at least 1, as the game names levels), or 0.
 int LevelNumber(const std::string& id) {
@@ -23,63 +21,34 @@ int LevelNumber(const std::string& id) {
     return fault == std::errc() && end == last && n >= 1 ? n : 0;
 }
 
-// A non-empty string field; false with why otherwise.
-bool TextField(const Json& report, const char* name, std::string& out, std::string& why) {
-    const auto it = report.find(name);
-    if (it == report.end()) {
-        why = std::string("no \"") + name + "\"";
-        return false;
-    }
-    if (!it->is_string() || it->get_ref<const std::string&>().empty()) {
-        why = std::string("\"") + name + "\" is not a non-empty string";
-        return false;
-    }
-    out = it->get<std::string>();
-    return true;
-}
-
 // The report of one line, or why it is none. other: a well-formed report of another kind.
-bool ParseEvent(const std::string& line, FunnelEvent& event, std::string& platform, bool& other,
+bool ParseEvent(const std::string& line, FunnelEvent& event, std::string& from, bool& other,
                 std::string& why) {
-    const Json report = Json::parse(line, nullptr, false);
-    if (report.is_discarded()) {
-        why = "not JSON";
-        return false;
-    }
-    if (!report.is_object()) {
-        why = "not a JSON object";
-        return false;
-    }
-    std::string kind, level;
-    if (!TextField(report, "event", kind, why) ||
-        !TextField(report, "event_id", event.eventId, why) ||
-        !TextField(report, "install_id", event.installId, why) ||
-        !TextField(report, "session_id", event.sessionId, why))
-        return false;
-    const auto time = report.find("time_ms");
-    if (time == report.end() || !time->is_number_integer() || time->get<long long>() < 0) {
-        why = "\"time_ms\" is not a whole number of milliseconds";
-        return false;
-    }
-    event.timeMs = time->get<long long>();
-    const auto plat = report.find("platform");
-    platform = plat != report.end() && plat->is_string() ? plat->get<std::string>() : "unknown";
-    other = kind != "level_started" && kind != "level_finished";
+    platform::AnalyticsLine report;
+    if (!platform::ReadAnalyticsLine(line, report, why)) return false;
+    event.eventId = report.eventId;
+    event.installId = report.installId;
+    event.sessionId = report.sessionId;
+    event.timeMs = report.timeMs;
+    from = report.platform;
+    other = report.event != "level_started" && report.event != "level_finished";
     if (other) return true;
-    if (!TextField(report, "level", level, why)) return false;
-    event.level = LevelNumber(level);
+    if (!report.level) {
+        why = "no \"level\"";
+        return false;
+    }
+    event.level = LevelNumber(*report.level);
     if (event.level == 0) {
         why = "\"level\" is not Level_n";
         return false;
     }
-    event.finished = kind == "level_finished";
+    event.finished = report.event == "level_finished";
     if (event.finished) {
-        const auto completed = report.find("completed");
-        if (completed == report.end() || !completed->is_boolean()) {
+        if (!report.completed) {
             why = "\"completed\" is not true or false";
             return false;
         }
-        event.completed = completed->get<bool>();
+        event.completed = *report.completed;
     }
     return true;
 }
@@ -98,9 +67,9 @@ void FunnelInput::AddText(const std::string& file, const std::string& text) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         FunnelEvent event;
-        std::string platform, why;
+        std::string from, why;
         bool other = false;
-        if (!ParseEvent(line, event, platform, other, why)) {
+        if (!ParseEvent(line, event, from, other, why)) {
             if (badLines.size() < MaxKeptBadLines) badLines.push_back({file, number, why});
             ++badLineCount;
             continue;
@@ -110,7 +79,7 @@ void FunnelInput::AddText(const std::string& file, const std::string& text) {
             ++duplicates;
             continue;
         }
-        ++platforms[platform];
+        ++platforms[from];
         full = events.size() + otherEvents + 1 >= MaxFunnelEvents;
         if (other) {
             ++otherEvents;

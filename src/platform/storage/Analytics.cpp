@@ -86,7 +86,11 @@ void FileAnalytics::Append(const std::string& line) const {
     MakeFolders(ParentOf(_path), ignored);
     // One write of the whole line onto the end: reports of two processes never interleave.
     const std::string text = line + '\n';
-    const int fd = open(_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never through a link; a FIFO without a reader fails at once instead of waiting for one,
+    // and one with a reader (or a terminal) is then written as usual.
+    const int fd = open(_path.c_str(),
+                        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     bool written = fd >= 0;
     for (size_t done = 0; written && done < text.size();) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);

@@ -1,17 +1,19 @@
 #include "platform/storage/AnalyticsQueue.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/os/OutputFile.h"
+#include "platform/os/Paths.h"
+#include "platform/text/TextFile.h"
 
 namespace platform {
 
@@ -82,12 +84,20 @@ void AnalyticsQueue::DropOldest() {
 
 // Lines that are no event (a line cut short by a power cut) are left out and reported.
 void AnalyticsQueue::Load() {
-    std::ifstream file(_path, std::ios::binary);
-    if (!file) return;
+    if (!PathTaken(_path)) return;
+    std::string text, problem;
+    // A queue file that cannot be read (a FIFO, or larger than any queue writes) is left as it
+    // is and said: the events in it are not lost, and nothing waits on it.
+    if (!ReadTextFile(_path, text, problem, MaxFileBytes)) {
+        Log("Analytics: " + problem + "; the queue starts empty");
+        return;
+    }
     int bad = 0;
-    size_t bytes = 0;
-    for (std::string line; std::getline(file, line) && bytes < MaxFileBytes;) {
-        bytes += line.size() + 1;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
         if (line.empty()) continue;
         const nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
         const std::string id = EventIdOf(line);
@@ -109,10 +119,14 @@ void AnalyticsQueue::Load() {
 void AnalyticsQueue::Append(const std::string& line) {
     if (_path.empty()) return;
     const std::string text = line + "\n";
-    const int fd =
-        open(_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // Only onto a regular file: a FIFO in its place is never waited on, a link never followed.
+    const int fd = open(_path.c_str(),
+                        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    struct stat info {};
+    const bool regular = fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (fd >= 0 && !regular) errno = EINVAL;
     const bool written =
-        fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        regular && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     const int error = errno;
     if (fd >= 0) close(fd);
     if (written) ++_fileLines;

@@ -1,6 +1,7 @@
 #include "platform/storage/AnalyticsQueue.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -121,6 +122,20 @@ TEST_F(AnalyticsQueueTest, LinesThatAreNoEventAreLeftOutAndReported) {
     EXPECT_EQ(FileLines(_path), (std::vector<std::string>{Event(1), Event(2)}));
     ASSERT_EQ(_log.size(), 1u);
     EXPECT_NE(_log[0].find(_path + ": 3 lines that are no event"), std::string::npos) << _log[0];
+}
+
+// A FIFO where the queue file should be is never opened for reading, so a start cannot wait on
+// it: it is said, and the queue starts empty.
+TEST_F(AnalyticsQueueTest, AQueueFileThatIsAFifoIsSaidAndNeverWaitedOn) {
+    ASSERT_EQ(mkfifo(_path.c_str(), 0600), 0);
+    AnalyticsQueue queue(_path);
+    EXPECT_EQ(queue.Size(), 0u);
+    ASSERT_EQ(_log.size(), 1u);
+    EXPECT_NE(_log[0].find(_path + ": is a FIFO"), std::string::npos) << _log[0];
+    queue.Push(Event(1));  // held in memory; the FIFO is not written
+    EXPECT_EQ(queue.Size(), 1u);
+    ASSERT_EQ(_log.size(), 2u);
+    EXPECT_NE(_log[1].find("cannot add to the queue " + _path), std::string::npos) << _log[1];
 }
 
 TEST_F(AnalyticsQueueTest, ClearRemovesTheLinesAndTheFile) {
