@@ -38,18 +38,18 @@ struct Series {
 
 // Side-by-side bars per level, one per series.
 std::string LevelBars(const Funnel& funnel, const std::vector<Series>& series,
-                      const std::string& yTitle, const std::string& label) {
+                      const std::string& yTitle, const std::string& label, double width = PlotW) {
     double top = 0;
     for (const FunnelLevel& row : funnel.levels)
         for (const Series& s : series) top = std::max(top, s.value(row));
-    Plot plot(0, static_cast<double>(funnel.levels.size()), 0, top * 1.05, "level", yTitle);
+    Plot plot(0, static_cast<double>(funnel.levels.size()), 0, top * 1.05, "level", yTitle, width);
     const double band = plot.X(1) - plot.X(0);
-    const double width = band * 0.8 / series.size();
+    const double barWidth = band * 0.8 / series.size();
     for (size_t i = 0; i < funnel.levels.size(); ++i) {
         const FunnelLevel& row = funnel.levels[i];
         for (size_t k = 0; k < series.size(); ++k) {
             const double v = series[k].value(row);
-            plot.Add(Rect(plot.X(i) + band * 0.1 + width * k, plot.Y(v), width,
+            plot.Add(Rect(plot.X(i) + band * 0.1 + barWidth * k, plot.Y(v), barWidth,
                           plot.Y(0) - plot.Y(v), series[k].colour,
                           LevelName(row.level) + ", " + series[k].name + ": " + N(v, 2)));
         }
@@ -197,7 +197,7 @@ std::string FunnelReportPage(const FunnelInput& input, const Funnel& funnel,
                                  [](const FunnelLevel& r) { return double(r.installsCompleted); }},
                                 {"gone after failing", GoneColour,
                                  [](const FunnelLevel& r) { return double(r.installsGone); }}},
-                               "installs", "installs per level"),
+                               "installs", "installs per level", 2 * PlotW),
                      true);
         html +=
             Card("Attempts per completion",
