@@ -15,6 +15,7 @@ using namespace platform;
 Vector3 CameraController::CurrentOffset() const {
     const FinishController* finish = _finish.Get();
     const float finishOffset = finish && finish->RealPlayerEnteredFinish() ? _finishZOffset : 0;
+    if (Racing()) return RaceOffset() * PlayerScale();
     return _offset * PlayerScale() + Vector3::Forward() * finishOffset;
 }
 
@@ -31,11 +32,27 @@ Vector3 CameraController::TargetPosition() const {
     const GameObject* player = _playerTransform.Get();
     // Without a racer and without a lose position there is nothing to follow: stay put.
     if (!player) return Owner().Position();
-    return player->Position() + CurrentOffset();
+    Vector3 target = player->Position() + CurrentOffset();
+    if (Racing()) target.x = player->Position().x * _sidewaysFollow + CurrentOffset().x;
+    return target;
+}
+
+Vector3 CameraController::RaceOffset() const {
+    return Lerp(_raceOffset, _bigOffset, Bigness());
+}
+
+float CameraController::RacePitch() const {
+    return LerpScalar(_racePitch, _bigPitch, Bigness());
 }
 
 void CameraController::Fields(FieldVisitor& v) {
     Field(v, "_offset", _offset);
+    Field(v, "_raceOffset", _raceOffset);
+    Field(v, "_bigOffset", _bigOffset);
+    Field(v, "_racePitch", _racePitch);
+    Field(v, "_bigPitch", _bigPitch);
+    Field(v, "_bigScale", _bigScale);
+    Field(v, "_sidewaysFollow", _sidewaysFollow);
     Field(v, "_finishZOffset", _finishZOffset);
     Field(v, "_followSpeed", _followSpeed);
     Field(v, "_finishFollowSpeed", _finishFollowSpeed);
@@ -50,20 +67,37 @@ void CameraController::FirstFrame() {
     if (Camera* camera = Owner().GetComponent<Camera>())
         camera->SetFocus(player ? &player->Owner() : nullptr);
     if (player) player->EverythingVomitedEvent.Subscribe(*this, [this] { OnLose(); });
+    if (Racing()) Owner().SetRotation(Quaternion::Euler(RacePitch(), 0, 0));
 }
 
 void CameraController::LateUpdate() {
     Vector3 current = Owner().Position();
-    if (const GameObject* player = _playerTransform.Get()) current.x = player->Position().x;
+    // Each frame's smoothing starts from the racer's sideways place (or, in the race, the share
+    // of it the camera follows): a sideways move is taken at once.
+    if (const GameObject* player = _playerTransform.Get())
+        current.x = player->Position().x * (Racing() ? _sidewaysFollow : 1);
     const Vector3 target = TargetPosition();
     const float speed = CurrentFollowSpeed();
     Owner().SetPosition(SmoothDamp(current, target, _smoothVelocity, 1 / speed, Time::DeltaTime()));
+    // The racer grows smoothly, so the pitch that goes with its size needs no smoothing of its own.
+    if (Racing()) Owner().SetRotation(Quaternion::Euler(RacePitch(), 0, 0));
 }
 
 void CameraController::OnLose() {
     const Vector3 camera = Owner().Position();
     const Vector3 heading = TargetPosition() - camera;
     _losePosition = camera + heading.Normalized() * PlayerScale();
+}
+
+float CameraController::Bigness() const {
+    if (_bigScale <= 1) return 0;
+    return Clamp01((PlayerScale() - 1) / (_bigScale - 1));
+}
+
+bool CameraController::Racing() const {
+    if (!_playerTransform || _losePosition) return false;
+    const FinishController* finish = _finish.Get();
+    return !finish || !finish->RealPlayerEnteredFinish();
 }
 
 float CameraController::PlayerScale() const {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/hosts/AheadVisibility.h"
+
 namespace app {
 
 // Frame times and draw calls of a run, summed for a report on stderr.
@@ -13,7 +15,8 @@ public:
     void AddPlayerVisible(float share);  // one race frame's share of the player's racer in view
     int64_t Frames() const { return _frames; }
     std::string Report() const;  // one line: frames, mean and worst frame time, draw calls
-    std::string PlayerVisibleReport() const;  // "player visible: min M p10 P mean A", or ""
+    std::string PlayerVisibleReport() const;     // "player visible: min M p10 P mean A", or ""
+    AheadVisibility& Ahead() { return _ahead; }  // the food ahead of the player's racer in view
     void Reset() { *this = FrameStats(); }
 
 private:
@@ -23,6 +26,7 @@ private:
     int64_t _totalDrawCalls = 0;
     int _mostDrawCalls = 0;
     std::vector<float> _playerVisible;
+    AheadVisibility _ahead;
 };
 
 }  // namespace app
