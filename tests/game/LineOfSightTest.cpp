@@ -10,6 +10,7 @@
 
 #include "Support.h"
 #include "app/runner/GameComponents.h"
+#include "hud/UIProgressController.h"
 #include "platform/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/ManualInput.h"
@@ -17,6 +18,7 @@
 #include "platform/presentation/TextLabel.h"
 #include "platform/storage/Analytics.h"
 #include "platform/storage/Settings.h"
+#include "racers/PlayerController.h"
 #include "view/CameraController.h"
 
 namespace {
@@ -58,17 +60,20 @@ protected:
 };
 
 TEST_F(LineOfSight, TheNameAndTheCrownStayOffTheLineToTheFoodStraightAhead) {
+    ASSERT_EQ(game::UIProgressController::Instance()->Leader(),
+              Object("Racers/Player").GetComponent<game::PlayerController>());  // wears the crown
     GameObject& racer = Object("Racers/Player");
     const GameObject& name = Object("Racers/Player/Name");
-    const GameObject& crownPoint = Object("Racers/Player/CrownPoint");
+    const GameObject& crownLook = Object("Crown/Look");  // the crown as drawn
     const game::CameraController& camera = *game::CameraController::Instance();
     for (const float size : {1.0f, 3.0f, 6.0f, 9.0f, 12.0f}) {
         racer.SetLocalScale(Vector3::One() * size);
+        engine->RunFrame(Engine::DefaultFrameTime);   // the crown takes its leader's size
         const Vector3 eye = camera.TargetPosition();  // where the camera settles at this size
         // The crown (0.8 across and 0.65 tall at size 1) round the middle of its height, along
         // its own tilt; the name as wide as its text.
         const Vector3 crown =
-            crownPoint.Position() + crownPoint.Rotation() * Vector3::Up() * 0.3f * size;
+            crownLook.Position() + crownLook.Rotation() * Vector3::Up() * 0.3f * size;
         const float crownRound = 0.45f * size;
         const TextLabel& label = *name.GetComponent<TextLabel>();
         const float nameRound = label.Size() * std::sqrt(size) * 0.6f *
