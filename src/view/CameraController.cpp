@@ -67,6 +67,7 @@ void CameraController::FirstFrame() {
     if (Camera* camera = Owner().GetComponent<Camera>())
         camera->SetFocus(player ? &player->Owner() : nullptr);
     if (player) player->EverythingVomitedEvent.Subscribe(*this, [this] { OnLose(); });
+    _restRotation = Owner().Rotation();
     if (Racing()) Owner().SetRotation(Quaternion::Euler(RacePitch(), 0, 0));
 }
 
@@ -80,7 +81,12 @@ void CameraController::LateUpdate() {
     const float speed = CurrentFollowSpeed();
     Owner().SetPosition(SmoothDamp(current, target, _smoothVelocity, 1 / speed, Time::DeltaTime()));
     // The racer grows smoothly, so the pitch that goes with its size needs no smoothing of its own.
-    if (Racing()) Owner().SetRotation(Quaternion::Euler(RacePitch(), 0, 0));
+    // Once the race is over the view turns back to the scene's own pitch, at the follow speed.
+    if (Racing())
+        Owner().SetRotation(Quaternion::Euler(RacePitch(), 0, 0));
+    else
+        Owner().SetRotation(
+            RotateTowards(Owner().Rotation(), _restRotation, RestTurnSpeed * Time::DeltaTime()));
 }
 
 void CameraController::OnLose() {

@@ -16,6 +16,8 @@ class FinishController;
 // sideways moves only in part, so that the far side of the track stays on a narrow screen.
 class CameraController : public SingleBehaviour<CameraController> {
 public:
+    static constexpr float RestTurnSpeed = 30;  // degrees per second, back to the scene's pitch
+
     platform::Vector3 CurrentOffset() const;
     float CurrentFollowSpeed();  // also remembers the speed while the racer exists
     platform::Vector3 TargetPosition() const;
@@ -39,6 +41,7 @@ private:
     float _bigPitch = 0;            // degrees down, in the race at _bigScale
     float _bigScale = 1;
     float _sidewaysFollow = 1;  // the share of the racer's sideways position followed in the race
+    platform::Quaternion _restRotation;  // the scene's own, turned back to once the race is over
     float _finishZOffset = 0;
     float _followSpeed = 1;
     float _finishFollowSpeed = 1;

@@ -89,7 +89,7 @@ TEST_F(FollowCamera, TheOffsetGrowsWithTheRacerButTheFinishOffsetDoesNot) {
 }
 
 // In the race a bigger racer is seen from higher and more steeply, the offset still growing with
-// its size; at the arrival the finish framing takes over and the pitch is left as it was.
+// its size; at the arrival the finish framing takes over.
 TEST_F(FollowCamera, InTheRaceTheOffsetAndPitchGoWithTheRacersSize) {
     using testing_support::SetSceneField;
     SetSceneField(Camera(), "_raceOffset", Vector3(0, 4, -8));
@@ -115,11 +115,15 @@ TEST_F(FollowCamera, InTheRaceTheOffsetAndPitchGoWithTheRacersSize) {
         world.Frames(1);
         EXPECT_NEAR(CameraObject().Rotation().EulerAngles().x, c.pitch, 1e-3f) << c.scale;
     }
+    // After the arrival the view turns back to the scene's own pitch (level here), at 30 degrees
+    // a second: half a degree in a frame, all of the 50 in 100 frames.
     Arrive();
     Racer().SetLocalScale(Vector3::One() * 2);
     ExpectNear(Camera().CurrentOffset(), Offset * 2 + Vector3(0, 0, FinishZOffset));
     world.Frames(1);
-    EXPECT_NEAR(CameraObject().Rotation().EulerAngles().x, 50, 1e-3f);
+    EXPECT_NEAR(CameraObject().Rotation().EulerAngles().x, 49.5f, 1e-2f);
+    world.Frames(99);
+    EXPECT_NEAR(Angle(CameraObject().Rotation(), Quaternion::Identity()), 0, 1e-2f);
 }
 
 TEST_F(FollowCamera, TheFollowSpeedSwitchesAtTheArrivalAndOutlivesTheRacer) {
