@@ -13,9 +13,9 @@ namespace game {
 using namespace platform;
 
 Vector3 CameraController::CurrentOffset() const {
+    if (Racing()) return RaceOffset() * PlayerScale();
     const FinishController* finish = _finish.Get();
     const float finishOffset = finish && finish->RealPlayerEnteredFinish() ? _finishZOffset : 0;
-    if (Racing()) return RaceOffset() * PlayerScale();
     return _offset * PlayerScale() + Vector3::Forward() * finishOffset;
 }
 
@@ -81,7 +81,7 @@ void CameraController::LateUpdate() {
     const float speed = CurrentFollowSpeed();
     Owner().SetPosition(SmoothDamp(current, target, _smoothVelocity, 1 / speed, Time::DeltaTime()));
     // The racer grows smoothly, so the pitch that goes with its size needs no smoothing of its own.
-    // Once the race is over the view turns back to the scene's own pitch, at the follow speed.
+    // Once the race is over the view turns back to the scene's own pitch.
     if (Racing())
         Owner().SetRotation(Quaternion::Euler(RacePitch(), 0, 0));
     else
