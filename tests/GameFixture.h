@@ -328,6 +328,7 @@ inline void BuildGameScene(platform::Scene& scene, const GameSceneOptions& optio
         cameraObject->AddComponent<Camera>();
         auto* camera = cameraObject->AddComponent<game::CameraController>();
         SetSceneField(*camera, "_offset", Vector3(0, 5, -8));
+        SetSceneField(*camera, "_raceOffset", Vector3(0, 5, -8));
         SetSceneField(*camera, "_followSpeed", 4.0f);
         SetSceneField(*camera, "_finishFollowSpeed", 2.0f);
         out.camera = camera;

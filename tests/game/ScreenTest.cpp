@@ -23,6 +23,7 @@
 #include "platform/ui/UIText.h"
 #include "platform/ui/UiTaps.h"
 #include "racers/PlayerController.h"
+#include "view/AheadSightController.h"
 
 namespace {
 
@@ -258,6 +259,8 @@ TEST_F(ScreenTest, AfterALossTheLoseScreenCoversTheViewAndItsButtonReloadsTheLev
 
 TEST_F(ScreenTest, TenThousandFoodItemsTakeNoMoreDrawCallsThanTheBound) {
     StartLevel(std::make_unique<ManualInput>());
+    // The player's racer stays opaque in front of the crowd: its see-through batch is not food's.
+    Object("Racers/Player").GetComponent<game::AheadSightController>()->SetEnabled(false);
     Frame();
     Draw(*engine);
     const int ordinary = renderer->DrawCalls();
@@ -275,9 +278,9 @@ TEST_F(ScreenTest, TenThousandFoodItemsTakeNoMoreDrawCallsThanTheBound) {
     EXPECT_GE(game::FoodController::GetAllFoods().size(), 10000u);
     EXPECT_LE(renderer->DrawCalls(), 20);
     EXPECT_LE(renderer->DrawCalls(), ordinary + 2);  // at most the food's two material slots
-    // Each item shows the colour its eat test gave it.
+    // Each item shows the colour its eat test gave it, over the crowd ahead of the racers.
     const Color skin = first->GetComponent<MeshRenderer>()->MaterialAt(0).color;
-    EXPECT_GT(crowded.Share({100, 500, 520, 300},
+    EXPECT_GT(crowded.Share({100, 300, 520, 200},
                             [&](const Color& c) { return SameHue(c, skin, 0.25f); }),
               0.2f);
 }

@@ -664,7 +664,9 @@ TEST(PlayerControllerTest, NameLabelsFaceTheCameraWhicheverWayTheRacerTurns) {
             EXPECT_TRUE(Equal(label(*racer).Rotation(), camera.Rotation()));
     };
     allFaceTheCamera();
-    // Each turn on its own: the camera, one racer, one label turned away by something else.
+    // Each turn on its own: the camera, one racer, one label turned away by something else. In the
+    // race the camera's controller sets its pitch every frame: turned by hand, it is switched off.
+    game.pieces.camera->SetEnabled(false);
     camera.SetRotation(Quaternion::Euler(10, 30, 0));
     game.Frames(1, Step);
     allFaceTheCamera();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "GameFixture.h"
 #include "Support.h"
 #include "app/runner/GameComponents.h"
 #include "finish/FinishController.h"
@@ -34,9 +35,9 @@ const char* const CameraScene = R"({
     {"name": "Session", "active": false,
      "components": [{"type": "GameController", "_realPlayer": "You"}]},
     {"name": "Camera", "position": [0, 5, -10],
-     "components": [{"type": "CameraController", "_offset": [1, 5, -10], "_finishOffset": [0, 6, -6],
-                     "_finishZOffset": 4, "_finishRise": 3, "_followSpeed": 2,
-                     "_finishFollowSpeed": 5}]}
+    "components": [{"type": "CameraController", "_offset": [1, 5, -10], "_raceOffset": [1, 5, -10],
+                    "_finishOffset": [0, 6, -6], "_finishZOffset": 4, "_finishRise": 3,
+                    "_followSpeed": 2, "_finishFollowSpeed": 5}]}
   ]})";
 
 class FollowCamera : public ::testing::Test {
@@ -89,6 +90,44 @@ TEST_F(FollowCamera, TheOffsetsGrowWithTheRacerButTheFinishRiseAndShiftDoNot) {
         ExpectNear(Camera().CurrentOffset(), c.offset);
         ExpectNear(Camera().TargetPosition(), Vector3(2, 0, 30) + c.offset);
     }
+}
+
+// In the race a bigger racer is seen from higher and more steeply, the offset still growing with
+// its size; at the arrival the finish framing takes over.
+TEST_F(FollowCamera, InTheRaceTheOffsetAndPitchGoWithTheRacersSize) {
+    using testing_support::SetSceneField;
+    SetSceneField(Camera(), "_raceOffset", Vector3(0, 4, -8));
+    SetSceneField(Camera(), "_bigOffset", Vector3(0, 8, -4));
+    SetSceneField(Camera(), "_racePitch", 20.0f);
+    SetSceneField(Camera(), "_bigPitch", 50.0f);
+    SetSceneField(Camera(), "_bigScale", 5.0f);
+    SetSceneField(Camera(), "_sidewaysFollow", 0.5f);
+    const struct {
+        float scale;
+        Vector3 offset;
+        float pitch;
+    } cases[] = {
+        {1, {0, 4, -8}, 20},   {0.5f, {0, 2, -4}, 20}, {3, {0, 18, -18}, 35},
+        {5, {0, 40, -20}, 50}, {8, {0, 64, -32}, 50},
+    };
+    Racer().SetPosition({4, 0, 30});
+    for (const auto& c : cases) {
+        Racer().SetLocalScale(Vector3::One() * c.scale);
+        ExpectNear(Camera().CurrentOffset(), c.offset);
+        // Half the racer's sideways place: the far side of the track stays in view.
+        ExpectNear(Camera().TargetPosition(), Vector3(2, 0, 30) + c.offset);
+        world.Frames(1);
+        EXPECT_NEAR(CameraObject().Rotation().EulerAngles().x, c.pitch, 1e-3f) << c.scale;
+    }
+    // After the arrival the view turns back to the scene's own pitch (level here), at 30 degrees
+    // a second: half a degree in a frame, all of the 50 in 100 frames.
+    Arrive();
+    Racer().SetLocalScale(Vector3::One() * 2);
+    ExpectNear(Camera().CurrentOffset(), Offset * 2 + Vector3(0, 0, FinishZOffset));
+    world.Frames(1);
+    EXPECT_NEAR(CameraObject().Rotation().EulerAngles().x, 49.5f, 1e-2f);
+    world.Frames(99);
+    EXPECT_NEAR(Angle(CameraObject().Rotation(), Quaternion::Identity()), 0, 1e-2f);
 }
 
 TEST_F(FollowCamera, TheFollowSpeedSwitchesAtTheArrivalAndOutlivesTheRacer) {

@@ -7,6 +7,8 @@
 #include "finish/FinishController.h"
 #include "finish/MultiplierArcController.h"
 #include "platform/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/presentation/Camera.h"
 #include "platform/presentation/MeshRenderer.h"
 #include "platform/render/OffscreenContext.h"
 #include "platform/render/Renderer.h"
@@ -25,6 +27,8 @@ FrameDrawing::~FrameDrawing() {
         if (!visible.empty()) std::fprintf(stderr, "stats: %s\n", visible.c_str());
         const std::string arcs = _drawing->Stats().Arcs().Report();
         if (!arcs.empty()) std::fprintf(stderr, "stats: %s\n", arcs.c_str());
+        const std::string ahead = _drawing->Stats().Ahead().Report();
+        if (!ahead.empty()) std::fprintf(stderr, "stats: %s\n", ahead.c_str());
     }
     _drawing.reset();
     _context.reset();
@@ -65,6 +69,9 @@ void FrameDrawing::FrameEnded(Engine& engine) {
         const float share =
             _drawing->GetRenderer().FocusVisibleShare(_options.width, _options.height);
         if (share >= 0) _drawing->Stats().AddPlayerVisible(share);
+        const Scene* scene = engine.ActiveScene();
+        if (const Camera* camera = scene ? scene->FindFirst<Camera>() : nullptr)
+            _drawing->Stats().Ahead().AddFrame(*scene, *camera, _options.width, _options.height);
     }
     MeasureArcsLit(engine);
 }

@@ -15,6 +15,7 @@
 #include "session/GameSounds.h"
 #include "session/GemlarkAnalyticsHandler.h"
 #include "session/SoundController.h"
+#include "view/AheadSightController.h"
 #include "view/CameraController.h"
 #include "view/CrownController.h"
 #include "view/GameLooks.h"
@@ -30,6 +31,7 @@ void RegisterGameComponents() {
     platform::ComponentRegistry::Register<PlayerController>("PlayerController");
     platform::ComponentRegistry::Register<GemlarkAnalyticsHandler>("GemlarkAnalyticsHandler");
     platform::ComponentRegistry::Register<CameraController>("CameraController");
+    platform::ComponentRegistry::Register<AheadSightController>("AheadSightController");
     platform::ComponentRegistry::Register<CrownController>("CrownController");
     platform::ComponentRegistry::Register<MultiplierController>("MultiplierController");
     platform::ComponentRegistry::Register<MultiplierArcController>("MultiplierArcController");

@@ -1,0 +1,103 @@
+#include "view/SightLine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+
+namespace game {
+
+using namespace platform;
+
+namespace {
+
+constexpr float BodyRadius = 0.5f;  // a racer at size 1: half a unit round, two units tall
+constexpr float BodyHeight = 2.0f;
+constexpr float ItemHalfSize = 0.5f;  // a food item at size 1 fits in a sphere this round
+
+// The squared distance between the segments p0-p1 and q0-q1.
+float SegmentDistanceSquared(const Vector3& p0, const Vector3& p1, const Vector3& q0,
+                             const Vector3& q1) {
+    const Vector3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+    const float a = Dot(d1, d1), e = Dot(d2, d2), f = Dot(d2, r);
+    float s = 0, t = 0;
+    if (a <= 1e-9f && e <= 1e-9f) return Dot(r, r);
+    if (a <= 1e-9f) {
+        t = std::clamp(f / e, 0.0f, 1.0f);
+    } else {
+        const float c = Dot(d1, r);
+        if (e <= 1e-9f) {
+            s = std::clamp(-c / a, 0.0f, 1.0f);
+        } else {
+            const float b = Dot(d1, d2), denominator = a * e - b * b;
+            s = denominator > 1e-9f ? std::clamp((b * f - c * e) / denominator, 0.0f, 1.0f) : 0;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, 0.0f, 1.0f);
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, 0.0f, 1.0f);
+            }
+        }
+    }
+    const Vector3 gap = (p0 + d1 * s) - (q0 + d2 * t);
+    return Dot(gap, gap);
+}
+
+}  // namespace
+
+SightBlocker SightLine::BodyOf(const GameObject& racer) {
+    const float size = racer.LocalScale().z;
+    return {racer.Position(), BodyRadius * size, BodyHeight * size};
+}
+
+bool SightLine::Blocks(const SightBlocker& body, const Vector3& eye, const Vector3& point) {
+    const Vector3 axisBottom = body.bottom + Vector3::Up() * body.radius;
+    const Vector3 axisTop =
+        body.bottom + Vector3::Up() * std::max(body.height - body.radius, body.radius);
+    return SegmentDistanceSquared(eye, point, axisBottom, axisTop) < body.radius * body.radius;
+}
+
+bool SightLine::Hidden(const std::vector<SightBlocker>& blockers, const Vector3& eye,
+                       const Vector3& point) {
+    return std::any_of(blockers.begin(), blockers.end(),
+                       [&](const SightBlocker& body) { return Blocks(body, eye, point); });
+}
+
+std::vector<Vector3> SightLine::FacingPoints(const Vector3& eye, const Vector3& center,
+                                             float radius) {
+    // The centre, then rings at half and nine tenths of the radius: 19 points in all.
+    Vector3 toEye = eye - center;
+    if (toEye.Length() < 1e-6f) return {center};
+    toEye = toEye.Normalized();
+    const Vector3 helper = std::fabs(toEye.y) < 0.9f ? Vector3::Up() : Vector3::Right();
+    const Vector3 across = Cross(helper, toEye).Normalized();
+    const Vector3 upward = Cross(toEye, across);
+    std::vector<Vector3> points{center};
+    const struct {
+        float reach;
+        int count;
+    } rings[] = {{0.5f, 6}, {0.9f, 12}};
+    for (const auto& ring : rings)
+        for (int i = 0; i < ring.count; ++i) {
+            const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(ring.count);
+            points.push_back(center + (across * std::cos(angle) + upward * std::sin(angle)) *
+                                          (radius * ring.reach));
+        }
+    return points;
+}
+
+float SightLine::ItemRadius(const GameObject& food) {
+    return ItemHalfSize * food.LocalScale().z;
+}
+
+float SightLine::UnhiddenShare(const Vector3& eye, const Vector3& center, float radius,
+                               const std::vector<SightBlocker>& blockers) {
+    const std::vector<Vector3> points = FacingPoints(eye, center, radius);
+    int seen = 0;
+    for (const Vector3& point : points) seen += !Hidden(blockers, eye, point);
+    return static_cast<float>(seen) / static_cast<float>(points.size());
+}
+
+}  // namespace game
