@@ -123,7 +123,7 @@ TEST_F(FollowCamera, InTheRaceTheOffsetAndPitchGoWithTheRacersSize) {
     // a second: half a degree in a frame, all of the 50 in 100 frames.
     Arrive();
     Racer().SetLocalScale(Vector3::One() * 2);
-    ExpectNear(Camera().CurrentOffset(), Offset * 2 + Vector3(0, 0, FinishZOffset));
+    ExpectNear(Camera().CurrentOffset(), FinishOffset * 2 + Vector3(0, FinishRise, FinishZOffset));
     world.Frames(1);
     EXPECT_NEAR(CameraObject().Rotation().EulerAngles().x, 49.5f, 1e-2f);
     world.Frames(99);

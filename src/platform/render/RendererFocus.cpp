@@ -46,10 +46,14 @@ void Renderer::UpdateSeeThrough(const Scene& scene) {
     const float marginX = 0.35f * (f[2] - f[0]), marginY = 0.2f * (f[3] - f[1]);
     const float wide[4] = {f[0] - marginX, f[1] - marginY, f[2] + marginX, f[3] + marginY};
     const float area = (wide[2] - wide[0]) * (wide[3] - wide[1]);
+    // How far in front is measured along the ground: a camera that looks down more steeply on a
+    // big racer must not make a rival just behind it count as less in front.
+    Vector3 along(_cameraForward.x, 0, _cameraForward.z);
+    along = along.Length() > 1e-4f ? along.Normalized() : _cameraForward;
     for (const Animator* animator : scene.FindAll<Animator>()) {
         const GameObject& racer = animator->Owner();
         if (&racer == focus) continue;
-        const float ahead = Dot(focus->Position() - racer.Position(), _cameraForward);
+        const float ahead = Dot(focus->Position() - racer.Position(), along);
         float r[4];
         if (ahead <= 0 || !ScreenBox(racer, r)) continue;
         const float w = std::min(r[2], wide[2]) - std::max(r[0], wide[0]);

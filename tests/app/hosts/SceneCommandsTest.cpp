@@ -83,8 +83,8 @@ TEST_F(SceneCommands, CheckSceneSaysWhatItCheckedAndCountsOnlyReferencesThatPoin
     said = app::CheckSceneCommand(LevelPath, {"Level:LevelController._startOffset=40"});
     EXPECT_EQ(said.exitCode, app::ExitOk) << said.err;
     EXPECT_EQ(said.out, LevelPath +
-                            ": ok with 1 --set value: 149 objects (2 templates), 236 components, "
-                            "83 references\n");
+                            ": ok with 1 --set value: 156 objects (2 templates), 249 components, "
+                            "85 references\n");
 
     said = app::CheckSceneCommand(LevelPath, {"Level:LevelController._chainMinLenght=0"});
     EXPECT_EQ(said.exitCode, app::ExitRefused);
