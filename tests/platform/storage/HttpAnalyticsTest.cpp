@@ -80,6 +80,10 @@ TEST_F(HttpAnalyticsTest, LinesWaitForTheBatchTimeUnlessALevelEnds) {
         EXPECT_EQ(_received.batches[0].second, Event(1) + "\n" + Event(2) + "\n" + Event(3) + "\n");
         EXPECT_GE(std::chrono::duration<double>(_received.batches[0].first - first).count(), 0.4);
     }
+    // The collector has the batch before the sender has read its answer: the queue empties then.
+    const auto answered = Clock::now() + std::chrono::seconds(10);
+    while (delivery.Queued() > 0 && Clock::now() < answered)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(delivery.Queued(), 0u);
 
     timing.batchSeconds = 30;
