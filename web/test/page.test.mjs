@@ -329,8 +329,8 @@ describe("the browser page", () => {
     };
     await tap(180, 60);
     assert.deepEqual(await page.evaluate(() => window.reports), ["level_started", "level_finished"]);
-    // The button sits 330 reference pixels below the centre of a 720 x 1280 canvas.
-    await tap(180, 320 + 165);
+    // The button sits 560 reference pixels below the centre of a 720 x 1280 canvas.
+    await tap(180, 320 + 280);
     await page.waitForFunction(() => window.reports.length === 3, null, { timeout: 10000 });
     assert.deepEqual(await page.evaluate(() => window.reports), ["level_started", "level_finished", "level_started"]);
     assert.deepEqual(errors, []);
