@@ -15,36 +15,6 @@ constexpr float BodyRadius = 0.5f;  // a racer at size 1: half a unit round, two
 constexpr float BodyHeight = 2.0f;
 constexpr float ItemHalfSize = 0.5f;  // a food item at size 1 fits in a sphere this round
 
-// The squared distance between the segments p0-p1 and q0-q1.
-float SegmentDistanceSquared(const Vector3& p0, const Vector3& p1, const Vector3& q0,
-                             const Vector3& q1) {
-    const Vector3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
-    const float a = Dot(d1, d1), e = Dot(d2, d2), f = Dot(d2, r);
-    float s = 0, t = 0;
-    if (a <= 1e-9f && e <= 1e-9f) return Dot(r, r);
-    if (a <= 1e-9f) {
-        t = std::clamp(f / e, 0.0f, 1.0f);
-    } else {
-        const float c = Dot(d1, r);
-        if (e <= 1e-9f) {
-            s = std::clamp(-c / a, 0.0f, 1.0f);
-        } else {
-            const float b = Dot(d1, d2), denominator = a * e - b * b;
-            s = denominator > 1e-9f ? std::clamp((b * f - c * e) / denominator, 0.0f, 1.0f) : 0;
-            t = (b * s + f) / e;
-            if (t < 0) {
-                t = 0;
-                s = std::clamp(-c / a, 0.0f, 1.0f);
-            } else if (t > 1) {
-                t = 1;
-                s = std::clamp((b - c) / a, 0.0f, 1.0f);
-            }
-        }
-    }
-    const Vector3 gap = (p0 + d1 * s) - (q0 + d2 * t);
-    return Dot(gap, gap);
-}
-
 }  // namespace
 
 SightBlocker SightLine::BodyOf(const GameObject& racer) {

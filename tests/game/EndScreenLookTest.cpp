@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawnLevel.h"
 #include "RenderSupport.h"
 #include "Support.h"
 #include "app/players/AutoplayInput.h"
@@ -30,8 +31,6 @@ namespace fs = std::filesystem;
 using namespace platform;
 using testing_support::DrawnFrame;
 
-const std::string LevelPath = SNACK_ASSETS_DIR "/scenes/level.json";
-constexpr int Width = 390, Height = 844;
 constexpr int MaxFrames = 4000;
 constexpr float LeastContrast = 4.5f;  // the accessibility guidelines' bound for body text
 
@@ -53,37 +52,14 @@ float Difference(const Color& a, const Color& b) {
     return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
 }
 
-class EndScreenLook : public ::testing::Test {
+class EndScreenLook : public testing_support::DrawnLevel {
 protected:
-    void SetUp() override {
-        context = std::make_unique<OffscreenContext>(Width, Height);
-        if (!context->IsReady())
-            GTEST_SKIP() << "no offscreen OpenGL ES 3.0 here: " << context->Error();
-        renderer = std::make_unique<Renderer>();
-        app::RegisterGameComponents();
-        SetLogSink({});
-        dir = testing_support::FreshTestFolder("snack-end-look-");
-    }
-    void TearDown() override {
-        engine.reset();
-        renderer.reset();
-        context.reset();
-        ResetLogSink();
-        if (!dir.empty()) fs::remove_all(dir);
-    }
+    EndScreenLook() : DrawnLevel("snack-end-look-") {}
 
-    // Plays the level until the screen has faded in whole.
+    // Plays the level from a fresh save until the screen has faded in whole.
     bool PlayUntilShown(uint64_t seed, std::unique_ptr<InputSource> input,
                         const std::string& screen) {
-        engine.reset();
-        fs::remove_all(dir / "settings.json");
-        Random::Seed(seed);
-        engine = std::make_unique<Engine>();
-        engine->SetSettings(std::make_unique<Settings>((dir / "settings.json").string()));
-        engine->SetAnalytics(std::make_unique<FileAnalytics>((dir / "analytics.jsonl").string()));
-        engine->SetInputSource(std::move(input));
-        engine->AddSceneFile(LevelPath);
-        engine->LoadScene(0);
+        StartLevel(seed, std::move(input), true);
         for (int i = 0; i < MaxFrames; ++i) {
             engine->RunFrame(Engine::DefaultFrameTime);
             renderer->Observe(*engine);
@@ -91,17 +67,6 @@ protected:
             if (ui.ActiveInHierarchy() && ui.GetComponent<CanvasGroup>()->Alpha() >= 1) return true;
         }
         return false;
-    }
-    DrawnFrame Draw() {
-        renderer->Draw(*engine, Width, Height);
-        DrawnFrame frame{Width, Height, {}};
-        renderer->ReadPixels(Width, Height, frame.rgba);
-        return frame;
-    }
-    GameObject& Object(const std::string& path) {
-        GameObject* object = engine->ActiveScene()->Find(path);
-        if (!object) throw std::logic_error("the level has no " + path);
-        return *object;
     }
     ScreenRect RectOf(const GameObject& object) {
         UiLayout layout;
@@ -177,11 +142,6 @@ protected:
                 n += pixels[static_cast<size_t>(y) * Width + x];
         return n;
     }
-
-    fs::path dir;
-    std::unique_ptr<OffscreenContext> context;
-    std::unique_ptr<Renderer> renderer;
-    std::unique_ptr<Engine> engine;
 };
 
 // Seeds 1 and 11 win 1st with all arcs lit (seed 11's board was once printed across its racer),

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "DrawnLevel.h"
 #include "RenderSupport.h"
 #include "Support.h"
 #include "app/hosts/FrameEffects.h"
@@ -30,73 +31,12 @@ namespace fs = std::filesystem;
 using namespace platform;
 using testing_support::DrawnFrame;
 
-const std::string LevelPath = SNACK_ASSETS_DIR "/scenes/level.json";
-constexpr int Width = 390, Height = 844;
-
-class RivalsViewTest : public ::testing::Test {
+class RivalsViewTest : public testing_support::DrawnLevel {
 protected:
-    void SetUp() override {
-        context = std::make_unique<OffscreenContext>(Width, Height);
-        if (!context->IsReady())
-            GTEST_SKIP() << "no offscreen OpenGL ES 3.0 here: " << context->Error();
-        renderer = std::make_unique<Renderer>();
-        app::RegisterGameComponents();
-        SetLogSink({});
-        dir = testing_support::FreshTestFolder("snack-rivals-");
-    }
-    void TearDown() override {
-        engine.reset();
-        renderer.reset();
-        context.reset();
-        ResetLogSink();
-        if (!dir.empty()) fs::remove_all(dir);
-    }
+    RivalsViewTest() : DrawnLevel("snack-rivals-") {}
     void StartLevel(uint64_t seed) {
-        engine.reset();
-        Random::Seed(seed);
-        engine = std::make_unique<Engine>();
-        engine->SetSettings(std::make_unique<Settings>((dir / "settings.json").string()));
-        engine->SetAnalytics(std::make_unique<FileAnalytics>((dir / "analytics.jsonl").string()));
-        engine->SetInputSource(std::make_unique<app::AutoplayInput>());
-        engine->AddSceneFile(LevelPath);
-        engine->LoadScene(0);
+        DrawnLevel::StartLevel(seed, std::make_unique<app::AutoplayInput>());
     }
-    void Frame() {
-        engine->RunFrame(Engine::DefaultFrameTime);
-        renderer->Observe(*engine);
-        app::ShowFrameFacts(*renderer, engine->Record<game::FrameFacts>());
-    }
-    DrawnFrame Draw() {
-        renderer->Draw(*engine, Width, Height);
-        DrawnFrame frame{Width, Height, {}};
-        renderer->ReadPixels(Width, Height, frame.rgba);
-        return frame;
-    }
-    bool PlayerArrived() const {
-        const game::FinishController* finish = game::FinishController::Instance().Get();
-        return finish && finish->RealPlayerEnteredFinish();
-    }
-    Vector2 OnScreen(const Vector3& world) {
-        const Camera& camera = *engine->ActiveScene()->FindFirst<Camera>();
-        const GameObject& eye = camera.Owner();
-        const float aspect = static_cast<float>(Width) / Height;
-        const float depth =
-            camera.Focus() ? Dot(camera.Focus()->Position() - eye.Position(), eye.Forward()) : 0;
-        const Matrix4 viewProjection =
-            Matrix4::Perspective(camera.FieldOfViewFor(aspect, depth), aspect, camera.NearClip(),
-                                 camera.FarClip()) *
-            Matrix4::TRS(eye.Position(), eye.Rotation(), Vector3::One()).Inverse();
-        const float* m = viewProjection.m;
-        const float x = m[0] * world.x + m[4] * world.y + m[8] * world.z + m[12];
-        const float y = m[1] * world.x + m[5] * world.y + m[9] * world.z + m[13];
-        const float w = m[3] * world.x + m[7] * world.y + m[11] * world.z + m[15];
-        return {(x / w * 0.5f + 0.5f) * Width, (0.5f - y / w * 0.5f) * Height};
-    }
-
-    fs::path dir;
-    std::unique_ptr<OffscreenContext> context;
-    std::unique_ptr<Renderer> renderer;
-    std::unique_ptr<Engine> engine;
 };
 
 // Seeds 14 and 15 showed a name cut at the screen's side, a name on the player's own and a name

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawnLevel.h"
 #include "RenderSupport.h"
 #include "Support.h"
 #include "app/hosts/FrameEffects.h"
@@ -45,82 +46,12 @@ using game::PlayerController;
 using game::UIProgressController;
 using testing_support::DrawnFrame;
 
-const std::string LevelPath = SNACK_ASSETS_DIR "/scenes/level.json";
-constexpr int Width = 390, Height = 844;
 constexpr int MaxFrames = 4000;
 
 // One level on a fresh engine, drawn at 390x844.
-class ViewTest : public ::testing::Test {
+class ViewTest : public testing_support::DrawnLevel {
 protected:
-    void SetUp() override {
-        context = std::make_unique<OffscreenContext>(Width, Height);
-        if (!context->IsReady())
-            GTEST_SKIP() << "no offscreen OpenGL ES 3.0 here: " << context->Error();
-        renderer = std::make_unique<Renderer>();
-        app::RegisterGameComponents();
-        SetLogSink({});
-        dir = testing_support::FreshTestFolder("snack-view-");
-    }
-    void TearDown() override {
-        engine.reset();
-        renderer.reset();
-        context.reset();
-        ResetLogSink();
-        if (!dir.empty()) fs::remove_all(dir);
-    }
-
-    void StartLevel(uint64_t seed, std::unique_ptr<InputSource> input) {
-        engine.reset();
-        Random::Seed(seed);
-        engine = std::make_unique<Engine>();
-        engine->SetSettings(std::make_unique<Settings>((dir / "settings.json").string()));
-        engine->SetAnalytics(std::make_unique<FileAnalytics>((dir / "analytics.jsonl").string()));
-        engine->SetInputSource(std::move(input));
-        engine->AddSceneFile(LevelPath);
-        engine->LoadScene(0);
-    }
-    void Frame() {
-        engine->RunFrame(Engine::DefaultFrameTime);
-        renderer->Observe(*engine);
-        app::ShowFrameFacts(*renderer, engine->Record<game::FrameFacts>());
-    }
-    DrawnFrame Draw() {
-        renderer->Draw(*engine, Width, Height);
-        DrawnFrame frame{Width, Height, {}};
-        renderer->ReadPixels(Width, Height, frame.rgba);
-        return frame;
-    }
-    Scene& Level() { return *engine->ActiveScene(); }
-    GameObject& Object(const std::string& path) {
-        GameObject* object = Level().Find(path);
-        if (!object) throw std::logic_error("the level has no " + path);
-        return *object;
-    }
-    bool PlayerArrived() {
-        const FinishController* finish = FinishController::Instance().Get();
-        return finish && finish->RealPlayerEnteredFinish();
-    }
-    Vector2 OnScreen(const Vector3& world) {
-        const Camera& camera = *Level().FindFirst<Camera>();
-        const GameObject& eye = camera.Owner();
-        const float aspect = static_cast<float>(Width) / Height;
-        const float depth =
-            camera.Focus() ? Dot(camera.Focus()->Position() - eye.Position(), eye.Forward()) : 0;
-        const Matrix4 viewProjection =
-            Matrix4::Perspective(camera.FieldOfViewFor(aspect, depth), aspect, camera.NearClip(),
-                                 camera.FarClip()) *
-            Matrix4::TRS(eye.Position(), eye.Rotation(), Vector3::One()).Inverse();
-        const float* m = viewProjection.m;
-        const float x = m[0] * world.x + m[4] * world.y + m[8] * world.z + m[12];
-        const float y = m[1] * world.x + m[5] * world.y + m[9] * world.z + m[13];
-        const float w = m[3] * world.x + m[7] * world.y + m[11] * world.z + m[15];
-        return {(x / w * 0.5f + 0.5f) * Width, (0.5f - y / w * 0.5f) * Height};
-    }
-
-    fs::path dir;
-    std::unique_ptr<OffscreenContext> context;
-    std::unique_ptr<Renderer> renderer;
-    std::unique_ptr<Engine> engine;
+    ViewTest() : DrawnLevel("snack-view-") {}
 };
 
 // Seed 6 was the worst race for it: rivals running just behind the player's racer, drawn huge

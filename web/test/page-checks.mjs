@@ -228,7 +228,9 @@ export function pageChecks(engine) {
       assert.equal(away[1].time, away[0].time, "no game time while hidden");
       const times = await tab.evaluate(frameTimes);
       const steps = times.filter((time) => time >= away[1].time).map((time, i, all) => (i ? time - all[i - 1] : 0));
-      assert.ok(Math.max(...steps) < 0.1, `no catching up on return (steps ${steps.map((step) => step.toFixed(3))})`);
+      // A catch-up would be the time away (1.5 s) or the clock's cap of a third of a second; a
+      // busy machine's slow frames stay well under a quarter.
+      assert.ok(Math.max(...steps) < 0.25, `no catching up on return (steps ${steps.map((step) => step.toFixed(3))})`);
       await closeTab(tab);
     });
 

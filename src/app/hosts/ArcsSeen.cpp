@@ -6,6 +6,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/render/Matrix4.h"
+#include "view/SightLine.h"
 
 namespace app {
 
@@ -21,44 +22,6 @@ constexpr float InnerRadius = 5.9f;
 constexpr float OuterRadius = 7.6f;
 constexpr int Steps = 48;  // points along the arch
 constexpr int Across = 3;  // points across its band
-
-// The least distance between the segments a0-a1 and b0-b1.
-float SegmentDistance(const Vector3& a0, const Vector3& a1, const Vector3& b0, const Vector3& b1) {
-    const Vector3 d1 = a1 - a0, d2 = b1 - b0, r = a0 - b0;
-    const float a = Dot(d1, d1), e = Dot(d2, d2), f = Dot(d2, r);
-    float s = 0, t = 0;
-    if (a <= 1e-9f && e <= 1e-9f) return r.Length();
-    if (a <= 1e-9f) {
-        t = std::clamp(f / e, 0.0f, 1.0f);
-    } else {
-        const float c = Dot(d1, r);
-        if (e <= 1e-9f) {
-            s = std::clamp(-c / a, 0.0f, 1.0f);
-        } else {
-            const float b = Dot(d1, d2), denom = a * e - b * b;
-            s = denom > 1e-9f ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
-            t = (b * s + f) / e;
-            if (t < 0) {
-                t = 0;
-                s = std::clamp(-c / a, 0.0f, 1.0f);
-            } else if (t > 1) {
-                t = 1;
-                s = std::clamp((b - c) / a, 0.0f, 1.0f);
-            }
-        }
-    }
-    return ((a0 + d1 * s) - (b0 + d2 * t)).Length();
-}
-
-// The racer's body, a capsule one unit wide and two high at scale 1, lies across the line of
-// sight from the eye to the point.
-bool Hides(const GameObject& racer, const Vector3& eye, const Vector3& point) {
-    const float s = racer.LocalScale().z;
-    const Vector3 foot = racer.Position();
-    const float radius = 0.5f * s;
-    return SegmentDistance(eye, point, foot + Vector3(0, radius, 0),
-                           foot + Vector3(0, 2 * s - radius, 0)) < radius;
-}
 
 bool OnScreen(const Matrix4& viewProjection, const Vector3& p) {
     float box[4];
@@ -80,9 +43,11 @@ float ArcsSeen::ShownShare(const GameObject& arc, const Matrix4& viewProjection,
                 Vector3(r * std::cos(angle), ArchRise + r * std::sin(angle), 0));
             ++total;
             if (!OnScreen(viewProjection, p)) continue;
-            const bool hidden = std::any_of(
-                racers.begin(), racers.end(),
-                [&](const GameObject* racer) { return racer && Hides(*racer, eye, p); });
+            const bool hidden =
+                std::any_of(racers.begin(), racers.end(), [&](const GameObject* racer) {
+                    return racer &&
+                           game::SightLine::Blocks(game::SightLine::BodyOf(*racer), eye, p);
+                });
             if (!hidden) ++shown;
         }
     }

@@ -66,6 +66,9 @@ float Clamp(float v, float lo, float hi);
 float Clamp01(float v);
 float LerpScalar(float a, float b, float t);  // t clamped to [0, 1]
 bool Approximately(float a, float b);  // differ by less than a millionth of the larger magnitude
+// The squared least distance between the segments p0-p1 and q0-q1.
+float SegmentDistanceSquared(const Vector3& p0, const Vector3& p1, const Vector3& q0,
+                             const Vector3& q1);
 constexpr float DegToRad = 0.017453292519943295f;
 constexpr float RadToDeg = 57.29577951308232f;
 
