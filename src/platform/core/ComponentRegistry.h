@@ -16,9 +16,11 @@ class ComponentRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Component>()>;
 
+    // Every type's factory is a function of one signature, so that all of them share one kind
+    // of std::function (a lambda would give each type a kind, and its type name, of its own).
     template <class T>
     static void Register(const std::string& name) {
-        Add(name, typeid(T), [] { return Component::Make<T>(); });
+        Add(name, typeid(T), &Made<T>);
     }
     static void Add(const std::string& name, const std::type_info& type, Factory factory);
     static std::unique_ptr<Component> Create(const std::string& name);  // null when unknown
@@ -28,6 +30,11 @@ public:
     static std::vector<std::string> Names();
 
 private:
+    template <class T>
+    static std::unique_ptr<Component> Made() {
+        return Component::Make<T>();
+    }
+
     struct Entry {
         std::string name;
         Factory factory;

@@ -41,11 +41,22 @@ public:
 };
 
 // What a field means and in which unit, said beside it in its component's field list (for a
-// designer reading --describe); only a listing reads it, loading and copying pass it by.
+// designer reading --describe); only a listing reads it, loading and copying pass it by. The
+// page has no --describe: its build sets SNACK_FIELD_NOTES to 0, and there a note is taken and
+// dropped, so that its text stays out of the page's program.
+#ifndef SNACK_FIELD_NOTES
+#define SNACK_FIELD_NOTES 1
+#endif
+#if SNACK_FIELD_NOTES
 struct FieldNote {
     const char* unit;  // "units per second"; "" where the value has none
     const char* meaning;
 };
+#else
+struct FieldNote {
+    constexpr FieldNote(const char*, const char*) {}
+};
+#endif
 
 struct EnumNames {
     const char* const* names;
@@ -136,8 +147,10 @@ void Field(FieldVisitor& v, const char* name, T& value) {
 
 // A field with what it means and its unit.
 template <class T>
-void Field(FieldVisitor& v, const char* name, T& value, const FieldNote& note) {
+void Field(FieldVisitor& v, const char* name, T& value, [[maybe_unused]] const FieldNote& note) {
+#if SNACK_FIELD_NOTES
     v.Note(note);
+#endif
     Field(v, name, value);
 }
 
@@ -151,8 +164,10 @@ void EnumField(FieldVisitor& v, const char* name, E& value, const char* const (&
 
 template <class E, int N>
 void EnumField(FieldVisitor& v, const char* name, E& value, const char* const (&names)[N],
-               const FieldNote& note) {
+               [[maybe_unused]] const FieldNote& note) {
+#if SNACK_FIELD_NOTES
     v.Note(note);
+#endif
     EnumField(v, name, value, names);
 }
 

@@ -136,7 +136,8 @@ template <class T>
 TypeIndex& Scene::IndexOf() const {
     TypeIndex& index = _byType[std::type_index(typeid(T))];
     if (!index.matches) {
-        index.matches = [](Component* c) { return dynamic_cast<T*>(c) != nullptr; };
+        // As a plain function: every type's test is then one kind of std::function.
+        index.matches = +[](Component* c) { return dynamic_cast<T*>(c) != nullptr; };
         for (Component* c : _components)
             if (index.Takes(*c)) index.items.push_back(c);
     }
