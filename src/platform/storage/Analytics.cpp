@@ -17,8 +17,31 @@ namespace platform {
 
 namespace {
 
-// Ordered, so that each line reads in the order the report is written: event first.
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::json;
+
+std::string Dumped(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// A JSON object written field by field, in the order the fields are added: each line reads in
+// the order the report is written, event first. Each value is written by the JSON library, so
+// a line is the same as an ordered object of the library would print, without a second kind of
+// JSON object in the program (the page carries one).
+class OrderedObject {
+public:
+    OrderedObject& Add(const std::string& key, const Json& value) {
+        return AddWritten(key, Dumped(value));
+    }
+    OrderedObject& AddWritten(const std::string& key, const std::string& json) {
+        _text += _text.empty() ? "{" : ",";
+        _text += Dumped(Json(key)) + ":" + json;
+        return *this;
+    }
+    std::string Text() const { return _text.empty() ? "{}" : _text + "}"; }
+
+private:
+    std::string _text;
+};
 
 // A float widened to double prints as 0.10000000149011612; the shortest decimal that reads back
 // as the same float keeps the report as the game meant it.
@@ -38,32 +61,23 @@ Json ValueJson(const AnalyticsValue& value) {
     return std::visit([](const auto& plain) { return Json(plain); }, value);
 }
 
-std::string Line(const Json& report) {
-    return report.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 }  // namespace
 
 std::string LevelStartedJson(const std::string& levelId) {
-    Json report;
-    report["event"] = "level_started";
-    report["level"] = levelId;
-    return Line(report);
+    return OrderedObject().Add("event", "level_started").Add("level", levelId).Text();
 }
 
 std::string LevelFinishedJson(bool completed, float score, const std::string& levelId,
                               const std::optional<AnalyticsProperties>& extra) {
-    Json report;
-    report["event"] = "level_finished";
-    report["completed"] = completed;
-    report["score"] = ShortestDouble(score);
-    report["level"] = levelId;
-    report["extra"] = nullptr;
-    if (extra) {
-        report["extra"] = Json::object();
-        for (const auto& [key, value] : *extra) report["extra"][key] = ValueJson(value);
-    }
-    return Line(report);
+    OrderedObject report;
+    report.Add("event", "level_finished")
+        .Add("completed", completed)
+        .Add("score", ShortestDouble(score))
+        .Add("level", levelId);
+    if (!extra) return report.AddWritten("extra", "null").Text();
+    OrderedObject properties;
+    for (const auto& [key, value] : *extra) properties.Add(key, ValueJson(value));
+    return report.AddWritten("extra", properties.Text()).Text();
 }
 
 FileAnalytics::FileAnalytics(std::string path) : _path(std::move(path)) {}

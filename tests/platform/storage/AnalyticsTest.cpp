@@ -62,6 +62,10 @@ TEST_F(AnalyticsTest, EachReportIsOneJsonLineAppendedToTheFile) {
               R"({"event":"level_finished","completed":false,"score":0.0,"level":"Level_1",)"
               R"("extra":null})");
 
+    // Fields in the order they are written, the properties in their keys' order.
+    EXPECT_EQ(lines[2],
+              R"({"event":"level_finished","completed":true,"score":0.0,"level":"Level_\"1\"\n",)"
+              R"("extra":{"boss":true,"coins":3,"name":"Crumb","ratio":0.1}})");
     const json finished = json::parse(lines[2]);
     const json expected = {
         {"event", "level_finished"},
