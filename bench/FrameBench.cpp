@@ -756,22 +756,11 @@ BENCHMARK(BM_LevelRawBullet)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 
 // The food template the level lays its rows from, as its generator holds it: a copy of a live
 // item would copy one still growing.
-class TemplateReader : public FieldVisitor {
+class TemplateReader : public FieldPasser {
 public:
-    void Visit(const char*, float&) override {}
-    void Visit(const char*, int&) override {}
-    void Visit(const char*, bool&) override {}
-    void Visit(const char*, std::string&) override {}
-    void Visit(const char*, Vector2&) override {}
-    void Visit(const char*, Vector3&) override {}
-    void Visit(const char*, Quaternion&) override {}
-    void Visit(const char*, Color&) override {}
-    void VisitEnum(const char*, int&, const EnumNames&) override {}
     void VisitRef(const char* name, RefSlot& r) override {
         if (std::string(name) == "_foodTemplate") found = dynamic_cast<GameObject*>(r.Target());
     }
-    void VisitRecord(const char*, Record&) override {}
-    void VisitArray(const char*, ArraySlot&) override {}
     GameObject* found = nullptr;
 };
 

@@ -27,23 +27,12 @@ constexpr float TrackHalfWidth = 4;
 constexpr float TrackLength = 400;
 
 // Names the hull of a mesh collider, as a scene file does.
-class MeshNamer : public FieldVisitor {
+class MeshNamer : public FieldPasser {
 public:
     explicit MeshNamer(std::string mesh) : _mesh(std::move(mesh)) {}
-    void Visit(const char*, float&) override {}
-    void Visit(const char*, int&) override {}
-    void Visit(const char*, bool&) override {}
     void Visit(const char* name, std::string& v) override {
         if (std::string(name) == "_mesh") v = _mesh;
     }
-    void Visit(const char*, Vector2&) override {}
-    void Visit(const char*, Vector3&) override {}
-    void Visit(const char*, Quaternion&) override {}
-    void Visit(const char*, Color&) override {}
-    void VisitEnum(const char*, int&, const EnumNames&) override {}
-    void VisitRef(const char*, RefSlot&) override {}
-    void VisitRecord(const char*, Record&) override {}
-    void VisitArray(const char*, ArraySlot&) override {}
 
 private:
     std::string _mesh;

@@ -84,6 +84,24 @@ public:
     virtual void Note(const FieldNote&) {}  // about the field visited next
 };
 
+// A visitor that passes every field by: one that looks for a few fields (a reference, a mesh's
+// name) derives from it and overrides only the kinds it reads.
+class FieldPasser : public FieldVisitor {
+public:
+    void Visit(const char*, float&) override {}
+    void Visit(const char*, int&) override {}
+    void Visit(const char*, bool&) override {}
+    void Visit(const char*, std::string&) override {}
+    void Visit(const char*, Vector2&) override {}
+    void Visit(const char*, Vector3&) override {}
+    void Visit(const char*, Quaternion&) override {}
+    void Visit(const char*, Color&) override {}
+    void VisitEnum(const char*, int&, const EnumNames&) override {}
+    void VisitRef(const char*, RefSlot&) override {}
+    void VisitRecord(const char*, Record&) override {}
+    void VisitArray(const char*, ArraySlot&) override {}
+};
+
 template <class T>
 class RefSlotOf : public RefSlot {
 public:

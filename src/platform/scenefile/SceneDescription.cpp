@@ -152,18 +152,9 @@ private:
 };
 
 // Counts the reference fields that point somewhere, inside records and arrays too.
-class ReferenceCounter : public FieldVisitor {
+class ReferenceCounter : public FieldPasser {
 public:
     size_t count = 0;
-    void Visit(const char*, float&) override {}
-    void Visit(const char*, int&) override {}
-    void Visit(const char*, bool&) override {}
-    void Visit(const char*, std::string&) override {}
-    void Visit(const char*, Vector2&) override {}
-    void Visit(const char*, Vector3&) override {}
-    void Visit(const char*, Quaternion&) override {}
-    void Visit(const char*, Color&) override {}
-    void VisitEnum(const char*, int&, const EnumNames&) override {}
     void VisitRef(const char*, RefSlot& r) override { count += r.Target() ? 1 : 0; }
     void VisitRecord(const char*, Record& r) override { r.Fields(*this); }
     void VisitArray(const char*, ArraySlot& a) override {
