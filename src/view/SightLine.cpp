@@ -62,11 +62,33 @@ float SightLine::ItemRadius(const GameObject& food) {
     return ItemHalfSize * food.LocalScale().z;
 }
 
+namespace {
+
+// Every facing point lies within the item's radius of its centre, so every look at one passes
+// within that radius of the look at the centre: a body that the look at the centre misses by more
+// than both radii hides none of them. The margin keeps rounding on the side of looking closer.
+bool MayHideItem(const SightBlocker& body, const Vector3& eye, const Vector3& center,
+                 float radius) {
+    constexpr float Margin = 0.01f;
+    const Vector3 axisBottom = body.bottom + Vector3::Up() * body.radius;
+    const Vector3 axisTop =
+        body.bottom + Vector3::Up() * std::max(body.height - body.radius, body.radius);
+    const float reach = body.radius + radius + Margin;
+    return SegmentDistanceSquared(eye, center, axisBottom, axisTop) < reach * reach;
+}
+
+}  // namespace
+
+// Most items ahead are far from every body's line: they are known unhidden without their points.
 float SightLine::UnhiddenShare(const Vector3& eye, const Vector3& center, float radius,
                                const std::vector<SightBlocker>& blockers) {
+    std::vector<SightBlocker> near;
+    for (const SightBlocker& body : blockers)
+        if (MayHideItem(body, eye, center, radius)) near.push_back(body);
+    if (near.empty()) return 1;
     const std::vector<Vector3> points = FacingPoints(eye, center, radius);
     int seen = 0;
-    for (const Vector3& point : points) seen += !Hidden(blockers, eye, point);
+    for (const Vector3& point : points) seen += !Hidden(near, eye, point);
     return static_cast<float>(seen) / static_cast<float>(points.size());
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "Support.h"
 #include "app/runner/GameComponents.h"
 #include "platform/presentation/MeshRenderer.h"
 #include "platform/scenefile/SceneFile.h"
+#include "view/SightLine.h"
 
 using namespace platform;
 
@@ -61,6 +64,37 @@ TEST_F(AheadSight, TheRacerFadesWhileItCoversFoodAheadAndComesBackOnceItDoesNot)
         world.Frames(30);
         EXPECT_NEAR(Alpha(0), 1, 1e-4f) << z;
     }
+}
+
+// The share skips bodies that pass wide of an item: it must still equal the share counted point
+// by point against every body, most of all for bodies that only graze the item's rim.
+TEST(SightLineShare, EqualsThePointByPointCountForBodiesWideOfOrGrazingTheItem) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0, 1);
+    int partly = 0;
+    int wide = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const float size = 1 + 5 * unit(random);
+        const game::SightBlocker body{{0, 0, 100}, 0.5f * size, 2 * size};
+        const Vector3 eye(0, 4 + 5 * unit(random), 100 - 5 - 4 * unit(random));
+        const float radius = 0.2f + 1.3f * unit(random);
+        // Items beside the body's line of sight, from clear through it to well wide of it.
+        const float aside = (body.radius + radius) * (0.3f + 1.2f * unit(random));
+        const Vector3 center(unit(random) < 0.5f ? aside : -aside, 3 * unit(random) * radius,
+                             104 + 20 * unit(random));
+        const std::vector<game::SightBlocker> blockers{body};
+        int seen = 0;
+        const std::vector<Vector3> points = game::SightLine::FacingPoints(eye, center, radius);
+        for (const Vector3& point : points) seen += !game::SightLine::Hidden(blockers, eye, point);
+        const float expected = static_cast<float>(seen) / static_cast<float>(points.size());
+        ASSERT_EQ(game::SightLine::UnhiddenShare(eye, center, radius, blockers), expected)
+            << "case " << i;
+        partly += expected > 0 && expected < 1;
+        wide += expected == 1;
+    }
+    // The cases reach both sides of the rim, so the comparison means something.
+    EXPECT_GT(partly, 100);
+    EXPECT_GT(wide, 100);
 }
 
 }  // namespace
