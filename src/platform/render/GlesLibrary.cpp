@@ -225,6 +225,16 @@ const GLubyte* GL_APIENTRY glGetString(GLenum name) {
     return CallImported<&glGetString>(GlesLibrary(), "glGetString", name);
 }
 
+void GL_APIENTRY glGetActiveUniform(GLuint program, GLuint index, GLsizei bufSize, GLsizei* length,
+                                    GLint* size, GLenum* type, GLchar* name) {
+    CallImported<&glGetActiveUniform>(GlesLibrary(), "glGetActiveUniform", program, index, bufSize,
+                                      length, size, type, name);
+}
+
+GLint GL_APIENTRY glGetAttribLocation(GLuint program, const GLchar* name) {
+    return CallImported<&glGetAttribLocation>(GlesLibrary(), "glGetAttribLocation", program, name);
+}
+
 GLint GL_APIENTRY glGetUniformLocation(GLuint program, const GLchar* name) {
     return CallImported<&glGetUniformLocation>(GlesLibrary(), "glGetUniformLocation", program,
                                                name);

@@ -9,6 +9,7 @@
 
 namespace platform {
 
+struct DrawLog;
 struct MeshData;
 
 // Vertex arrays for instanced drawing: a mesh (or a unit quad) plus a per-instance stream of
@@ -59,6 +60,7 @@ public:
     std::string Name() const;  // the GL renderer's own name, "llvmpipe (LLVM 15.0.6, 256 bits)"
     int DrawCalls() const { return _drawCalls; }
     void ResetDrawCalls() { _drawCalls = 0; }
+    void SetLog(DrawLog* log) { _log = log; }  // null: none kept (the game's way)
 
 private:
     void AddInstanceAttributes(GpuArrays& arrays, int instanceVec4s);
@@ -67,6 +69,8 @@ private:
     std::vector<GpuArrays> _arrays;
     std::vector<unsigned> _textures;
     int _drawCalls = 0;
+    unsigned _program = 0;
+    DrawLog* _log = nullptr;
 };
 
 }  // namespace platform

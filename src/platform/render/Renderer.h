@@ -9,6 +9,7 @@
 #include "platform/core/Object.h"
 #include "platform/render/Atlas.h"
 #include "platform/render/BodyInterpolation.h"
+#include "platform/render/DrawLog.h"
 #include "platform/render/EffectLooks.h"
 #include "platform/render/GpuDevice.h"
 #include "platform/render/Looks.h"
@@ -51,6 +52,7 @@ public:
     std::string GpuName() const { return _device.Name(); }
     void ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
     void Finish() const { _device.Finish(); }  // the frame drawn through, for honest timing
+    void KeepLog(DrawLog* log) { _device.SetLog(log); }  // of the GPU work of what is drawn next
     // After Draw, and overwriting its pixels: the share of the camera focus's (the player's
     // racer's) pixels that no opaque rival racer (alpha of at least 0.5) covers; negative when
     // the view has no focus.
