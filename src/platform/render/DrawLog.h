@@ -24,6 +24,7 @@ struct DrawLog {
         DrawIndexed,  // arrays, first, count, instances
         DrawQuads,    // arrays, instances
         Depth,        // a: test, b: write
+        DepthAt,      // values[0]
         Culling,      // a
         ColourWrite,  // a
     };
@@ -44,7 +45,8 @@ struct DrawLog {
 
     int DrawCalls() const {
         int calls = 0;
-        for (const Op& op : ops) calls += op.kind == Kind::DrawIndexed || op.kind == Kind::DrawQuads;
+        for (const Op& op : ops)
+            calls += op.kind == Kind::DrawIndexed || op.kind == Kind::DrawQuads;
         return calls;
     }
     int64_t Triangles() const {  // drawn, every instance counted

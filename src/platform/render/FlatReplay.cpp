@@ -114,9 +114,15 @@ int FlatReplay::FlatLocation(unsigned program, int location) {
 void FlatReplay::Draw(const DrawLog& log) {
     _device.SetBlending(false);
     for (const DrawLog::Op& op : log.ops) switch (op.kind) {
-            case DrawLog::Kind::Viewport: _device.SetViewport(op.a, op.b); break;
-            case DrawLog::Kind::Clear: _device.Clear(op.color); break;
-            case DrawLog::Kind::Program: _device.UseProgram(FlatProgram(op.program)); break;
+            case DrawLog::Kind::Viewport:
+                _device.SetViewport(op.a, op.b);
+                break;
+            case DrawLog::Kind::Clear:
+                _device.Clear(op.color);
+                break;
+            case DrawLog::Kind::Program:
+                _device.UseProgram(FlatProgram(op.program));
+                break;
             case DrawLog::Kind::Matrix: {
                 Matrix4 m;
                 std::copy(op.values, op.values + 16, m.m);
@@ -128,17 +134,29 @@ void FlatReplay::Draw(const DrawLog& log) {
                                    op.values[1], op.values[2], op.values[3]);
                 break;
             case DrawLog::Kind::Upload: {
-                GpuArrays arrays = op.arrays;  // big enough already: the log's own upload made it so
+                GpuArrays arrays =
+                    op.arrays;  // big enough already: the log's own upload made it so
                 _device.UploadInstances(arrays, op.data);
                 break;
             }
             case DrawLog::Kind::DrawIndexed:
                 _device.DrawIndexedInstanced(op.arrays, op.first, op.count, op.instances);
                 break;
-            case DrawLog::Kind::DrawQuads: _device.DrawQuadsInstanced(op.arrays, op.instances); break;
-            case DrawLog::Kind::Depth: _device.SetDepth(op.a, op.b); break;
-            case DrawLog::Kind::Culling: _device.SetCulling(op.a); break;
-            case DrawLog::Kind::ColourWrite: _device.SetColourWrite(op.a); break;
+            case DrawLog::Kind::DrawQuads:
+                _device.DrawQuadsInstanced(op.arrays, op.instances);
+                break;
+            case DrawLog::Kind::Depth:
+                _device.SetDepth(op.a, op.b);
+                break;
+            case DrawLog::Kind::DepthAt:
+                _device.SetDepthAt(op.values[0]);
+                break;
+            case DrawLog::Kind::Culling:
+                _device.SetCulling(op.a);
+                break;
+            case DrawLog::Kind::ColourWrite:
+                _device.SetColourWrite(op.a);
+                break;
         }
 }
 

@@ -28,7 +28,7 @@ private:
 
     GpuDevice _device;
     unsigned _flat[4] = {};
-    std::map<unsigned, unsigned> _programs;                // logged to flat
+    std::map<unsigned, unsigned> _programs;              // logged to flat
     std::map<std::pair<unsigned, int>, int> _locations;  // logged program and location to flat
 };
 

@@ -139,6 +139,10 @@ void GL_APIENTRY glDepthFunc(GLenum func) {
     CallImported<&glDepthFunc>(GlesLibrary(), "glDepthFunc", func);
 }
 
+void GL_APIENTRY glDepthRangef(GLfloat n, GLfloat f) {
+    CallImported<&glDepthRangef>(GlesLibrary(), "glDepthRangef", n, f);
+}
+
 void GL_APIENTRY glDepthMask(GLboolean flag) {
     CallImported<&glDepthMask>(GlesLibrary(), "glDepthMask", flag);
 }

@@ -33,7 +33,6 @@ DrawLog::Op& Logged(DrawLog& log, unsigned program, DrawLog::Kind kind) {
     op.program = program;
     return op;
 }
-
 }  // namespace
 
 GpuDevice::GpuDevice() {
@@ -262,6 +261,16 @@ void GpuDevice::SetDepth(bool test, bool write) {
     DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::Depth);
     op.a = test;
     op.b = write;
+}
+
+void GpuDevice::SetDepthAt(float depth) {
+    if (depth < 0)
+        glDepthRangef(0, 1);
+    else
+        glDepthRangef(depth, depth);
+    if (!_log) return;
+    DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::DepthAt);
+    op.values[0] = depth;
 }
 
 void GpuDevice::SetBlending(bool blend) {

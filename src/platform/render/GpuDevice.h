@@ -51,6 +51,7 @@ public:
     void SetViewport(int width, int height);
     void Clear(const Color& color);
     void SetDepth(bool test, bool write);
+    void SetDepthAt(float depth);  // every fragment at that depth, 0 to 1; negative: its own
     void SetCulling(bool cull);
     void SetColourWrite(bool write);  // off for a pass that only lays down depth
     void SetBlending(bool blend);     // off for opaque work: the software rasteriser is faster

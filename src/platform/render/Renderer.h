@@ -106,14 +106,14 @@ private:
 
     static constexpr int MeshInstanceFloats = 20;  // a world matrix and a colour
 
-    // One frame (Renderer.cpp): the view, what the world holds, then the passes from the ground
-    // up. Collecting what the world holds is in RendererCollect.cpp, the name labels' layout in
-    // RendererLabels.cpp; the focus's see-through rivals and its mask in RendererFocus.cpp.
+    // One frame (Renderer.cpp): the view, what the world holds, then the passes. Collecting what
+    // the world holds is in RendererCollect.cpp, the name labels' layout in RendererLabels.cpp; the
+    // focus's see-through rivals and its mask in RendererFocus.cpp.
     void ClearBatches();
     void SetUpView(const Camera& camera, int width, int height);
     void CollectWorld(const Scene& scene, int width, int height);
-    void DrawGroundPass();  // the ground, the track and the sprites that lie on them
-    void DrawMeshPass();
+    void DrawMeshPass();    // the opaque meshes off the ground
+    void DrawGroundPass();  // the ground, the track and the sprites that lie on them, under those
     void DrawSpritePass();  // world sprites and billboards
     void DrawSeeThroughPass();
     void DrawTopPass();  // the labels and crumbs kept on top of everything

@@ -60,9 +60,15 @@ void main() {
     vec3 toEye = normalize(uCamera.xyz - vWorld);
     float diffuse = max(dot(n, toLight), 0.0);
     float sky = 0.5 + 0.5 * n.y;
-    // Clamped both ways: a dot product a hair above 1 would make pow's base negative (NaN).
-    float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0);
-    float shine = pow(clamp(dot(reflect(-toLight, n), toEye), 0.0, 1.0), 24.0);
+    // Powers by multiplying: a software rasteriser would take pow through exp2 and log2 for
+    // every pixel, as costly as the rest of the light.
+    float edge = 1.0 - clamp(dot(n, toEye), 0.0, 1.0);
+    float rim = edge * edge * edge;
+    float s = clamp(dot(reflect(-toLight, n), toEye), 0.0, 1.0);
+    float s2 = s * s;
+    float s4 = s2 * s2;
+    float s8 = s4 * s4;
+    float shine = s8 * s8 * s8;
     vec3 c = vColor.rgb * (0.42 + 0.18 * sky + 0.5 * diffuse) + vec3(0.1 * rim + 0.22 * shine);
     float fog = FogAt(vWorld);
     fragColor = vec4(mix(c, uFogColor.rgb, fog * fog), vColor.a);
