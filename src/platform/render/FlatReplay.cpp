@@ -61,7 +61,7 @@ void main() {
 )";
 
 constexpr const char* FlatFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 out vec4 fragColor;
 void main() {
     fragColor = vec4(0.5, 0.5, 0.5, 1.0);

@@ -19,6 +19,7 @@ constexpr int SpriteInstanceFloats = 24, BillboardInstanceFloats = 16, UiInstanc
 
 Renderer::Renderer() {
     _meshProgram = MakeProgram(MeshVertexShader, MeshFragmentShader.c_str());
+    _groundProgram = MakeProgram(MeshVertexShader, GroundFragmentShader.c_str());
     _maskProgram = MakeProgram(MeshVertexShader, MaskFragmentShader);
     _spriteProgram = MakeProgram(SpriteVertexShader.c_str(), DistanceFragmentShader);
     _billboardProgram = MakeProgram(BillboardVertexShader.c_str(), DistanceFragmentShader);
@@ -168,6 +169,8 @@ void Renderer::DrawMeshPass() {
 // the ground up.
 void Renderer::DrawGroundPass() {
     constexpr float Step = 1.0f / (1 << 22);  // a few steps of a 24-bit depth buffer
+    _device.UseProgram(_groundProgram.id);
+    SetFogUniforms(_groundProgram);
     _device.SetCulling(false);
     _device.SetBlending(false);
     std::vector<std::pair<MeshKind*, size_t>> pieces;

@@ -154,7 +154,8 @@ private:
     Atlas _atlas;
     BodyInterpolation _interpolation;
     unsigned _atlasTexture = 0;
-    Program _maskProgram, _meshProgram, _spriteProgram, _billboardProgram, _uiProgram;
+    Program _maskProgram, _meshProgram, _groundProgram, _spriteProgram, _billboardProgram,
+        _uiProgram;
     std::vector<std::string> _notice;
     std::map<std::string, MeshKind> _kinds;
     Batch _groundSprites, _worldSprites, _billboards, _topBillboards, _ui;

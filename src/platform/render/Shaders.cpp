@@ -19,7 +19,9 @@ std::string WithFog(const char* head, const char* body) {
 }
 
 constexpr const char* VertexHead = "#version 300 es\n";
-constexpr const char* FragmentHead = "#version 300 es\nprecision mediump float;\n";
+// Full precision: the software rasteriser works mediump in emulated half floats, which more than
+// doubled the cost of a frame; desktop GPUs give mediump full precision anyway.
+constexpr const char* FragmentHead = "#version 300 es\nprecision highp float;\n";
 
 }  // namespace
 
@@ -49,13 +51,18 @@ void main() {
 }
 )";
 
-const std::string MeshFragmentShader = WithFog(FragmentHead, R"(in vec3 vNormal;
+namespace {
+
+// The light of a mesh, from its normal: a sky above, a sun, a rim and a shine.
+std::string MeshLight(const char* normal) {
+    return WithFog(FragmentHead, R"(in vec3 vNormal;
 in vec4 vColor;
 in vec3 vWorld;
 uniform vec4 uFogColor;
 out vec4 fragColor;
 void main() {
-    vec3 n = normalize(vNormal);
+    vec3 n = )") +
+           normal + R"(;
     vec3 toLight = normalize(vec3(-0.45, 0.8, -0.4));
     vec3 toEye = normalize(uCamera.xyz - vWorld);
     float diffuse = max(dot(n, toLight), 0.0);
@@ -73,10 +80,16 @@ void main() {
     float fog = FogAt(vWorld);
     fragColor = vec4(mix(c, uFogColor.rgb, fog * fog), vColor.a);
 }
-)");
+)";
+}
+
+}  // namespace
+
+const std::string MeshFragmentShader = MeshLight("normalize(vNormal)");
+const std::string GroundFragmentShader = MeshLight("vec3(0.0, 1.0, 0.0)");
 
 const char* const MaskFragmentShader = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec3 vNormal;
 in vec4 vColor;
 in vec3 vWorld;
@@ -148,7 +161,7 @@ void main() {
 )";
 
 const char* const DistanceFragmentShader = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec2 vUv;
 in vec4 vColor;
 in float vFog;
