@@ -26,6 +26,13 @@ unsigned CompileShader(GLenum kind, const char* source) {
     return shader;
 }
 
+// The page keeps no log: only the drawing benchmark asks for one.
+#ifdef __EMSCRIPTEN__
+constexpr bool LogKept = false;
+#else
+constexpr bool LogKept = true;
+#endif
+
 // A new entry in the log, of the program in use.
 DrawLog::Op& Logged(DrawLog& log, unsigned program, DrawLog::Kind kind) {
     DrawLog::Op& op = log.ops.emplace_back();
@@ -80,7 +87,7 @@ unsigned GpuDevice::CreateProgram(const char* vertexSource, const char* fragment
 void GpuDevice::UseProgram(unsigned program) {
     glUseProgram(program);
     _program = program;
-    if (_log) Logged(*_log, _program, DrawLog::Kind::Program);
+    if (LogKept && _log) Logged(*_log, _program, DrawLog::Kind::Program);
 }
 
 int GpuDevice::Uniform(unsigned program, const char* name) const {
@@ -89,7 +96,7 @@ int GpuDevice::Uniform(unsigned program, const char* name) const {
 
 void GpuDevice::SetMatrix(int location, const Matrix4& m) {
     glUniformMatrix4fv(location, 1, GL_FALSE, m.m);
-    if (!_log) return;
+    if (!LogKept || !_log) return;
     DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::Matrix);
     op.location = location;
     std::copy(m.m, m.m + 16, op.values);
@@ -97,7 +104,7 @@ void GpuDevice::SetMatrix(int location, const Matrix4& m) {
 
 void GpuDevice::SetVector4(int location, float x, float y, float z, float w) {
     glUniform4f(location, x, y, z, w);
-    if (!_log) return;
+    if (!LogKept || !_log) return;
     DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::Vector4);
     op.location = location;
     const float values[] = {x, y, z, w};
@@ -175,7 +182,7 @@ void GpuDevice::UploadInstances(GpuArrays& arrays, const std::vector<float>& dat
                      GL_STREAM_DRAW);
     }
     if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data.data());
-    if (!_log) return;
+    if (!LogKept || !_log) return;
     DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::Upload);
     op.arrays = arrays;
     op.data = data;
@@ -189,7 +196,7 @@ void GpuDevice::DrawIndexedInstanced(const GpuArrays& arrays, uint32_t firstInde
                             reinterpret_cast<const void*>(firstIndex * sizeof(uint32_t)),
                             instances);
     ++_drawCalls;
-    if (!_log) return;
+    if (!LogKept || !_log) return;
     DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::DrawIndexed);
     op.arrays = arrays;
     op.first = firstIndex;
@@ -202,7 +209,7 @@ void GpuDevice::DrawQuadsInstanced(const GpuArrays& arrays, int instances) {
     glBindVertexArray(arrays.vertexArray);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, instances);
     ++_drawCalls;
-    if (!_log) return;
+    if (!LogKept || !_log) return;
     DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::DrawQuads);
     op.arrays = arrays;
     op.instances = instances;
@@ -236,7 +243,7 @@ std::string GpuDevice::Name() const {
 
 void GpuDevice::SetViewport(int width, int height) {
     glViewport(0, 0, width, height);
-    if (!_log) return;
+    if (!LogKept || !_log) return;
     DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::Viewport);
     op.a = width;
     op.b = height;
@@ -246,7 +253,7 @@ void GpuDevice::Clear(const Color& color) {
     glDepthMask(GL_TRUE);
     glClearColor(color.r, color.g, color.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!_log) return;
+    if (!LogKept || !_log) return;
     DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::Clear);
     op.color = color;
 }
@@ -257,7 +264,7 @@ void GpuDevice::SetDepth(bool test, bool write) {
     else
         glDisable(GL_DEPTH_TEST);
     glDepthMask(write ? GL_TRUE : GL_FALSE);
-    if (!_log) return;
+    if (!LogKept || !_log) return;
     DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::Depth);
     op.a = test;
     op.b = write;
@@ -268,7 +275,7 @@ void GpuDevice::SetDepthAt(float depth) {
         glDepthRangef(0, 1);
     else
         glDepthRangef(depth, depth);
-    if (!_log) return;
+    if (!LogKept || !_log) return;
     DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::DepthAt);
     op.values[0] = depth;
 }
@@ -285,13 +292,13 @@ void GpuDevice::SetCulling(bool cull) {
         glEnable(GL_CULL_FACE);
     else
         glDisable(GL_CULL_FACE);
-    if (_log) Logged(*_log, _program, DrawLog::Kind::Culling).a = cull;
+    if (LogKept && _log) Logged(*_log, _program, DrawLog::Kind::Culling).a = cull;
 }
 
 void GpuDevice::SetColourWrite(bool write) {
     const GLboolean on = write ? GL_TRUE : GL_FALSE;
     glColorMask(on, on, on, on);
-    if (_log) Logged(*_log, _program, DrawLog::Kind::ColourWrite).a = write;
+    if (LogKept && _log) Logged(*_log, _program, DrawLog::Kind::ColourWrite).a = write;
 }
 
 void GpuDevice::Finish() const {

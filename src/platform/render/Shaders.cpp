@@ -53,7 +53,8 @@ void main() {
 
 namespace {
 
-// The light of a mesh, from its normal: a sky above, a sun, a rim and a shine.
+// The light of a mesh, from its normal: a sky above, a sun, a rim and a shine. The powers are
+// products: a software rasteriser would take pow through exp2 and log2 for every pixel.
 std::string MeshLight(const char* normal) {
     return WithFog(FragmentHead, R"(in vec3 vNormal;
 in vec4 vColor;
@@ -67,8 +68,6 @@ void main() {
     vec3 toEye = normalize(uCamera.xyz - vWorld);
     float diffuse = max(dot(n, toLight), 0.0);
     float sky = 0.5 + 0.5 * n.y;
-    // Powers by multiplying: a software rasteriser would take pow through exp2 and log2 for
-    // every pixel, as costly as the rest of the light.
     float edge = 1.0 - clamp(dot(n, toEye), 0.0, 1.0);
     float rim = edge * edge * edge;
     float s = clamp(dot(reflect(-toLight, n), toEye), 0.0, 1.0);
