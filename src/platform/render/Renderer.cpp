@@ -166,11 +166,13 @@ void Renderer::DrawMeshPass() {
 // first and a step nearer: so each fills only what neither a mesh nor a later piece has taken,
 // and no pixel of the ground is shaded twice. The sprites on the ground, nearer still and
 // blended, go over every piece of it but under the meshes. The picture is the painter's, from
-// the ground up.
+// the ground up. What is drawn after tests against those depths as against the far plane: only a
+// point near the far clip, past the end of the fog, could tell them apart.
 void Renderer::DrawGroundPass() {
-    constexpr float Step = 1.0f / (1 << 22);  // a few steps of a 24-bit depth buffer
+    constexpr float Step = 1.0f / (1 << 14);  // four steps of the coarsest depth buffer, 16 bits
     _device.UseProgram(_groundProgram.id);
     SetFogUniforms(_groundProgram);
+    _device.SetDepth(true, true);
     _device.SetCulling(false);
     _device.SetBlending(false);
     std::vector<std::pair<MeshKind*, size_t>> pieces;
