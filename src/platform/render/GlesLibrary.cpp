@@ -139,6 +139,10 @@ void GL_APIENTRY glDepthFunc(GLenum func) {
     CallImported<&glDepthFunc>(GlesLibrary(), "glDepthFunc", func);
 }
 
+void GL_APIENTRY glDepthRangef(GLfloat n, GLfloat f) {
+    CallImported<&glDepthRangef>(GlesLibrary(), "glDepthRangef", n, f);
+}
+
 void GL_APIENTRY glDepthMask(GLboolean flag) {
     CallImported<&glDepthMask>(GlesLibrary(), "glDepthMask", flag);
 }
@@ -223,6 +227,16 @@ void GL_APIENTRY glGetShaderiv(GLuint shader, GLenum pname, GLint* params) {
 
 const GLubyte* GL_APIENTRY glGetString(GLenum name) {
     return CallImported<&glGetString>(GlesLibrary(), "glGetString", name);
+}
+
+void GL_APIENTRY glGetActiveUniform(GLuint program, GLuint index, GLsizei bufSize, GLsizei* length,
+                                    GLint* size, GLenum* type, GLchar* name) {
+    CallImported<&glGetActiveUniform>(GlesLibrary(), "glGetActiveUniform", program, index, bufSize,
+                                      length, size, type, name);
+}
+
+GLint GL_APIENTRY glGetAttribLocation(GLuint program, const GLchar* name) {
+    return CallImported<&glGetAttribLocation>(GlesLibrary(), "glGetAttribLocation", program, name);
 }
 
 GLint GL_APIENTRY glGetUniformLocation(GLuint program, const GLchar* name) {

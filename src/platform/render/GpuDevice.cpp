@@ -1,7 +1,9 @@
 #include "platform/render/GpuDevice.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "platform/render/DrawLog.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/MeshData.h"
 
@@ -24,6 +26,20 @@ unsigned CompileShader(GLenum kind, const char* source) {
     return shader;
 }
 
+// The page keeps no log: only the drawing benchmark asks for one.
+#ifdef __EMSCRIPTEN__
+constexpr bool LogKept = false;
+#else
+constexpr bool LogKept = true;
+#endif
+
+// A new entry in the log, of the program in use.
+DrawLog::Op& Logged(DrawLog& log, unsigned program, DrawLog::Kind kind) {
+    DrawLog::Op& op = log.ops.emplace_back();
+    op.kind = kind;
+    op.program = program;
+    return op;
+}
 }  // namespace
 
 GpuDevice::GpuDevice() {
@@ -70,6 +86,8 @@ unsigned GpuDevice::CreateProgram(const char* vertexSource, const char* fragment
 
 void GpuDevice::UseProgram(unsigned program) {
     glUseProgram(program);
+    _program = program;
+    if (LogKept && _log) Logged(*_log, _program, DrawLog::Kind::Program);
 }
 
 int GpuDevice::Uniform(unsigned program, const char* name) const {
@@ -78,10 +96,19 @@ int GpuDevice::Uniform(unsigned program, const char* name) const {
 
 void GpuDevice::SetMatrix(int location, const Matrix4& m) {
     glUniformMatrix4fv(location, 1, GL_FALSE, m.m);
+    if (!LogKept || !_log) return;
+    DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::Matrix);
+    op.location = location;
+    std::copy(m.m, m.m + 16, op.values);
 }
 
 void GpuDevice::SetVector4(int location, float x, float y, float z, float w) {
     glUniform4f(location, x, y, z, w);
+    if (!LogKept || !_log) return;
+    DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::Vector4);
+    op.location = location;
+    const float values[] = {x, y, z, w};
+    std::copy(values, values + 4, op.values);
 }
 
 void GpuDevice::SetInt(int location, int value) {
@@ -155,6 +182,10 @@ void GpuDevice::UploadInstances(GpuArrays& arrays, const std::vector<float>& dat
                      GL_STREAM_DRAW);
     }
     if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data.data());
+    if (!LogKept || !_log) return;
+    DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::Upload);
+    op.arrays = arrays;
+    op.data = data;
 }
 
 void GpuDevice::DrawIndexedInstanced(const GpuArrays& arrays, uint32_t firstIndex, uint32_t count,
@@ -165,6 +196,12 @@ void GpuDevice::DrawIndexedInstanced(const GpuArrays& arrays, uint32_t firstInde
                             reinterpret_cast<const void*>(firstIndex * sizeof(uint32_t)),
                             instances);
     ++_drawCalls;
+    if (!LogKept || !_log) return;
+    DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::DrawIndexed);
+    op.arrays = arrays;
+    op.first = firstIndex;
+    op.count = count;
+    op.instances = instances;
 }
 
 void GpuDevice::DrawQuadsInstanced(const GpuArrays& arrays, int instances) {
@@ -172,6 +209,10 @@ void GpuDevice::DrawQuadsInstanced(const GpuArrays& arrays, int instances) {
     glBindVertexArray(arrays.vertexArray);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, instances);
     ++_drawCalls;
+    if (!LogKept || !_log) return;
+    DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::DrawQuads);
+    op.arrays = arrays;
+    op.instances = instances;
 }
 
 unsigned GpuDevice::CreateAlphaTexture(int width, int height, const uint8_t* pixels) {
@@ -202,12 +243,19 @@ std::string GpuDevice::Name() const {
 
 void GpuDevice::SetViewport(int width, int height) {
     glViewport(0, 0, width, height);
+    if (!LogKept || !_log) return;
+    DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::Viewport);
+    op.a = width;
+    op.b = height;
 }
 
 void GpuDevice::Clear(const Color& color) {
     glDepthMask(GL_TRUE);
     glClearColor(color.r, color.g, color.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!LogKept || !_log) return;
+    DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::Clear);
+    op.color = color;
 }
 
 void GpuDevice::SetDepth(bool test, bool write) {
@@ -216,6 +264,20 @@ void GpuDevice::SetDepth(bool test, bool write) {
     else
         glDisable(GL_DEPTH_TEST);
     glDepthMask(write ? GL_TRUE : GL_FALSE);
+    if (!LogKept || !_log) return;
+    DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::Depth);
+    op.a = test;
+    op.b = write;
+}
+
+void GpuDevice::SetDepthAt(float depth) {
+    if (depth < 0)
+        glDepthRangef(0, 1);
+    else
+        glDepthRangef(depth, depth);
+    if (!LogKept || !_log) return;
+    DrawLog::Op& op = Logged(*_log, _program, DrawLog::Kind::DepthAt);
+    op.values[0] = depth;
 }
 
 void GpuDevice::SetBlending(bool blend) {
@@ -230,11 +292,13 @@ void GpuDevice::SetCulling(bool cull) {
         glEnable(GL_CULL_FACE);
     else
         glDisable(GL_CULL_FACE);
+    if (LogKept && _log) Logged(*_log, _program, DrawLog::Kind::Culling).a = cull;
 }
 
 void GpuDevice::SetColourWrite(bool write) {
     const GLboolean on = write ? GL_TRUE : GL_FALSE;
     glColorMask(on, on, on, on);
+    if (LogKept && _log) Logged(*_log, _program, DrawLog::Kind::ColourWrite).a = write;
 }
 
 void GpuDevice::Finish() const {

@@ -9,6 +9,7 @@
 
 namespace platform {
 
+struct DrawLog;
 struct MeshData;
 
 // Vertex arrays for instanced drawing: a mesh (or a unit quad) plus a per-instance stream of
@@ -50,6 +51,7 @@ public:
     void SetViewport(int width, int height);
     void Clear(const Color& color);
     void SetDepth(bool test, bool write);
+    void SetDepthAt(float depth);  // every fragment at that depth, 0 to 1; negative: its own
     void SetCulling(bool cull);
     void SetColourWrite(bool write);  // off for a pass that only lays down depth
     void SetBlending(bool blend);     // off for opaque work: the software rasteriser is faster
@@ -59,6 +61,7 @@ public:
     std::string Name() const;  // the GL renderer's own name, "llvmpipe (LLVM 15.0.6, 256 bits)"
     int DrawCalls() const { return _drawCalls; }
     void ResetDrawCalls() { _drawCalls = 0; }
+    void SetLog(DrawLog* log) { _log = log; }  // null: none kept (the game's way)
 
 private:
     void AddInstanceAttributes(GpuArrays& arrays, int instanceVec4s);
@@ -67,6 +70,8 @@ private:
     std::vector<GpuArrays> _arrays;
     std::vector<unsigned> _textures;
     int _drawCalls = 0;
+    unsigned _program = 0;
+    DrawLog* _log = nullptr;
 };
 
 }  // namespace platform

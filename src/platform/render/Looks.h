@@ -38,7 +38,7 @@ public:
         Color tint;
     };
 
-    bool liesOnGround = false;  // flat: drawn first, under everything, without depth
+    bool liesOnGround = false;  // flat, facing up: drawn under everything
 
     void BeginSlot();
     void EndSlot();

@@ -21,7 +21,7 @@ struct MeshData {
     std::vector<uint32_t> indices;
     std::vector<std::pair<uint32_t, uint32_t>> slots;  // first index and index count
     float boundingRadius = 1;                          // about the local origin
-    bool liesOnGround = false;                         // flat: drawn first, under everything
+    bool liesOnGround = false;                         // flat, facing up: under everything
 
     void BeginSlot();  // the triangles added next belong to a new material slot
     void EndSlot();

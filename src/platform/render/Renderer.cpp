@@ -19,6 +19,7 @@ constexpr int SpriteInstanceFloats = 24, BillboardInstanceFloats = 16, UiInstanc
 
 Renderer::Renderer() {
     _meshProgram = MakeProgram(MeshVertexShader, MeshFragmentShader.c_str());
+    _groundProgram = MakeProgram(MeshVertexShader, GroundFragmentShader.c_str());
     _maskProgram = MakeProgram(MeshVertexShader, MaskFragmentShader);
     _spriteProgram = MakeProgram(SpriteVertexShader.c_str(), DistanceFragmentShader);
     _billboardProgram = MakeProgram(BillboardVertexShader.c_str(), DistanceFragmentShader);
@@ -96,8 +97,8 @@ void Renderer::Draw(const Engine& engine, int width, int height) {
     if (_camera) {
         SetUpView(*_camera, width, height);
         CollectWorld(*scene, width, height);
-        DrawGroundPass();
         DrawMeshPass();
+        DrawGroundPass();
         DrawSpritePass();
         DrawSeeThroughPass();
         DrawTopPass();
@@ -149,25 +150,52 @@ void Renderer::CollectWorld(const Scene& scene, int width, int height) {
     CollectBites();
 }
 
-// The ground and what lies on it first, without depth: nothing is ever below them.
-void Renderer::DrawGroundPass() {
+// Opaque meshes with depth, first of the world: the ground under them comes after and fills only
+// what they leave.
+void Renderer::DrawMeshPass() {
     _device.UseProgram(_meshProgram.id);
     SetFogUniforms(_meshProgram);
-    _device.SetDepth(false, false);
+    _device.SetDepth(true, true);
+    _device.SetCulling(true);
+    _device.SetBlending(false);
+    DrawMeshes();
+}
+
+// The ground, the track and the sprites that lie on them, under everything else. Each piece is
+// drawn at a depth of its own just short of the farthest, the later ones of the painter's order
+// first and a step nearer: so each fills only what neither a mesh nor a later piece has taken,
+// and no pixel of the ground is shaded twice. The sprites on the ground, nearer still and
+// blended, go over every piece of it but under the meshes. The picture is the painter's, from
+// the ground up. What is drawn after tests against those depths as against the far plane: only a
+// point near the far clip, past the end of the fog, could tell them apart.
+void Renderer::DrawGroundPass() {
+    constexpr float Step = 1.0f / (1 << 14);  // four steps of the coarsest depth buffer, 16 bits
+    _device.UseProgram(_groundProgram.id);
+    SetFogUniforms(_groundProgram);
+    _device.SetDepth(true, true);
     _device.SetCulling(false);
     _device.SetBlending(false);
+    std::vector<std::pair<MeshKind*, size_t>> pieces;
     for (auto& [name, kind] : _kinds) {
         if (!kind.mesh->liesOnGround) continue;
         for (size_t slot = 0; slot < kind.opaque.size(); ++slot) {
             std::vector<float>& data = kind.opaque[slot];
             data.insert(data.end(), kind.translucent[slot].begin(), kind.translucent[slot].end());
-            if (data.empty()) continue;
-            _device.UploadInstances(kind.arrays, data);
-            _device.DrawIndexedInstanced(kind.arrays, kind.mesh->slots[slot].first,
-                                         kind.mesh->slots[slot].second,
-                                         static_cast<int>(data.size() / MeshInstanceFloats));
+            if (!data.empty()) pieces.emplace_back(&kind, slot);
         }
     }
+    for (size_t i = pieces.size(); i-- > 0;) {
+        MeshKind& kind = *pieces[i].first;
+        const size_t slot = pieces[i].second;
+        const std::vector<float>& data = kind.opaque[slot];
+        _device.SetDepthAt(1 - Step * static_cast<float>(i));
+        _device.UploadInstances(kind.arrays, data);
+        _device.DrawIndexedInstanced(kind.arrays, kind.mesh->slots[slot].first,
+                                     kind.mesh->slots[slot].second,
+                                     static_cast<int>(data.size() / MeshInstanceFloats));
+    }
+    _device.SetDepth(true, false);
+    _device.SetDepthAt(1 - Step * static_cast<float>(pieces.size()));
     _device.SetBlending(true);
     _device.BindTexture(_atlasTexture);
     _device.UseProgram(_spriteProgram.id);
@@ -176,17 +204,7 @@ void Renderer::DrawGroundPass() {
     _device.UploadInstances(_groundSprites.arrays, _groundSprites.data);
     _device.DrawQuadsInstanced(_groundSprites.arrays,
                                static_cast<int>(_groundSprites.data.size() / SpriteInstanceFloats));
-}
-
-// Opaque meshes with depth.
-void Renderer::DrawMeshPass() {
-    _device.UseProgram(_meshProgram.id);
-    _device.SetDepth(true, true);
-    _device.SetCulling(true);
-    _device.SetBlending(false);
-    DrawMeshes();
-    _device.SetCulling(false);
-    _device.SetBlending(true);
+    _device.SetDepthAt(-1);
 }
 
 // Standing sprites, then camera-facing billboards, tested against the opaque world's depth.

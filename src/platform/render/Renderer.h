@@ -9,6 +9,7 @@
 #include "platform/core/Object.h"
 #include "platform/render/Atlas.h"
 #include "platform/render/BodyInterpolation.h"
+#include "platform/render/DrawLog.h"
 #include "platform/render/EffectLooks.h"
 #include "platform/render/GpuDevice.h"
 #include "platform/render/Looks.h"
@@ -51,6 +52,7 @@ public:
     std::string GpuName() const { return _device.Name(); }
     void ReadPixels(int width, int height, std::vector<uint8_t>& rgba) const;
     void Finish() const { _device.Finish(); }  // the frame drawn through, for honest timing
+    void KeepLog(DrawLog* log) { _device.SetLog(log); }  // of the GPU work of what is drawn next
     // After Draw, and overwriting its pixels: the share of the camera focus's (the player's
     // racer's) pixels that no opaque rival racer (alpha of at least 0.5) covers; negative when
     // the view has no focus.
@@ -104,14 +106,14 @@ private:
 
     static constexpr int MeshInstanceFloats = 20;  // a world matrix and a colour
 
-    // One frame (Renderer.cpp): the view, what the world holds, then the passes from the ground
-    // up. Collecting what the world holds is in RendererCollect.cpp, the name labels' layout in
-    // RendererLabels.cpp; the focus's see-through rivals and its mask in RendererFocus.cpp.
+    // One frame (Renderer.cpp): the view, what the world holds, then the passes. Collecting what
+    // the world holds is in RendererCollect.cpp, the name labels' layout in RendererLabels.cpp; the
+    // focus's see-through rivals and its mask in RendererFocus.cpp.
     void ClearBatches();
     void SetUpView(const Camera& camera, int width, int height);
     void CollectWorld(const Scene& scene, int width, int height);
-    void DrawGroundPass();  // the ground, the track and the sprites that lie on them
-    void DrawMeshPass();
+    void DrawMeshPass();    // the opaque meshes off the ground
+    void DrawGroundPass();  // the ground, the track and the sprites that lie on them, under those
     void DrawSpritePass();  // world sprites and billboards
     void DrawSeeThroughPass();
     void DrawTopPass();  // the labels and crumbs kept on top of everything
@@ -152,7 +154,8 @@ private:
     Atlas _atlas;
     BodyInterpolation _interpolation;
     unsigned _atlasTexture = 0;
-    Program _maskProgram, _meshProgram, _spriteProgram, _billboardProgram, _uiProgram;
+    Program _maskProgram, _meshProgram, _groundProgram, _spriteProgram, _billboardProgram,
+        _uiProgram;
     std::vector<std::string> _notice;
     std::map<std::string, MeshKind> _kinds;
     Batch _groundSprites, _worldSprites, _billboards, _topBillboards, _ui;

@@ -19,7 +19,9 @@ std::string WithFog(const char* head, const char* body) {
 }
 
 constexpr const char* VertexHead = "#version 300 es\n";
-constexpr const char* FragmentHead = "#version 300 es\nprecision mediump float;\n";
+// Full precision: the software rasteriser works mediump in emulated half floats, which more than
+// doubled the cost of a frame; desktop GPUs give mediump full precision anyway.
+constexpr const char* FragmentHead = "#version 300 es\nprecision highp float;\n";
 
 }  // namespace
 
@@ -49,28 +51,44 @@ void main() {
 }
 )";
 
-const std::string MeshFragmentShader = WithFog(FragmentHead, R"(in vec3 vNormal;
+namespace {
+
+// The light of a mesh, from its normal: a sky above, a sun, a rim and a shine. The powers are
+// products: a software rasteriser would take pow through exp2 and log2 for every pixel.
+std::string MeshLight(const char* normal) {
+    return WithFog(FragmentHead, R"(in vec3 vNormal;
 in vec4 vColor;
 in vec3 vWorld;
 uniform vec4 uFogColor;
 out vec4 fragColor;
 void main() {
-    vec3 n = normalize(vNormal);
+    vec3 n = )") +
+           normal + R"(;
     vec3 toLight = normalize(vec3(-0.45, 0.8, -0.4));
     vec3 toEye = normalize(uCamera.xyz - vWorld);
     float diffuse = max(dot(n, toLight), 0.0);
     float sky = 0.5 + 0.5 * n.y;
-    // Clamped both ways: a dot product a hair above 1 would make pow's base negative (NaN).
-    float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0);
-    float shine = pow(clamp(dot(reflect(-toLight, n), toEye), 0.0, 1.0), 24.0);
+    float edge = 1.0 - clamp(dot(n, toEye), 0.0, 1.0);
+    float rim = edge * edge * edge;
+    float s = clamp(dot(reflect(-toLight, n), toEye), 0.0, 1.0);
+    float s2 = s * s;
+    float s4 = s2 * s2;
+    float s8 = s4 * s4;
+    float shine = s8 * s8 * s8;
     vec3 c = vColor.rgb * (0.42 + 0.18 * sky + 0.5 * diffuse) + vec3(0.1 * rim + 0.22 * shine);
     float fog = FogAt(vWorld);
     fragColor = vec4(mix(c, uFogColor.rgb, fog * fog), vColor.a);
 }
-)");
+)";
+}
+
+}  // namespace
+
+const std::string MeshFragmentShader = MeshLight("normalize(vNormal)");
+const std::string GroundFragmentShader = MeshLight("vec3(0.0, 1.0, 0.0)");
 
 const char* const MaskFragmentShader = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec3 vNormal;
 in vec4 vColor;
 in vec3 vWorld;
@@ -142,7 +160,7 @@ void main() {
 )";
 
 const char* const DistanceFragmentShader = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec2 vUv;
 in vec4 vColor;
 in float vFog;

@@ -12,6 +12,8 @@
 #include "platform/presentation/MeshRenderer.h"
 #include "platform/presentation/ParticleSystem.h"
 #include "platform/render/BodyInterpolation.h"
+#include "platform/render/DrawLog.h"
+#include "platform/render/FlatReplay.h"
 #include "platform/render/Looks.h"
 #include "platform/render/MeshLibrary.h"
 #include "platform/ui/Canvas.h"
@@ -201,6 +203,94 @@ TEST_F(RenderTest, APoseGivenForAStateMovesTheModelWhileItsAnimatorIsInIt) {
     EXPECT_LT(TopOfColour(Draw(world.engine), blue), standing - 60);
     world.Frames(30);
     EXPECT_NEAR(TopOfColour(Draw(world.engine), blue), standing, 2);
+}
+
+// A flat piece of ground, x0..x1 by z0..z1, facing up.
+MeshRecipe GroundPiece(float x0, float x1, float z0, float z1) {
+    MeshRecipe b;
+    b.liesOnGround = true;
+    b.BeginSlot();
+    b.Quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, {1, 1, 1, 1});
+    b.EndSlot();
+    return b;
+}
+
+// A wide field, a patch of ground given after it and lying lower, and a box sunk halfway into
+// the field, left of the patch.
+class GroundTest : public OffscreenTest {
+protected:
+    const Color green{0.2f, 0.8f, 0.2f, 1}, red{0.9f, 0.15f, 0.1f, 1}, blue{0.15f, 0.3f, 0.9f, 1};
+
+    TestWorld World() {
+        Looks::AddMesh("TestField", GroundPiece(-30, 30, 1, 80));
+        Looks::AddMesh("TestPatch", GroundPiece(1, 5, 6, 14));
+        return TestWorld([&](Scene& scene) {
+            AddTestCamera(scene);
+            AddTestMesh(scene, "TestField", {0, -1, 0}, green);
+            AddTestMesh(scene, "TestPatch", {0, -1.5f, 0}, red);
+            AddTestMesh(scene, MeshLibrary::Cube, {-2, -1, 10}, blue)
+                ->Owner()
+                .SetLocalScale({2, 2, 2});
+        });
+    }
+    // Where the last frame drew a point of the world, in pixels from the top left.
+    Color Shown(const DrawnFrame& frame, const Vector3& world) const {
+        const float* m = renderer->ViewProjection().m;
+        const float x = m[0] * world.x + m[4] * world.y + m[8] * world.z + m[12];
+        const float y = m[1] * world.x + m[5] * world.y + m[9] * world.z + m[13];
+        const float w = m[3] * world.x + m[7] * world.y + m[11] * world.z + m[15];
+        return frame.At(static_cast<int>((x / w * 0.5f + 0.5f) * Width),
+                        static_cast<int>((0.5f - y / w * 0.5f) * Height));
+    }
+};
+
+TEST_F(GroundTest, TheGroundLiesUnderEveryMeshAndEachPieceOfItOverThoseGivenBefore) {
+    // Seen from above, the lower patch and the sunk half of the box are behind the field: drawn
+    // from the ground up, they show all the same.
+    TestWorld world = World();
+    world.Frames(1);
+    const DrawnFrame shown = Draw(world.engine);
+    const struct {
+        Vector3 at;
+        Color color;
+    } cases[] = {
+        {{2, -1, 40}, green},    // the field
+        {{3, -1.5f, 10}, red},   // the patch, under the field's height
+        {{-2, -0.5f, 9}, blue},  // the box above the field
+        {{-2, -1.7f, 9}, blue},  // and sunk in it
+    };
+    for (const auto& c : cases) {
+        const Color pixel = Shown(shown, c.at);
+        EXPECT_TRUE(SameHue(pixel, c.color, 0.25f))
+            << c.at.x << "," << c.at.y << "," << c.at.z << ": " << pixel.r << " " << pixel.g << " "
+            << pixel.b;
+    }
+}
+
+TEST_F(GroundTest, AFlatReplayOfAFrameCoversItsPixelsInItsDrawCalls) {
+    TestWorld world = World();
+    world.Frames(1);
+    DrawLog log;
+    renderer->KeepLog(&log);
+    const DrawnFrame shown = Draw(world.engine);
+    renderer->KeepLog(nullptr);
+    EXPECT_EQ(log.DrawCalls(), renderer->DrawCalls());
+    EXPECT_EQ(log.Triangles(), 2 + 2 + 12);  // the field, the patch, the box
+    FlatReplay replay;
+    replay.Draw(log);
+    DrawnFrame flat{Width, Height, {}};
+    renderer->ReadPixels(Width, Height, flat.rgba);
+    // The background where the frame drew nothing, one flat grey wherever it drew.
+    int drawn = 0, unlike = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const bool empty = Near(shown.At(x, y), Background, 0.004f);
+            drawn += !empty;
+            const Color expected = empty ? Background : Color(0.5f, 0.5f, 0.5f, 1);
+            unlike += !Near(flat.At(x, y), expected, 0.004f);
+        }
+    EXPECT_GT(drawn, Width * Height / 4);
+    EXPECT_EQ(unlike, 0);
 }
 
 TEST(BodyInterpolationTest, AMovingBodyIsDrawnBetweenItsLastTwoStepsAndAMovedOneWhereItIs) {
