@@ -102,7 +102,7 @@ int RunProgram(std::vector<std::string> args, const app::SweepCopy* sweepCopy = 
         std::fprintf(stderr, "snacksprint: %s\n", missing.c_str());
         return app::ExitRefused;
     }
-    app::RegisterGameComponents();
+    if (!sweepCopy) app::RegisterGameComponents();  // a sweep's copy has the sweep's
     try {
         if (!options.checkScenePath.empty())
             return Said(app::CheckSceneCommand(options.checkScenePath, options.sceneSets));
@@ -178,7 +178,9 @@ int main(int argc, char** argv) {
     if (sweep.sweep || sweep.merge || sweep.compare) {
         try {
             sweep.defaultScenePath = SNACK_ASSETS_DIR "/scenes/level.json";
-            app::RegisterGameComponents();  // a --vary is checked on the scene before any race
+            // A --vary is checked on the scene before any race; the copies that play the races
+            // start with the components registered.
+            app::RegisterGameComponents();
             const app::RaceBody race = [](const std::vector<std::string>& argv,
                                           const app::SweepCopy& prepared) {
                 return RunProgram(argv, &prepared);
