@@ -14,18 +14,6 @@ namespace {
 constexpr float BodyRadius = 0.5f;  // a racer at size 1: half a unit round, two units tall
 constexpr float BodyHeight = 2.0f;
 constexpr float ItemHalfSize = 0.5f;  // a food item at size 1 fits in a sphere this round
-// Units a look may pass nearer than its sums say: a hundred times what rounding moves a point a
-// few hundred units down the track.
-constexpr float SpareDistance = 0.01f;
-
-// The squared distance between the segment from the eye to the point and the body's axis: the
-// body hides the point when that is below its radius squared.
-float AxisDistanceSquared(const SightBlocker& body, const Vector3& eye, const Vector3& point) {
-    const Vector3 axisBottom = body.bottom + Vector3::Up() * body.radius;
-    const Vector3 axisTop =
-        body.bottom + Vector3::Up() * std::max(body.height - body.radius, body.radius);
-    return SegmentDistanceSquared(eye, point, axisBottom, axisTop);
-}
 
 }  // namespace
 
@@ -35,7 +23,10 @@ SightBlocker SightLine::BodyOf(const GameObject& racer) {
 }
 
 bool SightLine::Blocks(const SightBlocker& body, const Vector3& eye, const Vector3& point) {
-    return AxisDistanceSquared(body, eye, point) < body.radius * body.radius;
+    const Vector3 axisBottom = body.bottom + Vector3::Up() * body.radius;
+    const Vector3 axisTop =
+        body.bottom + Vector3::Up() * std::max(body.height - body.radius, body.radius);
+    return SegmentDistanceSquared(eye, point, axisBottom, axisTop) < body.radius * body.radius;
 }
 
 bool SightLine::Hidden(const std::vector<SightBlocker>& blockers, const Vector3& eye,
@@ -71,21 +62,8 @@ float SightLine::ItemRadius(const GameObject& food) {
     return ItemHalfSize * food.LocalScale().z;
 }
 
-bool SightLine::Clear(const SightBlocker& body, const Vector3& eye, const Vector3& center,
-                      float radius) {
-    // Every facing point lies within 0.9 radius of the centre, so each look at one passes within
-    // 0.9 radius of the look at the centre: a look at the centre that misses the body by the
-    // item's whole radius and some spare misses it at every facing point.
-    const float reach = std::fabs(body.radius) + std::fabs(radius) + SpareDistance;
-    return AxisDistanceSquared(body, eye, center) >= reach * reach;
-}
-
 float SightLine::UnhiddenShare(const Vector3& eye, const Vector3& center, float radius,
                                const std::vector<SightBlocker>& blockers) {
-    // Most food is nowhere near behind a racer: one look at its centre says so.
-    if (std::all_of(blockers.begin(), blockers.end(),
-                    [&](const SightBlocker& body) { return Clear(body, eye, center, radius); }))
-        return 1;
     const std::vector<Vector3> points = FacingPoints(eye, center, radius);
     int seen = 0;
     for (const Vector3& point : points) seen += !Hidden(blockers, eye, point);

@@ -33,10 +33,6 @@ public:
                                                        const platform::Vector3& center,
                                                        float radius);
     static float ItemRadius(const platform::GameObject& food);  // of its bounding sphere
-    // True when the body can hide none of the facing points of the item: a sure answer, not a
-    // search of them.
-    static bool Clear(const SightBlocker& body, const platform::Vector3& eye,
-                      const platform::Vector3& center, float radius);
     // The share of the item's facing points that no blocker hides from the eye.
     static float UnhiddenShare(const platform::Vector3& eye, const platform::Vector3& center,
                                float radius, const std::vector<SightBlocker>& blockers);
