@@ -432,7 +432,9 @@ TEST_F(Sweep, AKilledSweepsRacesEndWithItAndLeaveTheFolderFree) {
     const int64_t sweep = StartApp({"--sweep", "4", "--players", "autoplay", "--jobs", "2", "--out",
                                     out.string(), EndlessLevel().string()},
                                    dir / "killed.txt");
-    ASSERT_TRUE(Eventually([&] { return ProcessesNaming(out.string()).size() == 2; }, 20));
+    // The sweep and its two races, copies of it with its command line: three, for as long as
+    // they run (two is only the moment between the two races' starts).
+    ASSERT_TRUE(Eventually([&] { return ProcessesNaming(out.string()).size() == 3; }, 20));
     kill(static_cast<pid_t>(sweep), SIGKILL);
     EXPECT_EQ(Wait(sweep), 128 + SIGKILL);
     // Each race plays 600 s of game time, a second at least: still running after a tenth of
