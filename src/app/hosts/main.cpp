@@ -78,8 +78,8 @@ app::AppErrors PlayHeadless(const app::RunOptions& options, const app::DrawOptio
 #endif
 
 // Everything the program does but a sweep or a merge: a sweep's races, played by copies of
-// the sweeping process, come here with their arguments too.
-int RunProgram(std::vector<std::string> args) {
+// the sweeping process, come here with their arguments too, and what the sweep made for them.
+int RunProgram(std::vector<std::string> args, const app::SweepCopy* sweepCopy = nullptr) {
     app::RunOptions options;
     app::DrawOptions draw;
     std::string error;
@@ -102,7 +102,7 @@ int RunProgram(std::vector<std::string> args) {
         std::fprintf(stderr, "snacksprint: %s\n", missing.c_str());
         return app::ExitRefused;
     }
-    app::RegisterGameComponents();
+    if (!sweepCopy) app::RegisterGameComponents();  // a sweep's copy has the sweep's
     try {
         if (!options.checkScenePath.empty())
             return Said(app::CheckSceneCommand(options.checkScenePath, options.sceneSets));
@@ -112,6 +112,7 @@ int RunProgram(std::vector<std::string> args) {
                                                   options.describeObject));
         if (!options.raceResultPath.empty()) {
             options.headless = true;  // a sweep's race: never in a window, nothing drawn
+            if (sweepCopy) return app::ReportErrors(sweepCopy->Play(std::move(options)));
             return app::ReportErrors(app::GameRunner(options).Run());
         }
 #ifdef SNACK_HAVE_RENDERER
@@ -177,8 +178,14 @@ int main(int argc, char** argv) {
     if (sweep.sweep || sweep.merge || sweep.compare) {
         try {
             sweep.defaultScenePath = SNACK_ASSETS_DIR "/scenes/level.json";
-            app::RegisterGameComponents();  // a --vary is checked on the scene before any race
-            return app::ReportErrors(sweep.sweep   ? app::RunSweep(sweep, RunProgram)
+            // A --vary is checked on the scene before any race; the copies that play the races
+            // start with the components registered.
+            app::RegisterGameComponents();
+            const app::RaceBody race = [](const std::vector<std::string>& argv,
+                                          const app::SweepCopy& prepared) {
+                return RunProgram(argv, &prepared);
+            };
+            return app::ReportErrors(sweep.sweep   ? app::RunSweep(sweep, race)
                                      : sweep.merge ? app::MergeSweeps(sweep)
                                                    : app::CompareSweeps(sweep));
         } catch (const std::exception& e) {

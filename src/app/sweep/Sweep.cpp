@@ -158,6 +158,11 @@ AppErrors RunSweep(const SweepOptions& options, const RaceBody& playHere) {
     std::fprintf(stderr, "snacksprint: %zu races (shard %d/%d), %d at a time\n", races.size(),
                  options.shardIndex, options.shardCount, jobs);
 
+    const bool copy = playHere && options.program.empty();
+    // Made before the first copy, so that each copy starts with it.
+    const SweepCopy prepared(!copy                     ? std::string()
+                             : setup.scenePath.empty() ? options.defaultScenePath
+                                                       : setup.scenePath);
     ProgressBar progress(races.size());
     std::map<int64_t, size_t> running;  // process id -> race
     size_t next = 0, done = 0;
@@ -171,11 +176,10 @@ AppErrors RunSweep(const SweepOptions& options, const RaceBody& playHere) {
             Folders::RemoveTree(dir);
             std::string why;
             const std::vector<std::string> argv = RaceArguments(program, setup, race, dir);
-            const bool copy = playHere && options.program.empty();
             int64_t pid = -1;
             if (Folders::Make(dir, why))
-                pid = copy ? ChildProcess::StartCopy([&] { return playHere(argv); }, "/dev/null",
-                                                     dir + "/stderr.txt", why)
+                pid = copy ? ChildProcess::StartCopy([&] { return playHere(argv, prepared); },
+                                                     "/dev/null", dir + "/stderr.txt", why)
                            : ChildProcess::Start(argv, "/dev/null", dir + "/stderr.txt", why);
             if (pid < 0) {
                 Folders::RemoveTree(work);

@@ -397,6 +397,29 @@ private:
 
 }  // namespace
 
+struct SceneDocument::Parsed {
+    json doc;
+};
+
+SceneDocument::SceneDocument(std::string path, std::unique_ptr<Parsed> parsed)
+    : _path(std::move(path)), _parsed(std::move(parsed)) {}
+
+SceneDocument::~SceneDocument() = default;
+
+std::shared_ptr<const SceneDocument> SceneDocument::Read(const std::string& path) {
+    std::string text, problem;
+    if (!ReadSceneText(path, text, problem)) Throw({problem});
+    auto parsed = std::make_unique<Parsed>();
+    if (!ParseJsonText(text, parsed->doc, problem)) Throw({path + ": " + problem});
+    return std::shared_ptr<const SceneDocument>(new SceneDocument(path, std::move(parsed)));
+}
+
+void BuildSceneFromDocument(Scene& scene, const SceneDocument& document) {
+    Builder builder(scene, document.Path());
+    builder.Build(document._parsed->doc);
+    if (!builder.Problems().empty()) Throw(builder.Problems());
+}
+
 void BuildSceneFromText(Scene& scene, const std::string& text, const std::string& fileName) {
     json doc;
     std::string problem;

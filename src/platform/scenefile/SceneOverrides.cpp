@@ -220,4 +220,11 @@ std::function<void(Scene&)> SceneTextBuilder(std::shared_ptr<const std::string> 
                           path, overrides);
 }
 
+std::function<void(Scene&)> SceneDocumentBuilder(std::shared_ptr<const SceneDocument> document,
+                                                 const std::vector<std::string>& overrides) {
+    const std::string path = document->Path();
+    return CheckedBuilder([document](Scene& scene) { BuildSceneFromDocument(scene, *document); },
+                          path, overrides);
+}
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Scene.h"
+#include "platform/scenefile/SceneFile.h"
 
 namespace platform {
 
@@ -41,5 +42,8 @@ std::function<void(Scene&)> SceneFileBuilder(const std::string& path,
 std::function<void(Scene&)> SceneTextBuilder(std::shared_ptr<const std::string> text,
                                              const std::string& path,
                                              const std::vector<std::string>& overrides);
+// The same, from a scene file read and parsed once (named by its path in messages).
+std::function<void(Scene&)> SceneDocumentBuilder(std::shared_ptr<const SceneDocument> document,
+                                                 const std::vector<std::string>& overrides);
 
 }  // namespace platform

@@ -175,6 +175,38 @@ TEST_F(Sweep, AnAutoplayRowIsThePlainHeadlessRaceWithThatSeed) {
     EXPECT_EQ(rows[3].substr(0, expected.size()), expected);
 }
 
+// Races played by copies of the sweep, which build their level from the scene file the sweep
+// read once and end without taking it apart, are the races the program plays when it is started
+// for each one: every file of the two sweeps is the same, byte for byte, for all three player
+// models, two variants and a value set.
+TEST_F(Sweep, ItsFilesAreTheSameAsWhenTheProgramIsStartedForEachRace) {
+    const std::vector<std::string> args = {"--sweep", "3",
+                                           "--jobs",  "3",
+                                           "--set",   "Level:LevelController._chainMaxLenght=5",
+                                           "--vary",  "Level:LevelController._startOffset=40,16"};
+    std::vector<std::string> copies = args;
+    copies.insert(copies.end(), {"--out", (dir / "copies").string()});
+    ASSERT_EQ(RunApp(copies), 0);
+
+    std::vector<std::string> started = {"snacksprint"};
+    started.insert(started.end(), args.begin(), args.end());
+    started.insert(started.end(), {"--out", (dir / "started").string()});
+    app::SweepOptions options;
+    std::string error;
+    ASSERT_TRUE(app::ParseSweepOptions(started, options, error)) << error;
+    options.program = SNACK_APP_PATH;
+    options.defaultScenePath = SNACK_ASSETS_DIR "/scenes/level.json";
+    app::RegisterGameComponents();
+    testing::internal::CaptureStderr();
+    const app::AppErrors errors = app::RunSweep(options);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(errors.empty()) << errors[0].message;
+
+    ASSERT_EQ(Lines(ReadAll(dir / "copies" / "races.csv")).size(), 19u);
+    for (const char* file : {"races.csv", "sizes.csv", "sweep.txt", "report.html"})
+        EXPECT_EQ(ReadAll(dir / "copies" / file), ReadAll(dir / "started" / file)) << file;
+}
+
 TEST_F(Sweep, MergeRefusesFoldersThatDoNotMakeOneSweep) {
     auto sweep = [&](const std::string& name, std::vector<std::string> extra) {
         std::vector<std::string> args = {"--sweep", "2", "--players", "idle",
@@ -286,7 +318,7 @@ TEST_F(Sweep, RacesPlayedByCopiesOfTheSweepAreCountedAsStartedOnes) {
     options.setup.players = {PlayerModel::Idle};
     options.jobs = 2;
     options.outDir = (dir / "copies").string();
-    const app::RaceBody play = [](const std::vector<std::string>& argv) {
+    const app::RaceBody play = [](const std::vector<std::string>& argv, const app::SweepCopy&) {
         if (argv.size() != 13 || argv[3] != "--seed" || argv[11] != "--race-result") return 9;
         if (argv[4] == "1") raise(SIGKILL);
         if (argv[4] == "2") return 3;
@@ -400,7 +432,9 @@ TEST_F(Sweep, AKilledSweepsRacesEndWithItAndLeaveTheFolderFree) {
     const int64_t sweep = StartApp({"--sweep", "4", "--players", "autoplay", "--jobs", "2", "--out",
                                     out.string(), EndlessLevel().string()},
                                    dir / "killed.txt");
-    ASSERT_TRUE(Eventually([&] { return ProcessesNaming(out.string()).size() == 2; }, 20));
+    // The sweep and its two races, copies of it with its command line: three, for as long as
+    // they run (two is only the moment between the two races' starts).
+    ASSERT_TRUE(Eventually([&] { return ProcessesNaming(out.string()).size() == 3; }, 20));
     kill(static_cast<pid_t>(sweep), SIGKILL);
     EXPECT_EQ(Wait(sweep), 128 + SIGKILL);
     // Each race plays 600 s of game time, a second at least: still running after a tenth of
