@@ -167,6 +167,12 @@ struct FewOnLayers {
     bool many = false;           // too many, or too busy: these layers go to the broadphase
     bool primitivesOnly = true;  // a nearest hit on a hull depends on the order of the tests
     std::vector<btCollisionObject*> objects;  // standalone colliders and bodies, in no order
+    // When all of them stay put (static colliders, whose bounds change only with the stamp): the
+    // objects in order of their bounds' nearest z, those z, and the longest of their bounds in z.
+    // A ray across the track, at one z, then looks only at the few bounds around that z.
+    bool byDepth = false;
+    std::vector<float> nearestZ;
+    float longestZ = 0;
 };
 
 }  // namespace bullet
@@ -198,6 +204,7 @@ struct PhysicsWorld::Impl final : ObjectWatcher {
     ~Impl();
 
     void ObjectChanged(GameObject& object) override;
+    bool StaysMember(const bullet::ColliderEntry& e) const;
     void Queue(bullet::ColliderEntry& e);
     void Sync();
     void Step(float dt);
@@ -221,6 +228,7 @@ struct PhysicsWorld::Impl final : ObjectWatcher {
     void ApplySettings(bullet::BodyEntry& b, bool rebuilt);
     void UpdateGeometry(bullet::BodyEntry& b, bool rebuilt);
     void UpdateInertia(bullet::BodyEntry& b);
+    void UpdateBounds(btRigidBody& rigid);  // as Bullet's updateSingleAabb leaves them
     bool GeometryChanged(const bullet::BodyEntry& b) const;
     int GroupOfMembers(const bullet::BodyEntry& b) const;
     void PushVelocities();
