@@ -165,42 +165,8 @@ void PhysicsWorld::Impl::UpdateGeometry(BodyEntry& b, bool rebuilt) {
     if (rebuilt || !b.kinematic) rigid.setInterpolationWorldTransform(placed);
     b.placed = placed;
     if (rescaled && !rebuilt && !b.kinematic) UpdateInertia(b);
-    if (b.inWorld) UpdateBounds(rigid);
+    if (b.inWorld) world->updateSingleAabb(&rigid);
     TouchMembersLayers(b);
-}
-
-// A body's bounds are worked out as Bullet's world does it. When they fit in the room its leaf in
-// the broadphase's tree of moving objects already has, Bullet's update changes nothing but the
-// bounds kept on the proxy and the proxy's place in the lists of what moved lately, which only
-// decide when an object that stops moving goes to the tree of those that stay put: a body never
-// does, since each step updates every body's bounds before it looks for pairs. Otherwise, or on
-// a body Bullet would not update, Bullet's own update does it all.
-void PhysicsWorld::Impl::UpdateBounds(btRigidBody& rigid) {
-    const btCollisionShape& shape = *rigid.getCollisionShape();
-    btVector3 min, max;
-    shape.getAabb(rigid.getWorldTransform(), min, max);
-    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
-                              gContactBreakingThreshold);
-    min -= threshold;
-    max += threshold;
-    if (world->getDispatchInfo().m_useContinuous && !rigid.isStaticOrKinematicObject()) {
-        btVector3 min2, max2;
-        shape.getAabb(rigid.getInterpolationWorldTransform(), min2, max2);
-        min2 -= threshold;
-        max2 += threshold;
-        min.setMin(min2);
-        max.setMax(max2);
-    }
-    auto* proxy = static_cast<btDbvtProxy*>(rigid.getBroadphaseHandle());
-    const bool moderate = (max - min).length2() < btScalar(1e12);
-    if (!proxy || !moderate || rigid.getActivationState() != DISABLE_DEACTIVATION ||
-        proxy->stage == btDbvtBroadphase::STAGECOUNT ||
-        !proxy->leaf->volume.Contain(btDbvtVolume::FromMM(min, max))) {
-        world->updateSingleAabb(&rigid);
-        return;
-    }
-    proxy->m_aabbMin = min;
-    proxy->m_aabbMax = max;
 }
 
 void PhysicsWorld::Impl::PushVelocities() {
@@ -243,7 +209,7 @@ void PhysicsWorld::Impl::WriteBack(float dt) {
             b.placed = now;
             b.version = o.TransformVersion();
             for (ColliderEntry* m : b.members) m->version = m->collider->Owner().TransformVersion();
-            UpdateBounds(rigid);
+            world->updateSingleAabb(&rigid);
             TouchMembersLayers(b);
         }
         RigidBody& rb = *b.component;

@@ -228,7 +228,6 @@ struct PhysicsWorld::Impl final : ObjectWatcher {
     void ApplySettings(bullet::BodyEntry& b, bool rebuilt);
     void UpdateGeometry(bullet::BodyEntry& b, bool rebuilt);
     void UpdateInertia(bullet::BodyEntry& b);
-    void UpdateBounds(btRigidBody& rigid);  // as Bullet's updateSingleAabb leaves them
     bool GeometryChanged(const bullet::BodyEntry& b) const;
     int GroupOfMembers(const bullet::BodyEntry& b) const;
     void PushVelocities();
