@@ -232,7 +232,7 @@ struct PhysicsWorld::Impl final : ObjectWatcher {
     int GroupOfMembers(const bullet::BodyEntry& b) const;
     void PushVelocities();
     void WriteBack(float dt);
-    std::vector<bullet::Pair> TouchingPairs() const;
+    void TouchingPairs(std::vector<bullet::Pair>& pairs) const;
     std::vector<bullet::Pair> UpdateTouching();
     void Deliver(const std::vector<bullet::Pair>& began);
     bullet::ColliderEntry* Resolve(const btCollisionObject* o, int childIndex) const;
@@ -266,7 +266,8 @@ struct PhysicsWorld::Impl final : ObjectWatcher {
     std::vector<bullet::ColliderEntry*> queued;
     bool placeAll = true;  // bodies came, went or were switched: every collider is looked at
     std::vector<std::unique_ptr<bullet::BodyEntry>> bodies;  // creation order
-    std::vector<bullet::Pair> touching;  // pairs in contact, each reported once when it began
+    std::vector<bullet::Pair> touching;        // pairs in contact, each reported once when it began
+    std::vector<bullet::Pair> touchingBefore;  // the step before's, kept for its room
     uint64_t nextSerial = 0;
     std::vector<btTransform> memberFrames;  // room for a body's colliders' frames as it is placed
     // Rays bring the world up to date first when a collider or body came, went or was switched,
