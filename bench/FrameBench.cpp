@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "app/players/AutoplayInput.h"
@@ -316,8 +317,9 @@ BENCHMARK(BM_LevelPhysicsStep)->Unit(benchmark::kMillisecond)->UseManualTime()->
 // the engine's choices of broadphase, pair filter, solver and contact points, stepped in place
 // for as many fixed steps as frames 1301-1600 hold. Before each step its bodies are driven as
 // the game drove them at that step of the level (velocities set, kinematic bodies placed), so
-// the racers run down the same stretch of track, and what the level removed before that step
-// (food eaten) is removed from it too; rows laid out and pieces thrown meanwhile are not followed.
+// the racers run down the same stretch of track, and what the level removed or added before that
+// step (food eaten, rows laid out, pieces thrown and landed) is removed from it or added to it
+// too: at every step both worlds hold the same objects.
 
 // A collider's shape as the engine makes it, before scaling.
 struct ShapeRecipe {
@@ -364,17 +366,29 @@ struct BodyDrive {
     btTransform pose = btTransform::getIdentity();  // a kinematic body's
 };
 
+// One object of the plain world, by its recipe; the plain world makes them all before it steps,
+// in this order: frame 1300's standalone colliders, its bodies, then each one the level added.
+struct ObjectRecipe {
+    bool body = false;
+    size_t recipe = 0;  // into LevelBodies::standalone or ::bodies
+};
+
 struct LevelBodies {
-    std::vector<StandaloneRecipe> standalone;
-    std::vector<BodyRecipe> bodies;
-    size_t engineObjects = 0;                   // what the engine's world held
-    std::vector<std::vector<BodyDrive>> steps;  // frames 1301-1600: each step, each body
-    // Before each step, what the level had removed since the last: indexes into the standalone
-    // colliders, then the bodies (standalone.size() + i), as the plain world adds them.
+    std::vector<StandaloneRecipe> standalone;  // frame 1300's, then those added, in order
+    std::vector<BodyRecipe> bodies;            // the same; a body's drive has its place here
+    std::vector<ObjectRecipe> objects;         // the plain world's objects, as it makes them
+    size_t objectsAtStart = 0;
+    size_t bodiesAtStart = 0;
+    size_t engineObjects = 0;                   // what the engine's world held at frame 1300
+    std::vector<std::vector<BodyDrive>> steps;  // frames 1301-1600: each step, each body so far
+    // Before each step, what the level had removed and added since the last, as indexes into
+    // the plain world's objects.
     std::vector<std::vector<size_t>> removals;
-    size_t Removed() const {
+    std::vector<std::vector<size_t>> additions;
+    size_t stepsHeldOtherwise = 0;  // steps at which the engine's world held another count
+    static size_t Count(const std::vector<std::vector<size_t>>& lists) {
         size_t n = 0;
-        for (const std::vector<size_t>& r : removals) n += r.size();
+        for (const std::vector<size_t>& l : lists) n += l.size();
         return n;
     }
 };
@@ -427,9 +441,34 @@ int GroupOf(const GameObject& o) {
     return static_cast<int>(Layers::Bit(o.Layer()));
 }
 
+// Where the engine's rules put a collider: under a live body it is part of it (a trigger rides
+// along on its own), with no body it is static, under a switched-off body it is out.
+enum class Home { Out, Member, Standalone };
+Home HomeOf(const Collider& c, const RigidBody*& body) {
+    body = nullptr;
+    if (!Live(c)) return Home::Out;
+    body = c.Kind() == ShapeKind::GroundPlane ? nullptr : c.AttachedBody();
+    if (body && !Live(*body)) return Home::Out;
+    return body && !c.IsTrigger() ? Home::Member : Home::Standalone;
+}
+
+StandaloneRecipe StandaloneOf(const Collider& c, bool carried) {
+    const GameObject& o = c.Owner();
+    StandaloneRecipe s;
+    s.shape = ShapeOf(c);
+    s.pose = Pose(o.Rotation(), o.TransformPoint(c.Center()));
+    s.group = GroupOf(o);
+    s.carried = carried;
+    s.flags =
+        carried ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (c.IsTrigger()) s.flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    return s;
+}
+
+BodyRecipe BodyOf(const RigidBody& rb, const std::vector<const Collider*>& members);
+
 // What the engine's world would hold at the next step, read from the scene's components by the
-// engine's rules: a collider under a live body is part of it (a trigger rides along on its own),
-// one with no body is static, one under a switched-off body is out.
+// engine's rules.
 LevelBodies ReadBodies(const Scene& scene, std::vector<RigidBody*>& live,
                        std::vector<const Collider*>& standalone) {
     LevelBodies level;
@@ -437,33 +476,31 @@ LevelBodies ReadBodies(const Scene& scene, std::vector<RigidBody*>& live,
         if (Live(*b)) live.push_back(b);
     std::vector<std::vector<const Collider*>> members(live.size());
     for (const Collider* c : scene.FindAll<Collider>()) {
-        if (!Live(*c)) continue;
-        const RigidBody* body = c->Kind() == ShapeKind::GroundPlane ? nullptr : c->AttachedBody();
-        const auto home = std::find(live.begin(), live.end(), body);
-        if (body && home == live.end()) continue;
-        const GameObject& o = c->Owner();
-        if (body && !c->IsTrigger()) {
-            members[home - live.begin()].push_back(c);
-            continue;
-        }
-        StandaloneRecipe s;
-        s.shape = ShapeOf(*c);
-        s.pose = Pose(o.Rotation(), o.TransformPoint(c->Center()));
-        s.group = GroupOf(o);
-        s.carried = body != nullptr;
-        s.flags = s.carried ? btCollisionObject::CF_KINEMATIC_OBJECT
-                            : btCollisionObject::CF_STATIC_OBJECT;
-        if (c->IsTrigger()) s.flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        level.standalone.push_back(s);
+        const RigidBody* body = nullptr;
+        const Home home = HomeOf(*c, body);
+        if (home == Home::Member)
+            members[std::find(live.begin(), live.end(), body) - live.begin()].push_back(c);
+        if (home != Home::Standalone) continue;
+        level.objects.push_back({false, level.standalone.size()});
+        level.standalone.push_back(StandaloneOf(*c, body != nullptr));
         standalone.push_back(c);
     }
     for (size_t i = 0; i < live.size(); ++i) {
-        const RigidBody& rb = *live[i];
+        level.objects.push_back({true, level.bodies.size()});
+        level.bodies.push_back(BodyOf(*live[i], members[i]));
+    }
+    level.objectsAtStart = level.objects.size();
+    level.bodiesAtStart = level.bodies.size();
+    return level;
+}
+
+BodyRecipe BodyOf(const RigidBody& rb, const std::vector<const Collider*>& members) {
+    {
         const GameObject& o = rb.Owner();
         const Quaternion inverse = o.Rotation().Inverse();
         BodyRecipe b;
         btVector3 middle(0, 0, 0);
-        for (const Collider* c : members[i]) {
+        for (const Collider* c : members) {
             const GameObject& mo = c->Owner();
             MemberRecipe m;
             m.shape = ShapeOf(*c);
@@ -498,33 +535,44 @@ LevelBodies ReadBodies(const Scene& scene, std::vector<RigidBody*>& live,
             b.velocity = ToBullet(rb.Velocity()) * b.linearFactor;
             b.angularVelocity = ToBullet(rb.AngularVelocity()) * b.angularFactor;
         }
-        level.bodies.push_back(b);
+        return b;
     }
-    return level;
 }
 
-// Records, as each step starts (the game's step hooks have run), how the game drives the bodies
-// of frame 1300, and which of frame 1300's colliders and bodies it has removed since the last
-// step; a body gone since keeps its last drive.
+// Records, as each step starts (the game's step hooks have run), how the game drives the bodies,
+// and which colliders and bodies the level has removed and added since the last step; a body gone
+// since keeps its last drive. It brings the world up to date first, as the step is about to, so
+// that it can check that both worlds hold as many objects.
 class DriveRecorder : public PhysicsStepObserver {
 public:
-    DriveRecorder(LevelBodies& level, const std::vector<RigidBody*>& bodies,
+    DriveRecorder(Scene& scene, LevelBodies& level, const std::vector<RigidBody*>& bodies,
                   const std::vector<const Collider*>& standalone)
-        : _level(level),
-          _bodies(bodies.begin(), bodies.end()),
-          _gone(standalone.size() + bodies.size(), false) {
-        for (const Collider* c : standalone) _standalone.emplace_back(const_cast<Collider*>(c));
+        : _scene(scene), _level(level) {
+        for (const Collider* c : standalone) Track(const_cast<Collider*>(c));
+        for (RigidBody* b : bodies) {
+            Track(b);
+            _bodies.emplace_back(b);
+        }
+        for (const Collider* c : _scene.FindAll<Collider>()) {
+            const RigidBody* body = nullptr;
+            if (HomeOf(*c, body) == Home::Member) Know(const_cast<Collider*>(c));
+        }
     }
     void StepStarted() override {
+        PhysicsWorld& world = PhysicsWorld::Of(_scene);
+        world.Sync();
         std::vector<size_t> removed;
-        for (size_t i = 0; i < _standalone.size(); ++i)
-            if (Gone(i, _standalone[i].Get())) removed.push_back(i);
-        for (size_t i = 0; i < _bodies.size(); ++i)
-            if (Gone(_standalone.size() + i, _bodies[i].Get()))
-                removed.push_back(_standalone.size() + i);
+        for (size_t i = 0; i < _objects.size(); ++i)
+            if (Gone(i)) removed.push_back(i);
         _level.removals.push_back(std::move(removed));
+        _level.additions.push_back(Added());
+        size_t held = 0;
+        for (size_t i = 0; i < _objects.size(); ++i) held += !_gone[i];
+        if (held != world.CollisionObjectCount()) ++_level.stepsHeldOtherwise;
+
         std::vector<BodyDrive> drives =
-            _level.steps.empty() ? std::vector<BodyDrive>(_bodies.size()) : _level.steps.back();
+            _level.steps.empty() ? std::vector<BodyDrive>() : _level.steps.back();
+        drives.resize(_bodies.size());
         for (size_t i = 0; i < _bodies.size(); ++i) {
             const RigidBody* rb = _bodies[i].Get();
             if (!rb) continue;
@@ -539,17 +587,62 @@ public:
     void StepSimulated() override {}
 
 private:
+    // Bodies that came, with the colliders they are made of, then colliders that came on their
+    // own, each as the plain world's next object.
+    std::vector<size_t> Added() {
+        std::vector<size_t> added;
+        const std::vector<Collider*> colliders = _scene.FindAll<Collider>();
+        for (RigidBody* b : _scene.FindAll<RigidBody>()) {
+            if (!Live(*b) || Known(b)) continue;
+            std::vector<const Collider*> members;
+            for (const Collider* c : colliders) {
+                const RigidBody* body = nullptr;
+                if (HomeOf(*c, body) == Home::Member && body == b) {
+                    members.push_back(c);
+                    Know(const_cast<Collider*>(c));
+                }
+            }
+            added.push_back(_objects.size());
+            _level.objects.push_back({true, _level.bodies.size()});
+            _level.bodies.push_back(BodyOf(*b, members));
+            Track(b);
+            _bodies.emplace_back(b);
+        }
+        for (const Collider* c : colliders) {
+            const RigidBody* body = nullptr;
+            if (HomeOf(*c, body) != Home::Standalone || Known(c)) continue;
+            added.push_back(_objects.size());
+            _level.objects.push_back({false, _level.standalone.size()});
+            _level.standalone.push_back(StandaloneOf(*c, body != nullptr));
+            Track(const_cast<Collider*>(c));
+        }
+        return added;
+    }
+    // A component seen before: the same address may come again for a new one once it is gone.
+    bool Known(const Component* c) const {
+        auto it = _known.find(c);
+        return it != _known.end() && it->second.Get() == c;
+    }
+    void Know(Component* c) { _known[c] = Ref<Component>(c); }
+    void Track(Component* c) {
+        Know(c);
+        _objects.emplace_back(c);
+        _gone.push_back(false);
+    }
     // Newly gone: destroyed, switched off or out of the hierarchy since the last step.
-    bool Gone(size_t index, const Component* c) {
+    bool Gone(size_t index) {
+        const Component* c = _objects[index].Get();
         if (_gone[index] || (c && Live(*c))) return false;
         _gone[index] = true;
         return true;
     }
 
+    Scene& _scene;
     LevelBodies& _level;
-    std::vector<Ref<RigidBody>> _bodies;
-    std::vector<Ref<Collider>> _standalone;
+    std::vector<Ref<Component>> _objects;  // the plain world's, in its order
     std::vector<bool> _gone;
+    std::vector<Ref<RigidBody>> _bodies;  // in the order of their drives
+    std::unordered_map<const Component*, Ref<Component>> _known;
 };
 
 // Plays the level to frame 1300 once, reads its bodies, then records how frames 1301-1600
@@ -565,7 +658,7 @@ const LevelBodies& LevelAtWarmUp() {
         LevelBodies read = ReadBodies(scene, bodies, standalone);
         PhysicsWorld::Of(scene).Sync();
         read.engineObjects = PhysicsWorld::Of(scene).CollisionObjectCount();
-        DriveRecorder recorder(read, bodies, standalone);
+        DriveRecorder recorder(scene, read, bodies, standalone);
         PhysicsWorld::Of(scene).SetStepObserver(&recorder);
         engine->RunFrames(MeasuredFrames);
         PhysicsWorld::Of(scene).SetStepObserver(nullptr);
@@ -580,17 +673,21 @@ public:
     RawWorld(const RawWorld&) = delete;
     ~RawWorld();
     btDiscreteDynamicsWorld& World() { return *_world; }
-    void Drive(const std::vector<BodyDrive>& drives);  // as the game drove the bodies
-    void Remove(size_t object);                        // as the level removed it, by adding order
+    void Drive(const std::vector<BodyDrive>& drives);  // as the game drove the bodies so far
+    void Add(size_t object);                           // as the level added it, made beforehand
+    void Remove(size_t object);                        // as the level removed it
 
 private:
     btCollisionShape* MakeShape(const ShapeRecipe& s);
+    void Make(const StandaloneRecipe& s);
+    void Make(const BodyRecipe& b);
 
     bullet::MovingPairsOnly _filter;
     std::vector<std::unique_ptr<btCollisionShape>> _shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> _objects;  // bodies too, in adding order
-    std::vector<bool> _removed;                                // by adding order
-    std::vector<btRigidBody*> _bodies;                         // in the level's order
+    std::vector<std::unique_ptr<btCollisionObject>> _objects;  // bodies too, in the level's order
+    std::vector<int> _groups;                                  // each object's filter group
+    std::vector<bool> _added;
+    std::vector<btRigidBody*> _bodies;  // in the level's order
     std::vector<bool> _kinematic;
     std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
     std::unique_ptr<btCollisionDispatcher> _dispatcher;
@@ -645,61 +742,83 @@ RawWorld::RawWorld(const LevelBodies& level) {
     _world->setGravity(btVector3(0, PhysicsWorld::Gravity, 0));
     _world->setForceUpdateAllAabbs(false);
 
-    for (const StandaloneRecipe& s : level.standalone) {
-        auto object = std::make_unique<btCollisionObject>();
-        object->setFriction(0);
-        object->setRestitution(0);
-        object->setCollisionShape(MakeShape(s.shape));
-        object->setCollisionFlags(s.flags);
-        object->setWorldTransform(s.pose);
-        object->setInterpolationWorldTransform(s.pose);
-        _world->addCollisionObject(object.get(), s.group, -1);
-        object->forceActivationState(s.carried ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-        _objects.push_back(std::move(object));
+    for (const ObjectRecipe& o : level.objects) {
+        if (o.body)
+            Make(level.bodies[o.recipe]);
+        else
+            Make(level.standalone[o.recipe]);
     }
-    for (const BodyRecipe& b : level.bodies) {
-        btCollisionShape* shape = nullptr;
-        if (b.members.empty()) {
-            _shapes.push_back(std::make_unique<btEmptyShape>());
-            shape = _shapes.back().get();
-        } else if (b.members.size() == 1) {
-            shape = MakeShape(b.members.front().shape);
-        } else {
-            auto compound =
-                std::make_unique<btCompoundShape>(false, static_cast<int>(b.members.size()));
-            for (const MemberRecipe& m : b.members)
-                compound->addChildShape(m.frame, MakeShape(m.shape));
-            _shapes.push_back(std::move(compound));
-            shape = _shapes.back().get();
-        }
-        btVector3 inertia(0, 0, 0);
-        const float mass = b.kinematic ? 0 : b.mass;
-        if (!b.kinematic && !b.members.empty()) shape->calculateLocalInertia(mass, inertia);
-        auto rigid = std::make_unique<btRigidBody>(
-            btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape, inertia));
-        if (b.kinematic) rigid->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
-        rigid->setFlags(rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-        rigid->setFriction(0);
-        rigid->setRestitution(0);
-        rigid->setDamping(0, 0);
-        rigid->setWorldTransform(b.pose);
-        rigid->setInterpolationWorldTransform(b.pose);
-        rigid->setGravity(b.gravity);
-        rigid->setAngularFactor(b.angularFactor);
-        rigid->setLinearFactor(b.linearFactor);
-        rigid->setLinearVelocity(b.velocity);
-        rigid->setAngularVelocity(b.angularVelocity);
-        _world->addRigidBody(rigid.get(), b.group, b.members.empty() ? 0 : -1);
-        rigid->forceActivationState(DISABLE_DEACTIVATION);
-        _bodies.push_back(rigid.get());
-        _kinematic.push_back(b.kinematic);
-        _objects.push_back(std::move(rigid));
+    _added.assign(_objects.size(), false);
+    for (size_t i = 0; i < level.objectsAtStart; ++i) Add(i);
+}
+
+void RawWorld::Make(const StandaloneRecipe& s) {
+    auto object = std::make_unique<btCollisionObject>();
+    object->setFriction(0);
+    object->setRestitution(0);
+    object->setCollisionShape(MakeShape(s.shape));
+    object->setCollisionFlags(s.flags);
+    object->setWorldTransform(s.pose);
+    object->setInterpolationWorldTransform(s.pose);
+    object->forceActivationState(s.carried ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    _groups.push_back(s.group);
+    _objects.push_back(std::move(object));
+}
+
+void RawWorld::Make(const BodyRecipe& b) {
+    btCollisionShape* shape = nullptr;
+    if (b.members.empty()) {
+        _shapes.push_back(std::make_unique<btEmptyShape>());
+        shape = _shapes.back().get();
+    } else if (b.members.size() == 1) {
+        shape = MakeShape(b.members.front().shape);
+    } else {
+        auto compound =
+            std::make_unique<btCompoundShape>(false, static_cast<int>(b.members.size()));
+        for (const MemberRecipe& m : b.members)
+            compound->addChildShape(m.frame, MakeShape(m.shape));
+        _shapes.push_back(std::move(compound));
+        shape = _shapes.back().get();
     }
-    _removed.assign(_objects.size(), false);
+    btVector3 inertia(0, 0, 0);
+    const float mass = b.kinematic ? 0 : b.mass;
+    if (!b.kinematic && !b.members.empty()) shape->calculateLocalInertia(mass, inertia);
+    auto rigid = std::make_unique<btRigidBody>(
+        btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape, inertia));
+    if (b.kinematic) rigid->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+    rigid->setFlags(rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rigid->setFriction(0);
+    rigid->setRestitution(0);
+    rigid->setDamping(0, 0);
+    rigid->setWorldTransform(b.pose);
+    rigid->setInterpolationWorldTransform(b.pose);
+    rigid->setGravity(b.gravity);
+    rigid->setAngularFactor(b.angularFactor);
+    rigid->setLinearFactor(b.linearFactor);
+    rigid->setLinearVelocity(b.velocity);
+    rigid->setAngularVelocity(b.angularVelocity);
+    _bodies.push_back(rigid.get());
+    _kinematic.push_back(b.kinematic);
+    _groups.push_back(b.members.empty() ? 0 : b.group);
+    _objects.push_back(std::move(rigid));
+}
+
+// A body with no collider still falls, but nothing touches it: as in the engine's world.
+void RawWorld::Add(size_t object) {
+    btCollisionObject* o = _objects[object].get();
+    if (btRigidBody* body = btRigidBody::upcast(o)) {
+        _world->addRigidBody(body, _groups[object], _groups[object] == 0 ? 0 : -1);
+        body->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        const int state = o->getActivationState();
+        _world->addCollisionObject(o, _groups[object], -1);
+        o->forceActivationState(state);
+    }
+    _added[object] = true;
 }
 
 void RawWorld::Drive(const std::vector<BodyDrive>& drives) {
-    for (size_t i = 0; i < _bodies.size(); ++i) {
+    for (size_t i = 0; i < drives.size(); ++i) {
         if (_kinematic[i]) {
             _bodies[i]->setWorldTransform(drives[i].pose);
         } else {
@@ -711,12 +830,12 @@ void RawWorld::Drive(const std::vector<BodyDrive>& drives) {
 
 void RawWorld::Remove(size_t object) {
     _world->removeCollisionObject(_objects[object].get());
-    _removed[object] = true;
+    _added[object] = false;
 }
 
 RawWorld::~RawWorld() {
     for (size_t i = 0; i < _objects.size(); ++i)
-        if (!_removed[i]) _world->removeCollisionObject(_objects[i].get());
+        if (_added[i]) _world->removeCollisionObject(_objects[i].get());
 }
 
 void BM_LevelRawBullet(benchmark::State& state) {
@@ -729,12 +848,20 @@ void BM_LevelRawBullet(benchmark::State& state) {
         const Clock::time_point start = Clock::now();
         for (size_t step = 0; step < level.steps.size(); ++step) {
             for (size_t object : level.removals[step]) raw.Remove(object);
+            for (size_t object : level.additions[step]) raw.Add(object);
             raw.Drive(level.steps[step]);
             raw.World().stepSimulation(Engine::PhysicsStepLength, 0);
         }
         const double elapsed = SecondsSince(start);
         state.SetIterationTime(elapsed);
         seconds += elapsed;
+    }
+    if (level.stepsHeldOtherwise > 0) {
+        state.SkipWithError((std::to_string(level.stepsHeldOtherwise) +
+                             " steps at which the plain world would hold another count of objects "
+                             "than the engine's")
+                                .c_str());
+        return;
     }
     if (objects != level.engineObjects) {
         state.SkipWithError(("the plain world holds " + std::to_string(objects) +
@@ -748,9 +875,10 @@ void BM_LevelRawBullet(benchmark::State& state) {
                                      static_cast<double>(std::max<size_t>(1, level.steps.size())));
     state.SetLabel(Cores() + ", per iteration " + std::to_string(level.steps.size()) + " steps, " +
                    std::to_string(objects) + " collision objects (" +
-                   std::to_string(level.bodies.size()) + " bodies), " +
-                   std::to_string(level.Removed()) +
-                   " removed on the way as the level removed them");
+                   std::to_string(level.bodiesAtStart) + " bodies) at the start, " +
+                   std::to_string(LevelBodies::Count(level.removals)) + " removed and " +
+                   std::to_string(LevelBodies::Count(level.additions)) +
+                   " added on the way as the level removed and added them");
 }
 BENCHMARK(BM_LevelRawBullet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
 

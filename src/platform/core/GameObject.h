@@ -86,8 +86,10 @@ public:
     // body's motion between physics steps, so the two never part on screen.
     void SetDrawnWithMotionOf(GameObject* body);
     GameObject* DrawnWithMotionOf() const;
-    void SetWatcher(ObjectWatcher* watcher) { _watcher = watcher; }  // one at a time, or none
+    // One watcher at a time, or none, with a note of its own that it reads back when told.
+    void SetWatcher(ObjectWatcher* watcher, void* note = nullptr);
     ObjectWatcher* Watcher() const { return _watcher; }
+    void* WatchNote() const { return _watchNote; }
 
     template <class T>
     T* AddComponent();
@@ -144,11 +146,17 @@ private:
     uint64_t _madeOrder = 0;  // its place in the order the scene made its objects in
     std::vector<GameObject*> _children;
     ObjectWatcher* _watcher = nullptr;  // before the components: a collider going unwatches
+    void* _watchNote = nullptr;
     std::vector<std::unique_ptr<Component>> _components;
     std::string _name;
     std::string _tag;
     Ref<GameObject> _drawnWithMotionOf;
 };
+
+inline void GameObject::SetWatcher(ObjectWatcher* watcher, void* note) {
+    _watcher = watcher;
+    _watchNote = watcher ? note : nullptr;
+}
 
 const char* ComponentTypeName(const std::type_info& type);  // the registered name, or "?"
 

@@ -6,8 +6,6 @@ namespace platform {
 
 namespace {
 
-// Below this length a vector has no usable direction.
-constexpr float DirectionEpsilon = 1e-5f;
 constexpr float MinSmoothTime = 1e-4f;
 
 float WrapDegrees(double deg) {
@@ -19,27 +17,6 @@ float WrapDegrees(double deg) {
 }
 
 }  // namespace
-
-float Vector3::Length() const {
-    return std::sqrt(LengthSqr());
-}
-
-Vector3 Vector3::Normalized() const {
-    const float length = Length();
-    return length > DirectionEpsilon ? *this / length : Zero();
-}
-
-float Dot(const Vector3& a, const Vector3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float Distance(const Vector3& a, const Vector3& b) {
-    return (a - b).Length();
-}
 
 bool Equal(const Vector3& a, const Vector3& b) {
     return (a - b).LengthSqr() < 1e-10f;
@@ -96,27 +73,10 @@ bool Approximately(float a, float b) {
     return std::fabs(a - b) < 1e-6f * std::max(std::fabs(a), std::fabs(b));
 }
 
-Quaternion Quaternion::operator*(const Quaternion& o) const {
-    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vector3 Quaternion::operator*(const Vector3& v) const {
-    const Vector3 axis(x, y, z);
-    const Vector3 t = Cross(axis, v) * 2.0f;
-    return v + t * w + Cross(axis, t);
-}
-
 Quaternion Quaternion::Inverse() const {
     const float normSqr = Dot(*this, *this);
     if (normSqr == 0) return Identity();
     return {-x / normSqr, -y / normSqr, -z / normSqr, w / normSqr};
-}
-
-Quaternion Quaternion::Normalized() const {
-    const float norm = std::sqrt(Dot(*this, *this));
-    if (norm == 0) return Identity();
-    return {x / norm, y / norm, z / norm, w / norm};
 }
 
 Vector3 Quaternion::EulerAngles() const {
@@ -159,10 +119,6 @@ Quaternion Quaternion::AngleAxis(float deg, const Vector3& axis) {
     const float half = deg * DegToRad * 0.5f;
     const float s = std::sin(half);
     return {unit.x * s, unit.y * s, unit.z * s, std::cos(half)};
-}
-
-float Dot(const Quaternion& a, const Quaternion& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }
 
 float Angle(const Quaternion& a, const Quaternion& b) {

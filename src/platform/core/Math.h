@@ -32,7 +32,7 @@ struct Vector3 {
     Vector3& operator*=(float s) { return *this = *this * s; }
     bool operator==(const Vector3& o) const { return x == o.x && y == o.y && z == o.z; }  // exact
 
-    float Length() const;
+    float Length() const { return std::sqrt(LengthSqr()); }
     float LengthSqr() const { return x * x + y * y + z * z; }
     Vector3 Normalized() const;  // zero for a (near) zero vector
     Vector3 Scaled(const Vector3& o) const { return {x * o.x, y * o.y, z * o.z}; }
@@ -51,9 +51,21 @@ inline Vector3 operator*(float s, const Vector3& v) {
     return v * s;
 }
 
-float Dot(const Vector3& a, const Vector3& b);
-Vector3 Cross(const Vector3& a, const Vector3& b);
-float Distance(const Vector3& a, const Vector3& b);
+// The small maths every frame runs thousands of times stays in the header, inlined where used.
+inline float Dot(const Vector3& a, const Vector3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vector3 Cross(const Vector3& a, const Vector3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float Distance(const Vector3& a, const Vector3& b) {
+    return (a - b).Length();
+}
+inline Vector3 Vector3::Normalized() const {
+    constexpr float DirectionEpsilon = 1e-5f;  // below this length a vector has no direction
+    const float length = Length();
+    return length > DirectionEpsilon ? *this / length : Zero();
+}
 bool Equal(const Vector3& a, const Vector3& b);             // squared distance below 1e-10
 Vector3 Lerp(const Vector3& a, const Vector3& b, float t);  // t clamped to [0, 1]
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDistance);
@@ -96,7 +108,23 @@ struct Quaternion {
     static Quaternion Yaw(float deg) { return AngleAxis(deg, Vector3::Up()); }  // about vertical
 };
 
-float Dot(const Quaternion& a, const Quaternion& b);
+inline Quaternion Quaternion::operator*(const Quaternion& o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+}
+inline Vector3 Quaternion::operator*(const Vector3& v) const {
+    const Vector3 axis(x, y, z);
+    const Vector3 t = Cross(axis, v) * 2.0f;
+    return v + t * w + Cross(axis, t);
+}
+inline float Dot(const Quaternion& a, const Quaternion& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+inline Quaternion Quaternion::Normalized() const {
+    const float norm = std::sqrt(Dot(*this, *this));
+    if (norm == 0) return Identity();
+    return {x / norm, y / norm, z / norm, w / norm};
+}
 float Angle(const Quaternion& a, const Quaternion& b);  // degrees, 0..180
 bool Equal(const Quaternion& a, const Quaternion& b);  // dot of the unit quaternions above 0.999999
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);

@@ -32,8 +32,9 @@ bool PhysicsWorld::Impl::AcceptsPair(const ColliderEntry& a, const ColliderEntry
     return dynamic(a) || dynamic(b);
 }
 
-std::vector<Pair> PhysicsWorld::Impl::TouchingPairs() const {
-    std::vector<Pair> pairs;
+// Into `pairs`, emptied first: the world hands in the room the last step's pairs were kept in.
+void PhysicsWorld::Impl::TouchingPairs(std::vector<Pair>& pairs) const {
+    pairs.clear();
     auto add = [&](ColliderEntry* a, ColliderEntry* b) {
         if (!a || !b || !AcceptsPair(*a, *b)) return;
         if (b->serial < a->serial) std::swap(a, b);
@@ -59,7 +60,6 @@ std::vector<Pair> PhysicsWorld::Impl::TouchingPairs() const {
     }
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    return pairs;
 }
 
 void PhysicsWorld::Impl::WorldAabb(const ColliderEntry& e, btVector3& min, btVector3& max) const {
@@ -98,7 +98,8 @@ bool PhysicsWorld::Impl::StillNear(const ColliderEntry& a, const ColliderEntry& 
 // touching stays so until the two colliders part: contact points come and go while a body
 // slides along another, and each contact is reported once.
 std::vector<Pair> PhysicsWorld::Impl::UpdateTouching() {
-    std::vector<Pair> now = TouchingPairs();
+    std::vector<Pair>& now = touchingBefore;
+    TouchingPairs(now);
     std::vector<Pair> began;
     std::set_difference(now.begin(), now.end(), touching.begin(), touching.end(),
                         std::back_inserter(began));
@@ -106,7 +107,7 @@ std::vector<Pair> PhysicsWorld::Impl::UpdateTouching() {
         if (!std::binary_search(now.begin(), now.end(), p) && StillNear(*p.a, *p.b))
             now.push_back(p);
     std::sort(now.begin(), now.end());
-    touching = std::move(now);
+    touching.swap(now);
     return began;
 }
 

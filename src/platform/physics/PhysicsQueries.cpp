@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/RayMaths.h"
@@ -98,6 +101,29 @@ bool IsPrimitive(const btCollisionShape& shape) {
 constexpr size_t FewColliders = 64;
 constexpr int MostGatherings = 8;
 
+float NearestZ(const btCollisionObject* o) {
+    return o->getBroadphaseHandle()->m_aabbMin.z();
+}
+
+// Static colliders' bounds change only in a sync, which gives their layer a new stamp and so
+// has them gathered again: sorted now, they stay sorted for as long as they are used.
+void SortByDepth(FewOnLayers& few) {
+    few.byDepth = std::all_of(few.objects.begin(), few.objects.end(),
+                              [](const btCollisionObject* o) { return o->isStaticObject(); });
+    few.nearestZ.clear();
+    few.longestZ = 0;
+    if (!few.byDepth) return;
+    std::sort(few.objects.begin(), few.objects.end(),
+              [](const btCollisionObject* a, const btCollisionObject* b) {
+                  return NearestZ(a) < NearestZ(b);
+              });
+    for (const btCollisionObject* o : few.objects) {
+        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        few.nearestZ.push_back(proxy->m_aabbMin.z());
+        few.longestZ = std::max(few.longestZ, proxy->m_aabbMax.z() - proxy->m_aabbMin.z());
+    }
+}
+
 }  // namespace
 
 }  // namespace bullet
@@ -145,6 +171,7 @@ const FewOnLayers* PhysicsWorld::Impl::FewFor(uint32_t layerMask) const {
         few.objects.clear();
         return nullptr;
     }
+    SortByDepth(few);
     return few.primitivesOnly ? &few : nullptr;
 }
 
@@ -185,6 +212,26 @@ public:
     std::vector<RayRecord> records;
 };
 
+// The objects whose bounds a ray might cross: all of them, or for a ray that keeps its z, those
+// whose bounds' z reach within a unit of it. The bounds test below rejects every other one: with
+// no step in z its z terms are the distances to the bounds' z times BT_LARGE_FLOAT (1e18), so
+// bounds that begin a unit or more beyond the ray's z are entered past any reach (at most
+// PhysicsWorld::RayLength, 1e6), and bounds that end short of it are left before the ray starts.
+// Far out, where a unit is no longer many steps of a float, every object is looked at.
+constexpr float WindowedDepths = 1e5f;
+using ObjectSpan = std::pair<std::vector<btCollisionObject*>::const_iterator,
+                             std::vector<btCollisionObject*>::const_iterator>;
+ObjectSpan Around(const FewOnLayers& few, const btVector3& from, const btVector3& dir) {
+    const float z = from.z();
+    if (!few.byDepth || dir.z() != 0 || !(std::fabs(z) < WindowedDepths) ||
+        !(few.longestZ < WindowedDepths))
+        return {few.objects.begin(), few.objects.end()};
+    const auto begin = few.nearestZ.begin();
+    const auto first = std::lower_bound(begin, few.nearestZ.end(), z - few.longestZ - 1);
+    const auto last = std::upper_bound(first, few.nearestZ.end(), z + 1);
+    return {few.objects.begin() + (first - begin), few.objects.begin() + (last - begin)};
+}
+
 // Walks what a ray from `from` along the unit vector `dir` can reach within `length`, giving
 // each collider it meets to `records`: the few on the layers when there are few, else what the
 // broadphase finds.
@@ -221,11 +268,13 @@ void Cast(const FewOnLayers* few, btBroadphaseInterface& broadphase, const btVec
             inverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
             signs[i] = inverse[i] < 0;
         }
-        for (btCollisionObject* object : few->objects) {
-            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        auto [first, last] = Around(*few, from, dir);
+        for (; first != last; ++first) {
+            btCollisionObject& object = **first;
+            const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
             const btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
             btScalar enter;
-            if (btRayAabb2(from, inverse, signs, bounds, enter, 0, length)) visit(*object);
+            if (btRayAabb2(from, inverse, signs, bounds, enter, 0, length)) visit(object);
         }
     } else {
         RayVisitor<decltype(visit)> visitor(dir, length, visit);

@@ -45,8 +45,9 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
     e->shape = MakeShape(c);
     colliderIndex[&c] = e.get();
     GameObject& owner = c.Owner();
-    byObject[&owner].push_back(e.get());
-    owner.SetWatcher(this);
+    std::vector<ColliderEntry*>& onOwner = byObject[&owner];  // stays where it is until erased
+    onOwner.push_back(e.get());
+    owner.SetWatcher(this, &onOwner);
     e->watchedLayer = owner.Layer();
     e->slot = colliders.size();
     Queue(*e);
@@ -84,17 +85,29 @@ void PhysicsWorld::Impl::Queue(ColliderEntry& e) {
 }
 
 // A layer changed is seen by rays at once, before any sync: both layers may answer differently.
+// A part of a body that is still live and under the same body needs no placing: its move reaches
+// Bullet through its body, which the sync looks at anyway.
 void PhysicsWorld::Impl::ObjectChanged(GameObject& object) {
-    auto it = byObject.find(&object);
-    if (it == byObject.end()) return;
-    for (ColliderEntry* e : it->second) {
+    const auto* entries = static_cast<const std::vector<ColliderEntry*>*>(object.WatchNote());
+    if (!entries) return;
+    for (ColliderEntry* e : *entries) {
         if (e->watchedLayer != object.Layer()) {
             TouchLayer(e->watchedLayer);
             TouchLayer(object.Layer());
             e->watchedLayer = object.Layer();
         }
+        if (StaysMember(*e)) continue;
         Queue(*e);
     }
+}
+
+// Whether placing the collider again would leave it as it is, a part of the same body: it is
+// live, its line of ancestors is as when its body was looked up, and that body's switch is
+// seen by the sync on its own (a body switched on or off has every collider placed again).
+bool PhysicsWorld::Impl::StaysMember(const ColliderEntry& e) const {
+    return e.home == Home::Member && e.attachedKnown && e.attached == e.body &&
+           e.attachedParenting == GameObject::ParentingStamp() && IsLive(*e.collider) &&
+           !e.collider->IsTrigger();
 }
 
 void PhysicsWorld::Impl::AddBody(RigidBody& b) {

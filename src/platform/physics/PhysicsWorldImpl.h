@@ -167,6 +167,12 @@ struct FewOnLayers {
     bool many = false;           // too many, or too busy: these layers go to the broadphase
     bool primitivesOnly = true;  // a nearest hit on a hull depends on the order of the tests
     std::vector<btCollisionObject*> objects;  // standalone colliders and bodies, in no order
+    // When all of them stay put (static colliders, whose bounds change only with the stamp): the
+    // objects in order of their bounds' nearest z, those z, and the longest of their bounds in z.
+    // A ray across the track, at one z, then looks only at the few bounds around that z.
+    bool byDepth = false;
+    std::vector<float> nearestZ;
+    float longestZ = 0;
 };
 
 }  // namespace bullet
@@ -198,6 +204,7 @@ struct PhysicsWorld::Impl final : ObjectWatcher {
     ~Impl();
 
     void ObjectChanged(GameObject& object) override;
+    bool StaysMember(const bullet::ColliderEntry& e) const;
     void Queue(bullet::ColliderEntry& e);
     void Sync();
     void Step(float dt);
@@ -225,7 +232,7 @@ struct PhysicsWorld::Impl final : ObjectWatcher {
     int GroupOfMembers(const bullet::BodyEntry& b) const;
     void PushVelocities();
     void WriteBack(float dt);
-    std::vector<bullet::Pair> TouchingPairs() const;
+    void TouchingPairs(std::vector<bullet::Pair>& pairs) const;
     std::vector<bullet::Pair> UpdateTouching();
     void Deliver(const std::vector<bullet::Pair>& began);
     bullet::ColliderEntry* Resolve(const btCollisionObject* o, int childIndex) const;
@@ -259,7 +266,8 @@ struct PhysicsWorld::Impl final : ObjectWatcher {
     std::vector<bullet::ColliderEntry*> queued;
     bool placeAll = true;  // bodies came, went or were switched: every collider is looked at
     std::vector<std::unique_ptr<bullet::BodyEntry>> bodies;  // creation order
-    std::vector<bullet::Pair> touching;  // pairs in contact, each reported once when it began
+    std::vector<bullet::Pair> touching;        // pairs in contact, each reported once when it began
+    std::vector<bullet::Pair> touchingBefore;  // the step before's, kept for its room
     uint64_t nextSerial = 0;
     std::vector<btTransform> memberFrames;  // room for a body's colliders' frames as it is placed
     // Rays bring the world up to date first when a collider or body came, went or was switched,

@@ -823,6 +823,79 @@ TEST_F(PhysicsTest, AColliderJoinsTheNearestBodyAboveItAsBodiesAndParentsChange)
     EXPECT_EQ(carried.WorldCenterOfMass(), Vector3(5, 0.5f, 2.5f));
 }
 
+struct PartChange {
+    const char* name;
+    std::function<void(Scene&, GameObject& part, GameObject& other)> apply;
+    float hit;            // the forward ray's distance to the part afterwards, -1 for none
+    Vector3 otherCentre;  // the other body's centre of mass afterwards
+};
+
+// A part of a body, moved and then changed otherwise before the next sync: the move alone reaches
+// Bullet through the body, the change after it shows as well.
+TEST_F(PhysicsTest, APartOfABodyMovedAndThenChangedShowsBothAfterTheNextSync) {
+    const Vector3 alone(10, 0.5f, 0);
+    auto move = [](GameObject& p) { p.SetPosition({0, 0.5f, 7}); };
+    const std::vector<PartChange> changes = {
+        {"moved", [&](Scene&, GameObject& p, GameObject&) { move(p); }, 6.5f, alone},
+        {"moved, then switched off",
+         [&](Scene&, GameObject& p, GameObject&) {
+             move(p);
+             p.GetComponent<BoxCollider>()->SetEnabled(false);
+         },
+         -1, alone},
+        {"moved, then deactivated",
+         [&](Scene&, GameObject& p, GameObject&) {
+             move(p);
+             p.SetActive(false);
+         },
+         -1, alone},
+        {"moved, then going",
+         [&](Scene& s, GameObject& p, GameObject&) {
+             move(p);
+             s.Destroy(p);
+         },
+         -1, alone},
+        {"moved, then put on another layer",
+         [&](Scene&, GameObject& p, GameObject&) {
+             move(p);
+             p.SetLayer(Layers::IndexOf("Food"));
+         },
+         -1, alone},
+        {"moved, then put under another body",
+         [&](Scene&, GameObject& p, GameObject& other) {
+             move(p);
+             p.SetParent(&other, true);
+         },
+         6.5f, Vector3(5, 0.5f, 3.5f)},
+    };
+    const uint32_t borders = Layers::Mask({"Border"});
+    for (const PartChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        GameObject* part = nullptr;
+        GameObject* other = nullptr;
+        TestWorld world([&](Scene& s) {
+            GameObject* holder = Place(s, "Holder", Vector3::Zero());
+            holder->AddComponent<RigidBody>()->SetKinematic(true);
+            part = Place(s, "Part", {0, 0.5f, 5}, holder);
+            part->SetLayer(Layers::IndexOf("Border"));
+            Box(part, {1, 1, 1});
+            other = Place(s, "Other", alone);
+            Box(other, {1, 1, 1});
+            other->AddComponent<RigidBody>()->SetKinematic(true);
+        });
+        Steps(world, 3);
+        const RigidBody& otherBody = *other->GetComponent<RigidBody>();
+        EXPECT_NEAR(Hit({0, 0.5f, 0}, Vector3::Forward(), borders), 4.5f, 1e-4f);
+        change.apply(world.Scene(), *part, *other);
+        PhysicsWorld::Of(world.Scene()).Sync();
+        EXPECT_NEAR(Hit({0, 0.5f, 0}, Vector3::Forward(), borders), change.hit, 1e-4f);
+        EXPECT_NEAR(Distance(otherBody.WorldCenterOfMass(), change.otherCentre), 0, 1e-4f);
+        Steps(world, 1);
+        EXPECT_NEAR(Hit({0, 0.5f, 0}, Vector3::Forward(), borders), change.hit, 1e-4f);
+        EXPECT_NEAR(Distance(otherBody.WorldCenterOfMass(), change.otherCentre), 0, 1e-4f);
+    }
+}
+
 // A stamp of the layers that changes with what rays on them see, and only with that.
 TEST_F(PhysicsTest, LayerStampChangesExactlyWhenRaysOnTheLayerCouldSeeSomethingNew) {
     GameObject* border = nullptr;
@@ -923,6 +996,10 @@ TEST_F(PhysicsTest, RaysOnAFewCollidersAnswerAsTheBroadphaseDoes) {
         };
         Box(onBorders(Place(s, "Left", {-4.5f, 0.5f, 20})), {1, 1, 40});
         Box(onBorders(Place(s, "Right", {4.5f, 0.5f, 20})), {1, 1, 40});
+        // Further on, borders one after another as along a track, one short piece among them.
+        for (float z : {60.0f, 100.0f})
+            Box(onBorders(Place(s, "Row", {-6.5f, 0.5f, z})), {1, 1, 40});
+        Box(onBorders(Place(s, "Short", {-6.5f, 0.5f, 121})), {1, 1, 2});
         Box(onBorders(Place(s, "RightTwin", {4.5f, 0.5f, 20})), {1, 1, 40});  // a tie
         GameObject* turned = onBorders(Place(s, "Turned", {1.3f, 0.5f, 9}));
         turned->SetLocalRotation(Quaternion::Yaw(37));
@@ -948,31 +1025,54 @@ TEST_F(PhysicsTest, RaysOnAFewCollidersAnswerAsTheBroadphaseDoes) {
                                              Vector3::Back(),
                                              Vector3(0.3f, 0, 1).Normalized(),
                                              Vector3(-1, 0.05f, 0.2f).Normalized()};
+    // Across the track at every z, where pieces meet and where they end.
+    std::vector<float> depths;
+    for (float z = -2; z <= 44; z += 0.37f) depths.push_back(z);
+    for (float z : {0.0f, 40.0f, 80.0f, 120.0f, 122.0f}) {
+        for (float d : {-1.0f, -0.03f, -0.01f, 0.0f, 0.01f, 0.03f, 1.0f}) depths.push_back(z + d);
+        depths.push_back(std::nextafter(z, -1e9f));
+        depths.push_back(std::nextafter(z, 1e9f));
+    }
+    for (float z = 41; z <= 125; z += 3.1f) depths.push_back(z);
     int hits = 0;
-    for (float z = -2; z <= 44; z += 0.37f)
-        for (float x : {-4.2f, -0.3f, 0.0f, 1.9f, 4.7f})
-            for (const Vector3& d : directions) {
-                const Vector3 origin(x, 0.5f, z);
-                RaycastHit a, b;
-                const bool hitA = Physics::Raycast(origin, d, a, Physics::Infinity, few);
-                const bool hitB = Physics::Raycast(origin, d, b, Physics::Infinity, crowded);
-                ASSERT_EQ(hitA, hitB) << x << " " << z;
-                if (hitA) {
-                    ++hits;
-                    EXPECT_EQ(a.distance, b.distance);
-                    EXPECT_EQ(a.normal, b.normal);
-                    EXPECT_EQ(a.collider, b.collider);
+    auto compare = [&] {
+        for (float z : depths)
+            for (float x : {-4.2f, -0.3f, 0.0f, 1.9f, 4.7f})
+                for (const Vector3& d : directions) {
+                    const Vector3 origin(x, 0.5f, z);
+                    RaycastHit a, b;
+                    const bool hitA = Physics::Raycast(origin, d, a, Physics::Infinity, few);
+                    const bool hitB = Physics::Raycast(origin, d, b, Physics::Infinity, crowded);
+                    ASSERT_EQ(hitA, hitB) << x << " " << z;
+                    if (hitA) {
+                        ++hits;
+                        EXPECT_EQ(a.distance, b.distance);
+                        EXPECT_EQ(a.normal, b.normal);
+                        EXPECT_EQ(a.collider, b.collider);
+                    }
+                    const std::vector<RaycastHit> all = Physics::RaycastAll(origin, d, 30, few);
+                    const std::vector<RaycastHit> allCrowded =
+                        Physics::RaycastAll(origin, d, 30, crowded);
+                    ASSERT_EQ(all.size(), allCrowded.size());
+                    for (size_t i = 0; i < all.size(); ++i) {
+                        EXPECT_EQ(all[i].distance, allCrowded[i].distance);
+                        EXPECT_EQ(all[i].collider, allCrowded[i].collider);
+                    }
                 }
-                const std::vector<RaycastHit> all = Physics::RaycastAll(origin, d, 30, few);
-                const std::vector<RaycastHit> allCrowded =
-                    Physics::RaycastAll(origin, d, 30, crowded);
-                ASSERT_EQ(all.size(), allCrowded.size());
-                for (size_t i = 0; i < all.size(); ++i) {
-                    EXPECT_EQ(all[i].distance, allCrowded[i].distance);
-                    EXPECT_EQ(all[i].collider, allCrowded[i].collider);
-                }
-            }
+    };
+    compare();
     EXPECT_GT(hits, 500);
+    // A piece moved along the track is found where it went, and no longer where it was.
+    RaycastHit moved;
+    world.Scene().Find("Short")->SetPosition({-6.5f, 0.5f, 30});
+    Steps(world, 1);
+    EXPECT_FALSE(Physics::Raycast({0, 0.5f, 121}, Vector3::Left(), moved, Physics::Infinity, few));
+    ASSERT_TRUE(Physics::Raycast({0, 0.5f, 30.9f}, Vector3::Left(), moved, Physics::Infinity, few));
+    EXPECT_EQ(moved.collider->Owner().Name(), "Left");
+    ASSERT_TRUE(
+        Physics::Raycast({-5.5f, 0.5f, 30.9f}, Vector3::Left(), moved, Physics::Infinity, few));
+    EXPECT_EQ(moved.collider->Owner().Name(), "Short");
+    compare();
     RaycastHit tie;
     ASSERT_TRUE(Physics::Raycast({0, 0.5f, 30}, Vector3::Right(), tie, Physics::Infinity, few));
     EXPECT_EQ(tie.collider->Owner().Name(), "Right") << "the older of two at the same distance";
