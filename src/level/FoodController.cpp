@@ -22,7 +22,9 @@ using namespace platform;
 
 FoodController::FoodController() = default;
 
-FoodController::~FoodController() = default;
+FoodController::~FoodController() {
+    PaintLater(nullptr);
+}
 
 PlayerController* FoodController::FirstRacer() {
     for (const Ref<PlayerController>& player : PlayerController::Players())
@@ -112,15 +114,52 @@ bool OnTarget(const Color& color, const Color& target) {
 }  // namespace
 
 void FoodController::Update() {
+    PaintNow();   // the frames it rested through on the way
+    EndFade();    // from here it paints in the walk
     LeaveRest();  // woken by a move of its own
     const bool eatable = _realPlayer && CanPlayerEatIt(Owner());
     if (_colorsAtRest && eatable == _restingEatable) {
         Rest();
         return;
     }
-    _colorsAtRest = StepColors(eatable);
+    _colorsAtRest = StepColors(eatable, Time::DeltaTime());
     _restingEatable = eatable;
-    if (_colorsAtRest) Rest();
+    if (_colorsAtRest)
+        Rest();
+    else
+        RestOnTheWay();
+}
+
+// Its renderers are read, or it is woken: the steps of the update walks that have passed its
+// place since it last painted, each with its walk's frame time, on the answer it rests on.
+void FoodController::PaintNow() {
+    if (!_fade.UnderWay()) return;
+    PaintLater(nullptr);  // it paints them itself now
+    const uint64_t through = GetScene().UpdateWalksPast(*this);
+    if (_fade.CatchUp(through,
+                      [this](float frameTime) { return StepColors(_restingEatable, frameTime); })) {
+        _colorsAtRest = true;
+        return;
+    }
+    PaintLater(this);
+}
+
+void FoodController::EndFade() {
+    if (!_fade.UnderWay()) return;
+    _fade.End();
+    PaintLater(nullptr);
+}
+
+void FoodController::RestOnTheWay() {
+    Rest();
+    if (!UpdatesResting()) return;  // it steps in the walk again next frame
+    _fade.Begin(GetScene(), *this);
+    PaintLater(this);
+}
+
+void FoodController::PaintLater(LatePainter* painter) {
+    if (MeshRenderer* renderer = _materials.Get()) renderer->PaintLater(painter);
+    if (SpriteRenderer* circle = _circle.Get()) circle->PaintLater(painter);
 }
 
 void FoodController::Rest() {
@@ -131,8 +170,8 @@ void FoodController::LeaveRest() {
     _restPlace.Leave();
 }
 
-bool FoodController::StepColors(bool eatable) {
-    const float step = ColorChangeSpeed * Time::DeltaTime();
+bool FoodController::StepColors(bool eatable, float frameTime) {
+    const float step = ColorChangeSpeed * frameTime;
     const std::vector<Color>& colors = eatable ? _defaultColors : _warningColors;
     bool atRest = true;
     if (MeshRenderer* renderer = _materials.Get()) {
@@ -206,6 +245,8 @@ Routine FoodController::Throw(Ref<GameObject> food, Ref<RigidBody> rigidbody, Ve
 }
 
 void FoodController::Land(GameObject& food, RigidBody& rigidbody) {
+    PaintNow();  // what it owes from before it shows its circle
+    EndFade();
     const Vector3 p = food.Position();
     food.SetPosition(Vector3(p.x, 0, p.z));
     if (MeshCollider* collider = food.GetComponentInChildren<MeshCollider>())

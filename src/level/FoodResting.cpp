@@ -1,9 +1,11 @@
 #include "level/FoodResting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "level/FoodController.h"
+#include "platform/Engine.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -36,6 +38,8 @@ FoodResting& FoodResting::Of(Scene& scene) {
         return static_cast<FoodResting&>(*watch);
     auto resting = std::make_unique<FoodResting>();
     FoodResting& made = *resting;
+    made._scene = &scene;
+    made._loggedWalk = scene.UpdateWalks();  // a walk under way has no fade begun before it
     scene.AddUpdateWatch(&restingKey, std::move(resting));
     return made;
 }
@@ -53,6 +57,7 @@ FoodResting::Group& FoodResting::GroupOf(const PlayerController* realPlayer) {
 // Wakes the items of every group whose answer is no longer the one they rest on, when the first
 // racer, its size or a group's player's racer has changed since the last look.
 void FoodResting::Check() {
+    if (_scene->UpdateWalks() != _loggedWalk) LogWalk();
     // Run after every update: while the racers are the same ones and the first one has not been
     // moved or rescaled, nothing the eat test reads can have changed.
     const uint64_t roster = PlayerController::RosterVersion();
@@ -88,6 +93,44 @@ void FoodResting::Check() {
         place->Leave();
         item.WakeUpdates();
     }
+}
+
+void FoodResting::LogWalk() {
+    _loggedWalk = _scene->UpdateWalks();
+    const float time = Time::DeltaTime();
+    if (_walkRuns.empty() || std::memcmp(&_walkRuns.back().time, &time, sizeof time) != 0)
+        _walkRuns.push_back({_loggedWalk, time});
+    for (;;) {
+        // The runs before the one that holds the oldest fade's first owed walk are done with.
+        const uint64_t needed = _fades.empty() ? _loggedWalk : _fades.begin()->first + 1;
+        size_t done = 0;
+        while (done + 1 < _walkRuns.size() && _walkRuns[done + 1].firstWalk <= needed) ++done;
+        _walkRuns.erase(_walkRuns.begin(), _walkRuns.begin() + static_cast<ptrdiff_t>(done));
+        if (_walkRuns.size() <= MaxWalkRuns || _fades.empty()) return;
+        // It catches up to the last walk: it is painted past any run it held back, or over.
+        _fades.begin()->second->_painter->PaintNow();
+    }
+}
+
+float FoodResting::WalkTime(uint64_t walk) const {
+    const auto after =
+        std::upper_bound(_walkRuns.begin(), _walkRuns.end(), walk,
+                         [](uint64_t w, const WalkRun& run) { return w < run.firstWalk; });
+    return after == _walkRuns.begin() ? 0 : std::prev(after)->time;
+}
+
+void FoodResting::Fade::Begin(Scene& scene, platform::LatePainter& painter) {
+    End();
+    _in = &Of(scene);
+    _painter = &painter;
+    _through = scene.UpdateWalks();
+    _entry = _in->_fades.emplace(_through, this);
+}
+
+void FoodResting::Fade::End() {
+    if (!_in) return;
+    _in->_fades.erase(_entry);
+    _in = nullptr;
 }
 
 void FoodResting::Place::Rest(Component& item, float size, const PlayerController* realPlayer,

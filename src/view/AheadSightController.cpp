@@ -24,8 +24,9 @@ bool AheadSightController::CoversFoodAhead() const {
             const GameObject& food = item.Owner();
             const float ahead = food.Position().z - z;
             if (covers || ahead <= 0 || ahead > SightLine::AheadDistance) return;
-            covers = SightLine::UnhiddenShare(eye, food.Position(), SightLine::ItemRadius(food),
-                                              body) < 1;
+            const float radius = SightLine::ItemRadius(food);
+            if (!SightLine::MayHide(body[0], eye, food.Position(), radius)) return;
+            covers = SightLine::UnhiddenShare(eye, food.Position(), radius, body) < 1;
         });
     return covers;
 }

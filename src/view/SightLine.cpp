@@ -62,6 +62,33 @@ float SightLine::ItemRadius(const GameObject& food) {
     return ItemHalfSize * food.LocalScale().z;
 }
 
+bool SightLine::MayHide(const SightBlocker& body, const Vector3& eye, const Vector3& center,
+                        float radius) {
+    // The body lies in a ball round the middle of its axis, and a look at a facing point runs
+    // within the sphere's radius of the look at its centre all the way. In double, with a
+    // hundredth of a unit to spare: the facing points' own sums are off by far less.
+    constexpr double Spare = 0.01;
+    const double top = std::max(body.height - body.radius, body.radius);
+    const double middle[3] = {body.bottom.x, body.bottom.y + (body.radius + top) / 2,
+                              body.bottom.z};
+    const double ball = std::fabs(top - body.radius) / 2 + std::fabs(body.radius);
+    const double from[3] = {eye.x, eye.y, eye.z};
+    const double look[3] = {center.x - from[0], center.y - from[1], center.z - from[2]};
+    double along = 0, length = 0;
+    for (int i = 0; i < 3; ++i) {
+        along += (middle[i] - from[i]) * look[i];
+        length += look[i] * look[i];
+    }
+    const double t = length > 0 ? std::clamp(along / length, 0.0, 1.0) : 0;
+    double gap = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double d = from[i] + look[i] * t - middle[i];
+        gap += d * d;
+    }
+    const double reach = ball + std::fabs(static_cast<double>(radius)) + Spare;
+    return gap < reach * reach;
+}
+
 float SightLine::UnhiddenShare(const Vector3& eye, const Vector3& center, float radius,
                                const std::vector<SightBlocker>& blockers) {
     const std::vector<Vector3> points = FacingPoints(eye, center, radius);

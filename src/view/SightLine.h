@@ -33,6 +33,11 @@ public:
                                                        const platform::Vector3& center,
                                                        float radius);
     static float ItemRadius(const platform::GameObject& food);  // of its bounding sphere
+    // False when no look from the eye at any point of the sphere can pass through the body: a
+    // cheap bound, ahead of the facing points, that never says false of a sphere they find
+    // partly hidden.
+    static bool MayHide(const SightBlocker& body, const platform::Vector3& eye,
+                        const platform::Vector3& center, float radius);
     // The share of the item's facing points that no blocker hides from the eye.
     static float UnhiddenShare(const platform::Vector3& eye, const platform::Vector3& center,
                                float radius, const std::vector<SightBlocker>& blockers);

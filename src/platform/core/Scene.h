@@ -65,6 +65,11 @@ public:
 
     RoutineScheduler& Routines() { return _routines; }
 
+    // Update walks begun, and of them those that have gone past the component's place in the
+    // list: the one under way counts once it has updated every component that joined before.
+    uint64_t UpdateWalks() const { return _updateWalks; }
+    uint64_t UpdateWalksPast(const Component& c) const;
+
     void RunFirstFrames();  // the frame's start
     void RunPhysicsStepHooks();
     void RunUpdates();
@@ -118,6 +123,8 @@ private:
     // The update walk under way: where it is and where it ends, both moved by wake-ups; the join
     // orders of those that rested in it, taken out of the list once it is over.
     bool _walkingUpdates = false;
+    bool _inUpdateWalk = false;  // from its first check to its last update
+    uint64_t _updateWalks = 0;
     size_t _updateAt = 0;
     size_t _updateEnd = 0;
     std::vector<uint64_t> _restedInWalk;
