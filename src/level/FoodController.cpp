@@ -136,6 +136,18 @@ void FoodController::PaintNow() {
     if (!_fade.UnderWay()) return;
     PaintLater(nullptr);  // it paints them itself now
     const uint64_t through = GetScene().UpdateWalksPast(*this);
+    // Each step moves a colour straight on by its length, or onto the target once it is that
+    // near, and a colour on its target stays there: steps that reach past the farthest colour
+    // with two steps and a thousandth to spare leave every colour on its target, to the bit.
+    float longest = 0;
+    const double owed = _fade.OwedTime(through, longest);
+    const double farthest = FarthestColor(_restingEatable);
+    if (owed > 0 && ColorChangeSpeed * (owed - 2.0 * longest) >= farthest * 1.001 + 1e-3) {
+        PaintTargets(_restingEatable);
+        _fade.End();
+        _colorsAtRest = true;
+        return;
+    }
     if (_fade.CatchUp(through,
                       [this](float frameTime) { return StepColors(_restingEatable, frameTime); })) {
         _colorsAtRest = true;
@@ -192,6 +204,43 @@ bool FoodController::StepColors(bool eatable, float frameTime) {
             circle->SetSprite(eatable ? _circleSprite : _warningCircleSprite);
     }
     return atRest;
+}
+
+float FoodController::FarthestColor(bool eatable) const {
+    auto distance = [](const Color& a, const Color& b) {
+        const float dr = b.r - a.r, dg = b.g - a.g, db = b.b - a.b, da = b.a - a.a;
+        return std::sqrt(dr * dr + dg * dg + db * db + da * da);
+    };
+    float farthest = 0;  // a NaN stays: no sum of steps is then enough
+    const std::vector<Color>& colors = eatable ? _defaultColors : _warningColors;
+    if (const MeshRenderer* renderer = _materials.Get()) {
+        const size_t count = std::min(colors.size(), renderer->MaterialCount());
+        for (size_t i = 0; i < count; ++i) {
+            const float d = distance(renderer->MaterialAt(i).color, colors[i]);
+            farthest = std::isnan(d) || std::isnan(farthest) ? NAN : std::max(farthest, d);
+        }
+    }
+    if (!_showCircle) return farthest;
+    if (const SpriteRenderer* circle = _circle.Get()) {
+        const float d =
+            distance(circle->GetColor(), eatable ? _circleDefaultColor : _circleWarrningColor);
+        farthest = std::isnan(d) || std::isnan(farthest) ? NAN : std::max(farthest, d);
+    }
+    return farthest;
+}
+
+void FoodController::PaintTargets(bool eatable) {
+    const std::vector<Color>& colors = eatable ? _defaultColors : _warningColors;
+    if (MeshRenderer* renderer = _materials.Get()) {
+        const size_t count = std::min(colors.size(), renderer->MaterialCount());
+        for (size_t i = 0; i < count; ++i) renderer->MaterialAt(i).color = colors[i];
+    }
+    if (!_showCircle) return;
+    if (SpriteRenderer* circle = _circle.Get()) {
+        circle->SetColor(eatable ? _circleDefaultColor : _circleWarrningColor);
+        if (!_warningCircleSprite.empty())
+            circle->SetSprite(eatable ? _circleSprite : _warningCircleSprite);
+    }
 }
 
 void FoodController::Slice() {

@@ -72,6 +72,8 @@ private:
     void Land(platform::GameObject& food, platform::RigidBody& rigidbody);
     // One frame's step, by its frame time; true once every painted colour is on its target.
     bool StepColors(bool eatable, float frameTime);
+    float FarthestColor(bool eatable) const;  // of the painted colours from their targets
+    void PaintTargets(bool eatable);          // where enough steps leave every painted colour
     void Rest();          // leaves the walk while the answer stays _restingEatable
     void LeaveRest();     // forgets its place among the resting ones
     void RestOnTheWay();  // rests with the colours' steps owed, if it can

@@ -127,6 +127,23 @@ void FoodResting::Fade::Begin(Scene& scene, platform::LatePainter& painter) {
     _entry = _in->_fades.emplace(_through, this);
 }
 
+double FoodResting::Fade::OwedTime(uint64_t through, float& longest) const {
+    longest = 0;
+    if (!_in || through <= _through) return 0;
+    const std::vector<WalkRun>& runs = _in->_walkRuns;
+    double sum = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const uint64_t first = std::max(runs[i].firstWalk, _through + 1);
+        const uint64_t last =
+            i + 1 < runs.size() ? std::min(runs[i + 1].firstWalk - 1, through) : through;
+        if (first > last) continue;
+        if (!(runs[i].time > 0)) return -1;
+        sum += static_cast<double>(last - first + 1) * runs[i].time;
+        longest = std::max(longest, runs[i].time);
+    }
+    return sum;
+}
+
 void FoodResting::Fade::End() {
     if (!_in) return;
     _in->_fades.erase(_entry);

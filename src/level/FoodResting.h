@@ -114,6 +114,9 @@ public:
     // the colours are on target; true then, and the fade is over.
     template <class Step>
     bool CatchUp(uint64_t through, Step&& step);
+    // The frame times of the walks owed up to `through`, summed, and the longest of them; a sum
+    // of -1 when one of them is not above 0.
+    double OwedTime(uint64_t through, float& longest) const;
     void End();
 
 private:
