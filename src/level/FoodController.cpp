@@ -133,6 +133,7 @@ void FoodController::Update() {
 // Its renderers are read, or it is woken: the steps of the update walks that have passed its
 // place since it last painted, each with its walk's frame time, on the answer it rests on.
 void FoodController::PaintNow() {
+#if SNACK_MANY_RESTING
     if (!_fade.UnderWay()) return;
     PaintLater(nullptr);  // it paints them itself now
     const uint64_t through = GetScene().UpdateWalksPast(*this);
@@ -154,6 +155,7 @@ void FoodController::PaintNow() {
         return;
     }
     PaintLater(this);
+#endif
 }
 
 void FoodController::EndFade() {
@@ -163,10 +165,12 @@ void FoodController::EndFade() {
 }
 
 void FoodController::RestOnTheWay() {
+#if SNACK_MANY_RESTING
     Rest();
     if (!UpdatesResting()) return;  // it steps in the walk again next frame
     _fade.Begin(GetScene(), *this);
     PaintLater(this);
+#endif
 }
 
 void FoodController::PaintLater(LatePainter* painter) {

@@ -57,7 +57,9 @@ FoodResting::Group& FoodResting::GroupOf(const PlayerController* realPlayer) {
 // Wakes the items of every group whose answer is no longer the one they rest on, when the first
 // racer, its size or a group's player's racer has changed since the last look.
 void FoodResting::Check() {
+#if SNACK_MANY_RESTING
     if (_scene->UpdateWalks() != _loggedWalk) LogWalk();
+#endif
     // Run after every update: while the racers are the same ones and the first one has not been
     // moved or rescaled, nothing the eat test reads can have changed.
     const uint64_t roster = PlayerController::RosterVersion();
@@ -100,16 +102,15 @@ void FoodResting::LogWalk() {
     const float time = Time::DeltaTime();
     if (_walkRuns.empty() || std::memcmp(&_walkRuns.back().time, &time, sizeof time) != 0)
         _walkRuns.push_back({_loggedWalk, time});
-    for (;;) {
-        // The runs before the one that holds the oldest fade's first owed walk are done with.
-        const uint64_t needed = _fades.empty() ? _loggedWalk : _fades.begin()->first + 1;
-        size_t done = 0;
-        while (done + 1 < _walkRuns.size() && _walkRuns[done + 1].firstWalk <= needed) ++done;
-        _walkRuns.erase(_walkRuns.begin(), _walkRuns.begin() + static_cast<ptrdiff_t>(done));
-        if (_walkRuns.size() <= MaxWalkRuns || _fades.empty()) return;
-        // It catches up to the last walk: it is painted past any run it held back, or over.
-        _fades.begin()->second->_painter->PaintNow();
-    }
+    if (_walkRuns.size() > MaxWalkRuns)
+        for (Fade* fade = _fades; fade;) {
+            Fade* next = fade->_next;  // painting may end it
+            fade->_painter->PaintNow();
+            fade = next;
+        }
+    // With every fade painted through the last walk, only this walk's run is still owed.
+    if (!_fades || _walkRuns.size() > MaxWalkRuns)
+        _walkRuns.erase(_walkRuns.begin(), _walkRuns.end() - 1);
 }
 
 float FoodResting::WalkTime(uint64_t walk) const {
@@ -124,7 +125,9 @@ void FoodResting::Fade::Begin(Scene& scene, platform::LatePainter& painter) {
     _in = &Of(scene);
     _painter = &painter;
     _through = scene.UpdateWalks();
-    _entry = _in->_fades.emplace(_through, this);
+    _next = _in->_fades;
+    if (_next) _next->_previous = this;
+    _in->_fades = this;
 }
 
 double FoodResting::Fade::OwedTime(uint64_t through, float& longest) const {
@@ -146,7 +149,9 @@ double FoodResting::Fade::OwedTime(uint64_t through, float& longest) const {
 
 void FoodResting::Fade::End() {
     if (!_in) return;
-    _in->_fades.erase(_entry);
+    (_previous ? _previous->_next : _in->_fades) = _next;
+    if (_next) _next->_previous = _previous;
+    _previous = _next = nullptr;
     _in = nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -8,6 +9,12 @@
 #include "level/EatAnswer.h"
 #include "platform/core/Object.h"
 #include "platform/core/UpdateWatch.h"
+
+// The page's levels hold a few hundred items at most: its build leaves late painting out (see
+// Fade), and its items paint every step of their way in the walk, to the same colours.
+#ifndef SNACK_MANY_RESTING
+#define SNACK_MANY_RESTING 1
+#endif
 
 namespace platform {
 class Component;
@@ -29,8 +36,8 @@ class FoodResting : public platform::UpdateWatch {
 public:
     class Place;
     class Fade;
-    static constexpr size_t MaxWalkRuns = 64;  // runs of one frame time kept; the oldest fade
-                                               // is painted at once beyond that
+    static constexpr size_t MaxWalkRuns = 64;  // runs of one frame time kept; every fade is
+                                               // painted at once beyond that
 
     static FoodResting& Of(platform::Scene& scene);  // made the first time it is asked for
     FoodResting();
@@ -52,7 +59,6 @@ private:
         uint64_t firstWalk;
         float time;
     };
-    using Fades = std::multimap<uint64_t, Fade*>;  // by the last walk each has painted
 
     Group& GroupOf(const PlayerController* realPlayer);
     void LogWalk();                       // the walk under way and its frame time
@@ -67,7 +73,7 @@ private:
     platform::Scene* _scene = nullptr;
     std::vector<WalkRun> _walkRuns;  // from the oldest fade's first owed walk on
     uint64_t _loggedWalk = 0;
-    Fades _fades;
+    Fade* _fades = nullptr;  // those under way, the last begun first
 };
 
 // An item's place among its scene's resting items: it has one while it rests on an answer.
@@ -124,8 +130,9 @@ private:
 
     FoodResting* _in = nullptr;  // while under way
     platform::LatePainter* _painter = nullptr;
-    uint64_t _through = 0;  // the last walk painted
-    Fades::iterator _entry;
+    uint64_t _through = 0;      // the last walk painted
+    Fade* _previous = nullptr;  // among its scene's fades under way
+    Fade* _next = nullptr;
 };
 
 template <class Step>
@@ -136,12 +143,7 @@ bool FoodResting::Fade::CatchUp(uint64_t through, Step&& step) {
             End();
             return true;
         }
-    if (through > _through) {
-        _through = through;
-        FoodResting& in = *_in;
-        in._fades.erase(_entry);
-        _entry = in._fades.emplace(_through, this);
-    }
+    _through = std::max(_through, through);
     return false;
 }
 

@@ -11,6 +11,11 @@
 #error "This Bullet puts static objects in its islands: DynamicsWorld::Islands walks otherwise"
 #endif
 
+// The page's levels never hold a thousand resting leaves: its build leaves the rebuild out.
+#ifndef SNACK_MANY_RESTING
+#define SNACK_MANY_RESTING 1
+#endif
+
 namespace platform::bullet {
 
 namespace {
@@ -149,6 +154,7 @@ void DynamicsWorld::computeOverlappingPairs() {
 // grow one long branch, and every look into the tree walks down it. Over ManyFixedLeaves the tree
 // is built again from the top once many leaves have come since it last was.
 void DynamicsWorld::BalanceFixedTree() {
+#if SNACK_MANY_RESTING
     btDbvt& fixed = _broadphase->m_sets[1];
     _leavesAtBalance = std::min(_leavesAtBalance, fixed.m_leaves);
     if (fixed.m_leaves < ManyFixedLeaves) return;
@@ -157,8 +163,10 @@ void DynamicsWorld::BalanceFixedTree() {
     BalanceTree(fixed);
     _leavesAtBalance = fixed.m_leaves;
     ++_balances;
+#endif
 }
 
+#if SNACK_MANY_RESTING
 namespace {
 
 // A leaf whose box Bullet can measure: the ground's plane reaches 1e18 every way.
@@ -176,11 +184,13 @@ struct BoundlessLeaves : btDbvt::ICollide {
 };
 
 }  // namespace
+#endif
 
 // Bullet's top-down build pairs the last few leaves of each branch by the size of their joint
 // box: with a boundless leaf every such size is infinite, none is the least, and the build reads
 // outside its array. Those leaves wait outside the build and go back in after it.
 void DynamicsWorld::BalanceTree(btDbvt& tree) {
+#if SNACK_MANY_RESTING
     BoundlessLeaves boundless;
     btDbvt::enumLeaves(tree.m_root, boundless);
     std::vector<std::pair<btDbvtProxy*, btDbvtVolume>> aside;
@@ -190,6 +200,9 @@ void DynamicsWorld::BalanceTree(btDbvt& tree) {
     }
     tree.optimizeTopDown();
     for (const auto& [proxy, volume] : aside) proxy->leaf = tree.insert(volume, proxy);
+#else
+    (void)tree;
+#endif
 }
 
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {

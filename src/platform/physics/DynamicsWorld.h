@@ -23,7 +23,8 @@ public:
     // played), and below this Bullet's rule stands as it is.
     static constexpr int ManyFixedLeaves = 1000;
     // Over that, the tree is built again, balanced, after a step that brings it this many leaves
-    // or a sixteenth more than it held when last built, whichever is more.
+    // or a sixteenth more than it held when last built, whichever is more (natively: the page's
+    // levels never come near, and its build leaves the rebuild out, page bytes being dear).
     static constexpr int MinLeavesToBalance = 64;
 
     DynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase,
@@ -55,8 +56,8 @@ private:
     void BalanceFixedTree();  // over ManyFixedLeaves, once many have come
 
     btDbvtBroadphase* _broadphase;
-    int _fixedUpdates;         // Bullet's share of the fixed tree reworked a step
-    int _leavesAtBalance = 0;  // the fixed tree's fewest leaves since last built
+    int _fixedUpdates;                          // Bullet's share of the fixed tree reworked a step
+    [[maybe_unused]] int _leavesAtBalance = 0;  // the fixed tree's fewest leaves since built
     int _balances = 0;
     std::vector<btCollisionObject*> _movers;  // every object not resting
     bool _moversInOrder = true;               // a removal may swap the last object into a gap
