@@ -40,7 +40,7 @@ COMMON_FLAGS := -Oz -flto -ffp-contract=off -fexceptions -DNDEBUG -ffile-prefix-
 # The build's version, as the native build has it from CMakeLists.txt.
 VERSION := $(shell grep -o 'SnackSprint VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
 # The page has no --describe, so the fields' notes (units and meanings) are left out of it.
-GAME_FLAGS := -DSNACK_VERSION='"$(VERSION)"' -DSNACK_FIELD_NOTES=0 -std=c++20 -fcoroutines-ts -Wall -Wextra -Wno-deprecated-experimental-coroutine \
+GAME_FLAGS := -DSNACK_VERSION='"$(VERSION)"' -DSNACK_FIELD_NOTES=0 -DSNACK_MANY_RESTING=0 -std=c++20 -fcoroutines-ts -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -Isrc -isystem $(OUT)/include -isystem $(BULLET_SRC) $(EXTRA_GAME_FLAGS)
 # The smaller of emscripten's two allocators: the game allocates little once a level is laid out.
 # No setjmp, no GL error tracking, no file system (the scene is in the program), and the optimiser

@@ -22,7 +22,9 @@ using namespace platform;
 
 FoodController::FoodController() = default;
 
-FoodController::~FoodController() = default;
+FoodController::~FoodController() {
+    PaintLater(nullptr);
+}
 
 PlayerController* FoodController::FirstRacer() {
     for (const Ref<PlayerController>& player : PlayerController::Players())
@@ -112,15 +114,68 @@ bool OnTarget(const Color& color, const Color& target) {
 }  // namespace
 
 void FoodController::Update() {
+    PaintNow();   // the frames it rested through on the way
+    EndFade();    // from here it paints in the walk
     LeaveRest();  // woken by a move of its own
     const bool eatable = _realPlayer && CanPlayerEatIt(Owner());
     if (_colorsAtRest && eatable == _restingEatable) {
         Rest();
         return;
     }
-    _colorsAtRest = StepColors(eatable);
+    _colorsAtRest = StepColors(eatable, Time::DeltaTime());
     _restingEatable = eatable;
-    if (_colorsAtRest) Rest();
+    if (_colorsAtRest)
+        Rest();
+    else
+        RestOnTheWay();
+}
+
+// Its renderers are read, or it is woken: the steps of the update walks that have passed its
+// place since it last painted, each with its walk's frame time, on the answer it rests on.
+void FoodController::PaintNow() {
+#if SNACK_MANY_RESTING
+    if (!_fade.UnderWay()) return;
+    PaintLater(nullptr);  // it paints them itself now
+    const uint64_t through = GetScene().UpdateWalksPast(*this);
+    // Each step moves a colour straight on by its length, or onto the target once it is that
+    // near, and a colour on its target stays there: steps that reach past the farthest colour
+    // with two steps and a thousandth to spare leave every colour on its target, to the bit.
+    float longest = 0;
+    const double owed = _fade.OwedTime(through, longest);
+    const double farthest = FarthestColor(_restingEatable);
+    if (owed > 0 && ColorChangeSpeed * (owed - 2.0 * longest) >= farthest * 1.001 + 1e-3) {
+        PaintTargets(_restingEatable);
+        _fade.End();
+        _colorsAtRest = true;
+        return;
+    }
+    if (_fade.CatchUp(through,
+                      [this](float frameTime) { return StepColors(_restingEatable, frameTime); })) {
+        _colorsAtRest = true;
+        return;
+    }
+    PaintLater(this);
+#endif
+}
+
+void FoodController::EndFade() {
+    if (!_fade.UnderWay()) return;
+    _fade.End();
+    PaintLater(nullptr);
+}
+
+void FoodController::RestOnTheWay() {
+#if SNACK_MANY_RESTING
+    Rest();
+    if (!UpdatesResting()) return;  // it steps in the walk again next frame
+    _fade.Begin(GetScene(), *this);
+    PaintLater(this);
+#endif
+}
+
+void FoodController::PaintLater(LatePainter* painter) {
+    if (MeshRenderer* renderer = _materials.Get()) renderer->PaintLater(painter);
+    if (SpriteRenderer* circle = _circle.Get()) circle->PaintLater(painter);
 }
 
 void FoodController::Rest() {
@@ -131,8 +186,8 @@ void FoodController::LeaveRest() {
     _restPlace.Leave();
 }
 
-bool FoodController::StepColors(bool eatable) {
-    const float step = ColorChangeSpeed * Time::DeltaTime();
+bool FoodController::StepColors(bool eatable, float frameTime) {
+    const float step = ColorChangeSpeed * frameTime;
     const std::vector<Color>& colors = eatable ? _defaultColors : _warningColors;
     bool atRest = true;
     if (MeshRenderer* renderer = _materials.Get()) {
@@ -153,6 +208,43 @@ bool FoodController::StepColors(bool eatable) {
             circle->SetSprite(eatable ? _circleSprite : _warningCircleSprite);
     }
     return atRest;
+}
+
+float FoodController::FarthestColor(bool eatable) const {
+    auto distance = [](const Color& a, const Color& b) {
+        const float dr = b.r - a.r, dg = b.g - a.g, db = b.b - a.b, da = b.a - a.a;
+        return std::sqrt(dr * dr + dg * dg + db * db + da * da);
+    };
+    float farthest = 0;  // a NaN stays: no sum of steps is then enough
+    const std::vector<Color>& colors = eatable ? _defaultColors : _warningColors;
+    if (const MeshRenderer* renderer = _materials.Get()) {
+        const size_t count = std::min(colors.size(), renderer->MaterialCount());
+        for (size_t i = 0; i < count; ++i) {
+            const float d = distance(renderer->MaterialAt(i).color, colors[i]);
+            farthest = std::isnan(d) || std::isnan(farthest) ? NAN : std::max(farthest, d);
+        }
+    }
+    if (!_showCircle) return farthest;
+    if (const SpriteRenderer* circle = _circle.Get()) {
+        const float d =
+            distance(circle->GetColor(), eatable ? _circleDefaultColor : _circleWarrningColor);
+        farthest = std::isnan(d) || std::isnan(farthest) ? NAN : std::max(farthest, d);
+    }
+    return farthest;
+}
+
+void FoodController::PaintTargets(bool eatable) {
+    const std::vector<Color>& colors = eatable ? _defaultColors : _warningColors;
+    if (MeshRenderer* renderer = _materials.Get()) {
+        const size_t count = std::min(colors.size(), renderer->MaterialCount());
+        for (size_t i = 0; i < count; ++i) renderer->MaterialAt(i).color = colors[i];
+    }
+    if (!_showCircle) return;
+    if (SpriteRenderer* circle = _circle.Get()) {
+        circle->SetColor(eatable ? _circleDefaultColor : _circleWarrningColor);
+        if (!_warningCircleSprite.empty())
+            circle->SetSprite(eatable ? _circleSprite : _warningCircleSprite);
+    }
 }
 
 void FoodController::Slice() {
@@ -206,6 +298,8 @@ Routine FoodController::Throw(Ref<GameObject> food, Ref<RigidBody> rigidbody, Ve
 }
 
 void FoodController::Land(GameObject& food, RigidBody& rigidbody) {
+    PaintNow();  // what it owes from before it shows its circle
+    EndFade();
     const Vector3 p = food.Position();
     food.SetPosition(Vector3(p.x, 0, p.z));
     if (MeshCollider* collider = food.GetComponentInChildren<MeshCollider>())

@@ -9,6 +9,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "platform/presentation/LatePainter.h"
 
 namespace platform {
 class RigidBody;
@@ -24,8 +25,10 @@ class PlayerController;
 // whether it can be eaten, and the burst into pieces. Its materials and circle are its own to
 // paint: once they have reached the colours of the eat test's answer they rest until the
 // answer changes or a landed piece shows its circle again, and the item leaves the frame's update
-// walk meanwhile (see FoodResting).
-class FoodController : public platform::Component {
+// walk meanwhile (see FoodResting). On their way there it leaves the walk as well after its first
+// step, and takes the steps of the frames since whenever its colours are read or it is woken:
+// what they show is what a step in every frame would have made.
+class FoodController : public platform::Component, public platform::LatePainter {
 public:
     static constexpr float PartsThrowForce = 30;  // impulse per unit of the piece's size
     static constexpr float ColorChangeSpeed = 7;  // colour units per second
@@ -60,15 +63,22 @@ public:
     void FirstFrame() override;
     void Update() override;
     void CheckSetup(std::vector<std::string>& problems) const override;
+    void PaintNow() override;
 
 private:
     platform::Routine Throw(platform::Ref<platform::GameObject> food,
                             platform::Ref<platform::RigidBody> rigidbody,
                             platform::Vector3 position);
     void Land(platform::GameObject& food, platform::RigidBody& rigidbody);
-    bool StepColors(bool eatable);  // true once every painted colour is on its target
-    void Rest();                    // leaves the walk while the answer stays _restingEatable
-    void LeaveRest();               // forgets its place among the resting ones
+    // One frame's step, by its frame time; true once every painted colour is on its target.
+    bool StepColors(bool eatable, float frameTime);
+    float FarthestColor(bool eatable) const;  // of the painted colours from their targets
+    void PaintTargets(bool eatable);          // where enough steps leave every painted colour
+    void Rest();          // leaves the walk while the answer stays _restingEatable
+    void LeaveRest();     // forgets its place among the resting ones
+    void RestOnTheWay();  // rests with the colours' steps owed, if it can
+    void EndFade();       // paints in the walk again
+    void PaintLater(platform::LatePainter* painter);  // on its renderers
 
     // What a resting item's update reads first, next to the component's own flags.
     platform::Ref<PlayerController> _realPlayer;
@@ -88,6 +98,7 @@ private:
     std::vector<platform::Color> _warningColors;
     float _fullSize = 0;            // what it grows to, or a piece's size once thrown
     FoodResting::Place _restPlace;  // while it rests
+    FoodResting::Fade _fade;        // while it rests on the way to its colours
 };
 
 }  // namespace game

@@ -1,9 +1,11 @@
 #include "level/FoodResting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "level/FoodController.h"
+#include "platform/Engine.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -36,6 +38,8 @@ FoodResting& FoodResting::Of(Scene& scene) {
         return static_cast<FoodResting&>(*watch);
     auto resting = std::make_unique<FoodResting>();
     FoodResting& made = *resting;
+    made._scene = &scene;
+    made._loggedWalk = scene.UpdateWalks();  // a walk under way has no fade begun before it
     scene.AddUpdateWatch(&restingKey, std::move(resting));
     return made;
 }
@@ -53,6 +57,9 @@ FoodResting::Group& FoodResting::GroupOf(const PlayerController* realPlayer) {
 // Wakes the items of every group whose answer is no longer the one they rest on, when the first
 // racer, its size or a group's player's racer has changed since the last look.
 void FoodResting::Check() {
+#if SNACK_MANY_RESTING
+    if (_scene->UpdateWalks() != _loggedWalk) LogWalk();
+#endif
     // Run after every update: while the racers are the same ones and the first one has not been
     // moved or rescaled, nothing the eat test reads can have changed.
     const uint64_t roster = PlayerController::RosterVersion();
@@ -88,6 +95,64 @@ void FoodResting::Check() {
         place->Leave();
         item.WakeUpdates();
     }
+}
+
+void FoodResting::LogWalk() {
+    _loggedWalk = _scene->UpdateWalks();
+    const float time = Time::DeltaTime();
+    if (_walkRuns.empty() || std::memcmp(&_walkRuns.back().time, &time, sizeof time) != 0)
+        _walkRuns.push_back({_loggedWalk, time});
+    if (_walkRuns.size() > MaxWalkRuns)
+        for (Fade* fade = _fades; fade;) {
+            Fade* next = fade->_next;  // painting may end it
+            fade->_painter->PaintNow();
+            fade = next;
+        }
+    // With every fade painted through the last walk, only this walk's run is still owed.
+    if (!_fades || _walkRuns.size() > MaxWalkRuns)
+        _walkRuns.erase(_walkRuns.begin(), _walkRuns.end() - 1);
+}
+
+float FoodResting::WalkTime(uint64_t walk) const {
+    const auto after =
+        std::upper_bound(_walkRuns.begin(), _walkRuns.end(), walk,
+                         [](uint64_t w, const WalkRun& run) { return w < run.firstWalk; });
+    return after == _walkRuns.begin() ? 0 : std::prev(after)->time;
+}
+
+void FoodResting::Fade::Begin(Scene& scene, platform::LatePainter& painter) {
+    End();
+    _in = &Of(scene);
+    _painter = &painter;
+    _through = scene.UpdateWalks();
+    _next = _in->_fades;
+    if (_next) _next->_previous = this;
+    _in->_fades = this;
+}
+
+double FoodResting::Fade::OwedTime(uint64_t through, float& longest) const {
+    longest = 0;
+    if (!_in || through <= _through) return 0;
+    const std::vector<WalkRun>& runs = _in->_walkRuns;
+    double sum = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const uint64_t first = std::max(runs[i].firstWalk, _through + 1);
+        const uint64_t last =
+            i + 1 < runs.size() ? std::min(runs[i + 1].firstWalk - 1, through) : through;
+        if (first > last) continue;
+        if (!(runs[i].time > 0)) return -1;
+        sum += static_cast<double>(last - first + 1) * runs[i].time;
+        longest = std::max(longest, runs[i].time);
+    }
+    return sum;
+}
+
+void FoodResting::Fade::End() {
+    if (!_in) return;
+    (_previous ? _previous->_next : _in->_fades) = _next;
+    if (_next) _next->_previous = _previous;
+    _previous = _next = nullptr;
+    _in = nullptr;
 }
 
 void FoodResting::Place::Rest(Component& item, float size, const PlayerController* realPlayer,

@@ -18,16 +18,15 @@ bool AheadSightController::CoversFoodAhead() const {
     const Vector3 eye = camera->Owner().Position();
     const std::vector<SightBlocker> body{SightLine::BodyOf(Owner())};
     const float z = Owner().Position().z + body[0].radius;  // the front of the body
-    bool covers = false;
-    GetScene().EachNearZ<FoodController>(
+    // Whether any item is partly hidden does not depend on the order they are asked in.
+    return GetScene().AnyNearZ<FoodController>(
         z, z + SightLine::AheadDistance, [&](const FoodController& item) {
             const GameObject& food = item.Owner();
             const float ahead = food.Position().z - z;
-            if (covers || ahead <= 0 || ahead > SightLine::AheadDistance) return;
-            covers = SightLine::UnhiddenShare(eye, food.Position(), SightLine::ItemRadius(food),
-                                              body) < 1;
+            if (ahead <= 0 || ahead > SightLine::AheadDistance) return false;
+            return SightLine::UnhiddenShare(eye, food.Position(), SightLine::ItemRadius(food),
+                                            body) < 1;
         });
-    return covers;
 }
 
 void AheadSightController::Fields(FieldVisitor& v) {

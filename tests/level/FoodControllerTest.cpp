@@ -266,8 +266,8 @@ Paint PaintOf(const GameObject& food) {
 // The colour rule, one frame of it, from what the item showed before: every colour moves 7 units
 // per second towards the answer's colours, the circle only while it shows, and the circle's look
 // is the answer's at once.
-Paint OneFrameOfPaint(const Paint& before, bool eatable, bool showCircle) {
-    const float step = 7 * Step;
+Paint OneFrameOfPaint(const Paint& before, bool eatable, bool showCircle, float dt = Step) {
+    const float step = 7 * dt;
     if (!showCircle)
         return {MoveTowards(before.skin, eatable ? Green : Red, step),
                 MoveTowards(before.core, eatable ? Blue : Yellow, step), before.circle,
@@ -393,6 +393,47 @@ TEST(FoodColoursAtRest, ItemsOfManySizesFollowTheRacersGrowthFrameByFrame) {
     scene.Real().ReceiveDamage();
     ASSERT_NO_FATAL_FAILURE(expectTheRule(120));
     EXPECT_EQ(PaintOf(scene.Food("Food7")).skin, Red);
+}
+
+// An item on its way to its colours rests and owes the steps of the frames since: read seldom, at
+// frames of three lengths in turn, through growth and shrinking and a long stretch unread (more
+// frame lengths than the scene keeps), every item shows what a step in every frame would have
+// painted.
+TEST(FoodColoursAtRest, ReadSeldomTheyShowWhatAStepEveryFrameWouldHavePainted) {
+    const std::vector<float> sizes{0.3f, 0.78f, 0.9f, 1.0f, 1.1f, 1.2f, 1.4f, 2.5f};
+    std::vector<PlacedFood> foods;
+    for (size_t i = 0; i < sizes.size(); ++i)
+        foods.push_back({"Food" + std::to_string(i), {-3.0f + i, 0, -20}, sizes[i]});
+    FoodScene scene(foods);
+    scene.Frames(1);  // the items' first frame hides their circles
+    const Ref<PlayerController> player(&scene.Real());
+    std::vector<Paint> expected;
+    for (const PlacedFood& f : foods) expected.push_back(PaintOf(scene.Food(f.name)));
+    const float frameTimes[] = {1.0f / 60, 1.0f / 45, 1.0f / 90};
+    const std::vector<int> readAt{3, 10, 17, 30, 200, 207, 260, 300, 301, 302, 420};
+    int frame = 0;
+    for (const int until : readAt) {
+        for (; frame < until; ++frame) {
+            if (frame == 12) scene.Real().Eat(2);  // the common size heads for 2
+            if (frame == 205) scene.Real().ReceiveDamage();
+            const float dt = frameTimes[frame % 3];
+            scene.Frames(1, dt);
+            for (size_t i = 0; i < foods.size(); ++i) {
+                const GameObject& food = scene.Food(foods[i].name);
+                const bool eatable = player && FoodController::CanPlayerEatIt(food);
+                expected[i] = OneFrameOfPaint(expected[i], eatable, true, dt);
+            }
+        }
+        for (size_t i = 0; i < foods.size(); ++i) {
+            const Paint after = PaintOf(scene.Food(foods[i].name));
+            ASSERT_EQ(after.skin, expected[i].skin) << foods[i].name << ", frame " << frame;
+            ASSERT_EQ(after.core, expected[i].core) << foods[i].name << ", frame " << frame;
+            ASSERT_EQ(after.circle, expected[i].circle) << foods[i].name << ", frame " << frame;
+            ASSERT_EQ(after.look, expected[i].look) << foods[i].name << ", frame " << frame;
+        }
+    }
+    EXPECT_EQ(PaintOf(scene.Food("Food7")).skin, Red);
+    for (const PlacedFood& f : foods) EXPECT_TRUE(scene.Item(f.name).UpdatesResting()) << f.name;
 }
 
 // Items lie on the eat test's limit and a hair to either side of it, for a first racer of size 1,

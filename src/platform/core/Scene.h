@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -53,6 +54,10 @@ public:
     // way ahead costs the items there, not all of them.
     template <class T, class F>
     void EachNearZ(float zMin, float zMax, F&& visit) const;
+    // Whether `test` holds for one of those EachNearZ would visit: it visits them in no given
+    // order, with nothing gathered or sorted, and stops at the first.
+    template <class T, class F>
+    bool AnyNearZ(float zMin, float zMax, F&& test) const;
     const std::vector<Component*>& LiveComponents() const { return _components; }
 
     // A watch of resting components, kept as long as the scene and found again by its key.
@@ -64,6 +69,11 @@ public:
     ScenePart* FindPart(const void* key) const;
 
     RoutineScheduler& Routines() { return _routines; }
+
+    // Update walks begun, and of them those that have gone past the component's place in the
+    // list: the one under way counts once it has updated every component that joined before.
+    uint64_t UpdateWalks() const { return _updateWalks; }
+    uint64_t UpdateWalksPast(const Component& c) const;
 
     void RunFirstFrames();  // the frame's start
     void RunPhysicsStepHooks();
@@ -89,6 +99,7 @@ private:
     }
     // The index's components near zMin..zMax, in join order, its moved objects placed first.
     std::vector<Component*> NearZ(TypeIndex& index, float zMin, float zMax) const;
+    ZStretches& ZIndex(TypeIndex& index) const;  // made the first time it is asked for
     void PlaceMoved() const;
     void ZMoved(GameObject& object);  // told by an object whose z may have changed
     // Takes out of a list in join order the components whose join orders are given (sorted).
@@ -118,6 +129,8 @@ private:
     // The update walk under way: where it is and where it ends, both moved by wake-ups; the join
     // orders of those that rested in it, taken out of the list once it is over.
     bool _walkingUpdates = false;
+    bool _inUpdateWalk = false;  // from its first check to its last update
+    uint64_t _updateWalks = 0;
     size_t _updateAt = 0;
     size_t _updateEnd = 0;
     std::vector<uint64_t> _restedInWalk;
@@ -148,6 +161,20 @@ template <class T, class F>
 void Scene::EachNearZ(float zMin, float zMax, F&& visit) const {
     for (Component* c : NearZ(IndexOf<T>(), zMin, zMax))
         if (Findable(*c)) visit(*static_cast<T*>(c));
+}
+
+template <class T, class F>
+bool Scene::AnyNearZ(float zMin, float zMax, F&& test) const {
+    TypeIndex& index = IndexOf<T>();
+    auto holds = [&](Component* c) { return Findable(*c) && test(*static_cast<T*>(c)); };
+    ZStretches& byZ = ZIndex(index);
+    if (!std::isfinite(zMin) || !std::isfinite(zMax)) {
+        for (Component* c : index.items)
+            if (holds(c)) return true;
+        return false;
+    }
+    PlaceMoved();
+    return byZ.AnyNear(zMin, zMax, holds);
 }
 
 template <class T>

@@ -64,7 +64,16 @@ void Scene::WakeUpdates(Component& c) {
     ++_updateEnd;
 }
 
+uint64_t Scene::UpdateWalksPast(const Component& c) const {
+    if (!_inUpdateWalk) return _updateWalks;
+    const bool past = _walkingUpdates && _updateAt < _updateList.size() &&
+                      c._joinOrder < _updateList[_updateAt]->_joinOrder;
+    return past ? _updateWalks : _updateWalks - 1;
+}
+
 void Scene::RunUpdates() {
+    ++_updateWalks;
+    _inUpdateWalk = true;
     CheckWatches();  // what changed since the last walk
     _walkingUpdates = true;
     _updateEnd = _updateList.size();  // components that join during the walk wait a frame
@@ -77,6 +86,7 @@ void Scene::RunUpdates() {
         if (!_updateWatches.empty()) CheckWatches();
     }
     _walkingUpdates = false;
+    _inUpdateWalk = false;
     if (!_restedInWalk.empty()) {
         EraseGone(_updateList, _restedInWalk);
         _restedInWalk.clear();

@@ -23,14 +23,19 @@ void Scene::PlaceMoved() const {
     _zMoved.clear();
 }
 
-std::vector<Component*> Scene::NearZ(TypeIndex& index, float zMin, float zMax) const {
+ZStretches& Scene::ZIndex(TypeIndex& index) const {
     if (!index.byZ) {
         index.byZ = std::make_unique<ZStretches>(index.items);
         for (Component* c : index.items) c->_owner->_zWatched = true;
     }
+    return *index.byZ;
+}
+
+std::vector<Component*> Scene::NearZ(TypeIndex& index, float zMin, float zMax) const {
+    ZStretches& byZ = ZIndex(index);
     if (!std::isfinite(zMin) || !std::isfinite(zMax)) return index.items;
     PlaceMoved();
-    return index.byZ->Near(zMin, zMax);
+    return byZ.Near(zMin, zMax);
 }
 
 bool Scene::KeptByZ(const GameObject& object) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +23,10 @@ public:
     // The components at zMin..zMax, a stretch to either side, and those off every stretch, in
     // join order. The list is kept for the next look.
     std::vector<Component*> Near(float zMin, float zMax);
+    // Visits the components Near would give, in no given order, until `visit` returns true;
+    // true then. Nothing is gathered or sorted.
+    template <class F>
+    bool AnyNear(float zMin, float zMax, F&& visit) const;
 
 private:
     struct Member {  // its join order beside it: kept in that order without reading them
@@ -39,5 +44,27 @@ private:
     std::vector<Component*> _unplaced;
     std::vector<Member> _gathered;  // room for a look's members, kept from look to look
 };
+
+template <class F>
+bool ZStretches::AnyNear(float zMin, float zMax, F&& visit) const {
+    auto any = [&](const Stretch& stretch) {
+        for (const Member& m : stretch)
+            if (visit(m.component)) return true;
+        return false;
+    };
+    const int64_t first = StretchAt(zMin < zMax ? zMin : zMax) - 1;  // as Near's
+    const int64_t last = StretchAt(zMin < zMax ? zMax : zMin) + 1;
+    if (static_cast<uint64_t>(last - first) < _stretches.size()) {
+        for (int64_t at = first; at <= last; ++at) {
+            auto stretch = _stretches.find(at);
+            if (stretch != _stretches.end() && any(stretch->second)) return true;
+        }
+    } else {
+        for (const auto& [at, stretch] : _stretches)
+            if (at >= first && at <= last && any(stretch)) return true;
+    }
+    auto anywhere = _stretches.find(StretchAt(NAN));
+    return anywhere != _stretches.end() && any(anywhere->second);
+}
 
 }  // namespace platform

@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 // The island walks below are Bullet's own when its islands hold moving objects only.
 #ifndef STATIC_SIMULATION_ISLAND_OPTIMIZATION
 #error "This Bullet puts static objects in its islands: DynamicsWorld::Islands walks otherwise"
+#endif
+
+// The page's levels never hold a thousand resting leaves: its build leaves the rebuild out.
+#ifndef SNACK_MANY_RESTING
+#define SNACK_MANY_RESTING 1
 #endif
 
 namespace platform::bullet {
@@ -141,6 +147,62 @@ void DynamicsWorld::updateAabbs() {
 void DynamicsWorld::computeOverlappingPairs() {
     _broadphase->m_fupdates = _broadphase->m_sets[1].m_leaves < ManyFixedLeaves ? _fixedUpdates : 0;
     btDiscreteDynamicsWorld::computeOverlappingPairs();
+    BalanceFixedTree();
+}
+
+// Bullet adds each new leaf where it lies nearest: items laid one after another along the track
+// grow one long branch, and every look into the tree walks down it. Over ManyFixedLeaves the tree
+// is built again from the top once many leaves have come since it last was.
+void DynamicsWorld::BalanceFixedTree() {
+#if SNACK_MANY_RESTING
+    btDbvt& fixed = _broadphase->m_sets[1];
+    _leavesAtBalance = std::min(_leavesAtBalance, fixed.m_leaves);
+    if (fixed.m_leaves < ManyFixedLeaves) return;
+    if (fixed.m_leaves - _leavesAtBalance < std::max(MinLeavesToBalance, fixed.m_leaves / 16))
+        return;
+    BalanceTree(fixed);
+    _leavesAtBalance = fixed.m_leaves;
+    ++_balances;
+#endif
+}
+
+#if SNACK_MANY_RESTING
+namespace {
+
+// A leaf whose box Bullet can measure: the ground's plane reaches 1e18 every way.
+bool Bounded(const btDbvtVolume& box) {
+    constexpr btScalar Reach = 1e6f;
+    const btVector3 lengths = box.Maxs() - box.Mins();
+    return lengths.x() < Reach && lengths.y() < Reach && lengths.z() < Reach;
+}
+
+struct BoundlessLeaves : btDbvt::ICollide {
+    void Process(const btDbvtNode* leaf) override {
+        if (!Bounded(leaf->volume)) found.push_back(const_cast<btDbvtNode*>(leaf));
+    }
+    std::vector<btDbvtNode*> found;
+};
+
+}  // namespace
+#endif
+
+// Bullet's top-down build pairs the last few leaves of each branch by the size of their joint
+// box: with a boundless leaf every such size is infinite, none is the least, and the build reads
+// outside its array. Those leaves wait outside the build and go back in after it.
+void DynamicsWorld::BalanceTree(btDbvt& tree) {
+#if SNACK_MANY_RESTING
+    BoundlessLeaves boundless;
+    btDbvt::enumLeaves(tree.m_root, boundless);
+    std::vector<std::pair<btDbvtProxy*, btDbvtVolume>> aside;
+    for (btDbvtNode* leaf : boundless.found) {
+        aside.emplace_back(static_cast<btDbvtProxy*>(leaf->data), leaf->volume);
+        tree.remove(leaf);
+    }
+    tree.optimizeTopDown();
+    for (const auto& [proxy, volume] : aside) proxy->leaf = tree.insert(volume, proxy);
+#else
+    (void)tree;
+#endif
 }
 
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {

@@ -22,14 +22,22 @@ public:
     // beside its track's own colliders, about 110 in that tree at most (113 over 600 levels
     // played), and below this Bullet's rule stands as it is.
     static constexpr int ManyFixedLeaves = 1000;
+    // Over that, the tree is built again, balanced, after a step that brings it this many leaves
+    // or a sixteenth more than it held when last built, whichever is more (natively: the page's
+    // levels never come near, and its build leaves the rebuild out, page bytes being dear).
+    static constexpr int MinLeavesToBalance = 64;
 
     DynamicsWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase,
                   btConstraintSolver* solver, btCollisionConfiguration* configuration);
     DynamicsWorld(const DynamicsWorld&) = delete;
     DynamicsWorld& operator=(const DynamicsWorld&) = delete;
 
+    // Builds a broadphase tree again from the top, balanced; its leaves stay as they are.
+    static void BalanceTree(btDbvt& tree);
+
     void AddResting(btCollisionObject* object, int group, int mask);  // static; put to sleep
     size_t MoverCount() const { return _movers.size(); }              // objects walked each step
+    int Balances() const { return _balances; }  // times the fixed tree was built again
 
     void addCollisionObject(btCollisionObject* object, int group, int mask) override;
     void removeCollisionObject(btCollisionObject* object) override;
@@ -45,9 +53,12 @@ private:
 
     const std::vector<btCollisionObject*>& Movers();  // in the world's order
     void Forget(btCollisionObject* object);
+    void BalanceFixedTree();  // over ManyFixedLeaves, once many have come
 
     btDbvtBroadphase* _broadphase;
-    int _fixedUpdates;                        // Bullet's share of the fixed tree reworked a step
+    int _fixedUpdates;                          // Bullet's share of the fixed tree reworked a step
+    [[maybe_unused]] int _leavesAtBalance = 0;  // the fixed tree's fewest leaves since built
+    int _balances = 0;
     std::vector<btCollisionObject*> _movers;  // every object not resting
     bool _moversInOrder = true;               // a removal may swap the last object into a gap
     std::vector<btCollisionObject*> _fresh;   // resting, not yet through a step's islands

@@ -119,15 +119,16 @@ void PhysicsWorld::Impl::AddBody(RigidBody& b) {
     e->rigid->setUserPointer(e.get());
     e->rigid->setUserIndex(BodyOwner);
     bodies.push_back(std::move(e));
-    // The colliders on its object and below it may belong to it now.
-    const GameObject& top = b.Owner();
-    for (auto& c : colliders) {
-        if (!c) continue;
-        for (const GameObject* o = &c->collider->Owner(); o; o = o->Parent())
-            if (o == &top) {
-                c->attachedKnown = false;
-                break;
-            }
+    // The colliders on its object and below it may belong to it now: those of its tree, not a
+    // walk over every collider (a piece of food takes a body among thousands of items).
+    std::vector<const GameObject*> below{&b.Owner()};
+    while (!below.empty()) {
+        const GameObject* o = below.back();
+        below.pop_back();
+        auto on = byObject.find(o);
+        if (on != byObject.end())
+            for (ColliderEntry* c : on->second) c->attachedKnown = false;
+        below.insert(below.end(), o->Children().begin(), o->Children().end());
     }
     placeAll = true;
     dirty = true;

@@ -321,6 +321,30 @@ TEST(Scene, EachNearZFindsWhatEachFindsThroughMovesAndRemovals) {
              {std::pair{-5.0f, 5.0f}, {-30.0f, -29.0f}, {0.3f, 0.3f}, {-100.0f, 100.0f}}) {
             const std::vector<const Marker*> all = visited(zMin, zMax, false);
             EXPECT_EQ(visited(zMin, zMax, true), all) << zMin << ".." << zMax;
+            // The order-free look visits the same ones, and stops at the first that holds.
+            auto inRange = [&](const Marker& m) {
+                const float z = m.Owner().Position().z;
+                return std::isnan(z) || (z >= zMin && z <= zMax);
+            };
+            std::vector<const Marker*> any;
+            EXPECT_FALSE(scene.AnyNearZ<Marker>(zMin, zMax, [&](const Marker& m) {
+                if (inRange(m)) any.push_back(&m);
+                return false;
+            }));
+            std::vector<const Marker*> sorted = all;
+            std::sort(sorted.begin(), sorted.end());
+            std::sort(any.begin(), any.end());
+            EXPECT_EQ(any, sorted) << zMin << ".." << zMax;
+            int afterFirst = 0;
+            bool held = false;
+            EXPECT_EQ(scene.AnyNearZ<Marker>(zMin, zMax,
+                                             [&](const Marker& m) {
+                                                 afterFirst += held;
+                                                 held = held || inRange(m);
+                                                 return inRange(m);
+                                             }),
+                      !all.empty());
+            EXPECT_EQ(afterFirst, 0) << "nothing is asked after the first that holds";
         }
         if (round % 2 == 0) w.Frames(1);  // removals take effect in some rounds only
     }

@@ -42,7 +42,10 @@ struct Rig {
     btRigidBody* sweeper = nullptr;
     btCollisionObject* rider = nullptr;
 
-    explicit Rig(int boxes) {
+    int boxes;
+    int lateBoxes;  // laid at step 90 beside the grid, in its rows
+
+    explicit Rig(int boxes, int lateBoxes = 0) : boxes(boxes), lateBoxes(lateBoxes) {
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
         AddStatic(ground, btVector3(0, 0, 0), false);
@@ -108,6 +111,7 @@ struct Rig {
             for (int n = 1; n < 120; n += 6) world.removeCollisionObject(objects[n].get());
         if (step == 90) {
             for (int i = 0; i < 8; ++i) AddStatic(box, btVector3(1.5f * i - 6, 0.4f, 0), false);
+            for (int i = 0; i < lateBoxes; ++i) AddBox(boxes + i);
             AddBall(12);
         }
         if (step == 120) {
@@ -201,26 +205,36 @@ std::string Difference(Rig<A>& a, Rig<B>& b) {
 struct WorldCase {
     const char* name;
     int boxes;
+    int lateBoxes;
     int bulletFixedUpdates;  // Bullet's share of its fixed tree reworked a step, in percent
+    int balances;            // times the engine's world builds its tree of still objects again
 };
 
 // Bullet's world walks every object each step; the engine's only those that are not resting.
 // With a level's few hundred colliders Bullet's own world is the reference as it comes; with
-// thousands, it reworks its tree of still objects by one pass a step, as the engine's does.
+// thousands, it reworks its tree of still objects by one pass a step, as the engine's does, and
+// builds that tree again when the engine's does: once the boxes are in, and once 200 more came.
 TEST(DynamicsWorld, StepsBitForBitAsBulletsOwnWorld) {
-    const WorldCase cases[] = {{"as many as a level", 300, 1}, {"thousands", 1500, 0}};
+    const WorldCase cases[] = {{"as many as a level", 300, 0, 1, 0},
+                               {"thousands", 1500, 200, 0, 2}};
     for (const WorldCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig<btDiscreteDynamicsWorld> bullet(c.boxes);
+        Rig<btDiscreteDynamicsWorld> bullet(c.boxes, c.lateBoxes);
         bullet.broadphase.m_fupdates = c.bulletFixedUpdates;
-        Rig<DynamicsWorld> engine(c.boxes);
+        Rig<DynamicsWorld> engine(c.boxes, c.lateBoxes);
         EXPECT_EQ(engine.world.MoverCount(), 14u) << "12 balls, the paddle and its rider";
+        int balanced = 0;
         for (int step = 0; step < 180; ++step) {
             bullet.Play(step);
             engine.Play(step);
+            // Nothing looks into the tree between the engine's build, right after the step's
+            // pairs are found, and the end of the step.
+            for (; balanced < engine.world.Balances(); ++balanced)
+                DynamicsWorld::BalanceTree(bullet.broadphase.m_sets[1]);
             const std::string difference = Difference(bullet, engine);
             ASSERT_EQ(difference, "") << "after step " << step;
         }
+        EXPECT_EQ(engine.world.Balances(), c.balances);
         EXPECT_EQ(engine.world.MoverCount(), 15u) << "a ball came";
         int touching = 0, asleep = 0;
         for (int m = 0; m < engine.dispatcher.getNumManifolds(); ++m)
@@ -231,6 +245,59 @@ TEST(DynamicsWorld, StepsBitForBitAsBulletsOwnWorld) {
         }
         EXPECT_GT(touching, 10) << "the balls lie on the boxes and the ground";
         EXPECT_GT(asleep, 0) << "balls that may sleep fell asleep";
+    }
+}
+
+// Every ball whose box meets a box of the field, or the ground, has its pair with it, through
+// each rebuild of the tree of still objects; those taken away are gone from rays.
+TEST(DynamicsWorld, ATreeBuiltAgainStillFindsEveryPairAndLetsItsLeavesGo) {
+    Rig<DynamicsWorld> engine(1500, 200);
+    int boxesMet = 0;  // pairs of a ball and a box of the field, over the steps looked at
+    auto expectEveryPair = [&](int step) {
+        btOverlappingPairCache& pairs = *engine.broadphase.getOverlappingPairCache();
+        int met = 0;
+        for (const auto& a : engine.objects) {
+            const btRigidBody* ball = btRigidBody::upcast(a.get());
+            if (!ball || ball->isStaticOrKinematicObject() || ball->getWorldArrayIndex() < 0)
+                continue;
+            const btBroadphaseProxy* p = ball->getBroadphaseHandle();
+            for (const auto& b : engine.objects) {
+                if (!b->isStaticObject() || b->getWorldArrayIndex() < 0) continue;
+                btBroadphaseProxy* q = b->getBroadphaseHandle();
+                if (!TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, q->m_aabbMin, q->m_aabbMax))
+                    continue;
+                ++met;
+                ASSERT_TRUE(pairs.findPair(const_cast<btBroadphaseProxy*>(p), q))
+                    << "ball #" << ball->getUserIndex() << " and #" << b->getUserIndex()
+                    << " after step " << step;
+            }
+        }
+        EXPECT_GE(met, 12) << "every ball meets the ground at least, after step " << step;
+        boxesMet += met - 12;
+    };
+    for (int step = 0; step < 180; ++step) {
+        engine.Play(step);
+        if (step % 15 == 0) {
+            ASSERT_NO_FATAL_FAILURE(expectEveryPair(step));
+        }
+    }
+    ASSERT_EQ(engine.world.Balances(), 2);
+    EXPECT_GT(boxesMet, 12) << "the balls lie on the boxes";
+    const btDbvt& fixed = engine.broadphase.m_sets[1];
+    EXPECT_LE(fixed.maxdepth(fixed.m_root), 24) << fixed.m_leaves << " leaves, balanced";
+    // All the field's boxes go at once; rays down onto the field then meet the ground only.
+    for (int n = 1; n <= 1500 + 8 + 200; ++n) {
+        btCollisionObject* o = engine.objects[n].get();
+        if (o->isStaticObject() && o->getWorldArrayIndex() >= 0)
+            engine.world.removeCollisionObject(o);
+    }
+    for (int step = 180; step < 200; ++step) engine.Play(step);
+    for (int r = 0; r < 40; ++r) {
+        const btVector3 from(2.0f * r - 39, 5, 20.5f), to(2.0f * r - 39, -5, 20.5f);
+        btCollisionWorld::ClosestRayResultCallback hit(from, to);
+        engine.world.rayTest(from, to, hit);
+        ASSERT_TRUE(hit.hasHit()) << r;
+        EXPECT_EQ(hit.m_collisionObject->getUserIndex(), 0) << "the ground, at x " << from.x();
     }
 }
 
