@@ -82,13 +82,13 @@ bool MayHideItem(const SightBlocker& body, const Vector3& eye, const Vector3& ce
 // Most items ahead are far from every body's line: they are known unhidden without their points.
 float SightLine::UnhiddenShare(const Vector3& eye, const Vector3& center, float radius,
                                const std::vector<SightBlocker>& blockers) {
-    std::vector<SightBlocker> near;
-    for (const SightBlocker& body : blockers)
-        if (MayHideItem(body, eye, center, radius)) near.push_back(body);
-    if (near.empty()) return 1;
+    if (std::none_of(blockers.begin(), blockers.end(), [&](const SightBlocker& body) {
+            return MayHideItem(body, eye, center, radius);
+        }))
+        return 1;
     const std::vector<Vector3> points = FacingPoints(eye, center, radius);
     int seen = 0;
-    for (const Vector3& point : points) seen += !Hidden(near, eye, point);
+    for (const Vector3& point : points) seen += !Hidden(blockers, eye, point);
     return static_cast<float>(seen) / static_cast<float>(points.size());
 }
 

@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/core/GapSort.h"
+
 // The island walks below are Bullet's own when its islands hold moving objects only.
 #ifndef STATIC_SIMULATION_ISLAND_OPTIMIZATION
 #error "This Bullet puts static objects in its islands: DynamicsWorld::Islands walks otherwise"
@@ -125,10 +127,9 @@ void DynamicsWorld::Forget(btCollisionObject* object) {
 
 const std::vector<btCollisionObject*>& DynamicsWorld::Movers() {
     if (!_moversInOrder) {
-        std::sort(_movers.begin(), _movers.end(),
-                  [](const btCollisionObject* a, const btCollisionObject* b) {
-                      return a->getWorldArrayIndex() < b->getWorldArrayIndex();
-                  });
+        platform::GapSort(_movers, [](const btCollisionObject* a, const btCollisionObject* b) {
+            return a->getWorldArrayIndex() < b->getWorldArrayIndex();  // no two alike
+        });
         _moversInOrder = true;
     }
     return _movers;

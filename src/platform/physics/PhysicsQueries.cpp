@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/GapSort.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 #include "platform/physics/RayMaths.h"
 
@@ -113,10 +114,14 @@ void SortByDepth(FewOnLayers& few) {
     few.nearestZ.clear();
     few.longestZ = 0;
     if (!few.byDepth) return;
-    std::sort(few.objects.begin(), few.objects.end(),
-              [](const btCollisionObject* a, const btCollisionObject* b) {
-                  return NearestZ(a) < NearestZ(b);
-              });
+    // At most a few dozen: sorted in place by insertion, ties kept in the order gathered.
+    std::vector<btCollisionObject*>& objects = few.objects;
+    for (size_t i = 1; i < objects.size(); ++i) {
+        btCollisionObject* const o = objects[i];
+        size_t j = i;
+        for (; j > 0 && NearestZ(o) < NearestZ(objects[j - 1]); --j) objects[j] = objects[j - 1];
+        objects[j] = o;
+    }
     for (const btCollisionObject* o : few.objects) {
         const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
         few.nearestZ.push_back(proxy->m_aabbMin.z());
@@ -314,11 +319,11 @@ std::vector<RaycastHit> PhysicsWorld::Impl::CastRay(const Vector3& origin, const
     }
     AllRecords found;
     Cast(FewFor(layerMask), *broadphase, from, dir, length, layerMask, found);
-    std::sort(found.records.begin(), found.records.end(),
-              [](const RayRecord& a, const RayRecord& b) {
-                  return a.distance != b.distance ? a.distance < b.distance
-                                                  : a.entry->serial < b.entry->serial;
-              });
+    // Nearest first; of two equally near, the collider made first.
+    GapSort(found.records, [](const RayRecord& a, const RayRecord& b) {
+        return a.distance != b.distance ? a.distance < b.distance
+                                        : a.entry->serial < b.entry->serial;
+    });
     std::vector<RaycastHit> hits;
     hits.reserve(found.records.size());
     for (const RayRecord& r : found.records) hits.push_back(ToHit(r, origin, unit));
