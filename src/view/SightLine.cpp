@@ -15,6 +15,15 @@ constexpr float BodyRadius = 0.5f;  // a racer at size 1: half a unit round, two
 constexpr float BodyHeight = 2.0f;
 constexpr float ItemHalfSize = 0.5f;  // a food item at size 1 fits in a sphere this round
 
+// Whether the look from the eye to the point passes nearer than the reach to the body's axis.
+bool LookPassesWithin(const SightBlocker& body, const Vector3& eye, const Vector3& point,
+                      float reach) {
+    const Vector3 axisBottom = body.bottom + Vector3::Up() * body.radius;
+    const Vector3 axisTop =
+        body.bottom + Vector3::Up() * std::max(body.height - body.radius, body.radius);
+    return SegmentDistanceSquared(eye, point, axisBottom, axisTop) < reach * reach;
+}
+
 }  // namespace
 
 SightBlocker SightLine::BodyOf(const GameObject& racer) {
@@ -23,10 +32,7 @@ SightBlocker SightLine::BodyOf(const GameObject& racer) {
 }
 
 bool SightLine::Blocks(const SightBlocker& body, const Vector3& eye, const Vector3& point) {
-    const Vector3 axisBottom = body.bottom + Vector3::Up() * body.radius;
-    const Vector3 axisTop =
-        body.bottom + Vector3::Up() * std::max(body.height - body.radius, body.radius);
-    return SegmentDistanceSquared(eye, point, axisBottom, axisTop) < body.radius * body.radius;
+    return LookPassesWithin(body, eye, point, body.radius);
 }
 
 bool SightLine::Hidden(const std::vector<SightBlocker>& blockers, const Vector3& eye,
@@ -70,11 +76,7 @@ namespace {
 bool MayHideItem(const SightBlocker& body, const Vector3& eye, const Vector3& center,
                  float radius) {
     constexpr float Margin = 0.01f;
-    const Vector3 axisBottom = body.bottom + Vector3::Up() * body.radius;
-    const Vector3 axisTop =
-        body.bottom + Vector3::Up() * std::max(body.height - body.radius, body.radius);
-    const float reach = body.radius + radius + Margin;
-    return SegmentDistanceSquared(eye, center, axisBottom, axisTop) < reach * reach;
+    return LookPassesWithin(body, eye, center, body.radius + radius + Margin);
 }
 
 }  // namespace
