@@ -64,6 +64,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
         wanted.erase(std::remove(wanted.begin(), wanted.end(), e), wanted.end());
     }
     Detach(*e);
+    SetAttached(*e, nullptr);
     colliderIndex.erase(&c);
     GameObject& owner = c.Owner();
     std::vector<ColliderEntry*>& onOwner = byObject[&owner];
@@ -127,23 +128,28 @@ void PhysicsWorld::Impl::AddBody(RigidBody& b) {
         below.pop_back();
         auto on = byObject.find(o);
         if (on != byObject.end())
-            for (ColliderEntry* c : on->second) c->attachedKnown = false;
+            for (ColliderEntry* c : on->second) {
+                c->attachedKnown = false;
+                Queue(*c);
+            }
         below.insert(below.end(), o->Children().begin(), o->Children().end());
     }
-    placeAll = true;
     dirty = true;
 }
 
 void PhysicsWorld::Impl::RemoveBody(RigidBody& b) {
     BodyEntry* entry = Find(b);
     if (!entry) return;
-    for (auto& e : colliders) {
-        if (!e) continue;
+    // A collider's body is the one it is attached to, if any: its riders are all it holds. They
+    // let go in creation order, and each looks for the body above it at the next sync.
+    std::vector<ColliderEntry*> riders = std::move(entry->riders);
+    std::sort(riders.begin(), riders.end(),
+              [](const ColliderEntry* x, const ColliderEntry* y) { return x->serial < y->serial; });
+    for (ColliderEntry* e : riders) {
         if (e->body == entry) Detach(*e);
-        if (e->attached == entry) {
-            e->attached = nullptr;
-            e->attachedKnown = false;
-        }
+        e->attached = nullptr;
+        e->attachedKnown = false;
+        Queue(*e);
     }
     if (entry->inWorld) {
         world->removeRigidBody(entry->rigid.get());
@@ -152,7 +158,6 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& b) {
     bodies.erase(
         std::find_if(bodies.begin(), bodies.end(),
                      [entry](const std::unique_ptr<BodyEntry>& u) { return u.get() == entry; }));
-    placeAll = true;
     dirty = true;
 }
 
@@ -182,9 +187,20 @@ void PhysicsWorld::Impl::RefreshAttached(ColliderEntry& e) {
     const uint64_t parenting = GameObject::ParentingStamp();
     if (e.attachedKnown && e.attachedParenting == parenting) return;
     const RigidBody* body = e.collider->AttachedBody();
-    e.attached = body ? Find(*body) : nullptr;
+    SetAttached(e, body ? Find(*body) : nullptr);
     e.attachedKnown = true;
     e.attachedParenting = parenting;
+}
+
+void PhysicsWorld::Impl::SetAttached(ColliderEntry& e, BodyEntry* body) {
+    if (e.attached == body) return;
+    if (e.attached) {
+        std::vector<ColliderEntry*>& riders = e.attached->riders;
+        *std::find(riders.begin(), riders.end(), &e) = riders.back();
+        riders.pop_back();
+    }
+    e.attached = body;
+    if (body) body->riders.push_back(&e);
 }
 
 void PhysicsWorld::Impl::PlaceStandalone(ColliderEntry& e, BodyEntry* movingWith) {
@@ -242,27 +258,9 @@ void PhysicsWorld::Impl::CompactColliders() {
     gaps = 0;
 }
 
-// Every collider, in creation order, when a body came, went or was switched: that can move any
-// collider in or out of a body.
-void PhysicsWorld::Impl::PlaceColliders() {
-    for (auto& b : bodies) {
-        b->live = IsLive(*b->component);
-        b->wanted.clear();
-    }
-    if (gaps > 0) CompactColliders();
-    for (auto& entry : colliders) {
-        ColliderEntry& e = *entry;
-        PlaceCollider(e);
-        if (e.home == Home::Member) e.body->wanted.push_back(&e);
-    }
-    for (ColliderEntry* e : queued) e->queued = false;
-    queued.clear();
-    placeAll = false;
-}
-
-// Only the colliders queued since the last sync, in creation order, as the walk over all of
-// them would have placed them: the others would not change. Each body's wanted members stay
-// in creation order.
+// Only the colliders queued since the last sync, in creation order, as a walk over all of them
+// would place them: the others would not change. Each body's wanted members stay in creation
+// order.
 void PhysicsWorld::Impl::PlaceChanged() {
     // Eaten food leaves gaps a few at a time; they are closed once they are many.
     if (gaps > colliders.size() / 4) CompactColliders();
@@ -348,14 +346,16 @@ void PhysicsWorld::Impl::PlaceBodies() {
     }
 }
 
+// A body switched on or off takes or lets go of the colliders attached to it; one that came has
+// had those below it queued, one that went those it held.
 void PhysicsWorld::Impl::Sync() {
-    bool bodiesSwitched = placeAll;
-    for (const auto& b : bodies)
-        if (IsLive(*b->component) != b->live) bodiesSwitched = true;
-    if (bodiesSwitched)
-        PlaceColliders();
-    else
-        PlaceChanged();
+    for (const auto& b : bodies) {
+        const bool live = IsLive(*b->component);
+        if (live == b->live) continue;
+        b->live = live;
+        for (ColliderEntry* e : b->riders) Queue(*e);
+    }
+    PlaceChanged();
     PlaceBodies();
     dirty = false;
 }

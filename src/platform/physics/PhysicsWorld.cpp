@@ -133,7 +133,6 @@ void PhysicsWorld::Remove(RigidBody& body) {
 }
 
 void PhysicsWorld::MarkChanged() {
-    _impl->placeAll = true;
     _impl->dirty = true;
 }
 

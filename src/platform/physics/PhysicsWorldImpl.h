@@ -111,7 +111,8 @@ struct ColliderEntry {
     uint64_t version = ~0ull;  // its object's transform version when last placed
     bool queued = false;       // in the world's list of colliders to place again
     int watchedLayer = 0;      // its object's layer when last heard of
-    // The body above it, looked up again when objects change parents or bodies come and go.
+    // The body above it, looked up again when objects change parents or bodies come and go; it
+    // is among that body's riders.
     BodyEntry* attached = nullptr;
     uint64_t attachedParenting = 0;
     bool attachedKnown = false;
@@ -126,6 +127,7 @@ struct BodyEntry {
     std::unique_ptr<btRigidBody> rigid;
     std::vector<ColliderEntry*> members;  // as placed, in creation order
     std::vector<ColliderEntry*> wanted;   // gathered by the current sync
+    std::vector<ColliderEntry*> riders;   // the colliders it is attached to, in no order
     bool live = false;
     bool inWorld = false;
     bool kinematic = false;
@@ -215,12 +217,12 @@ struct PhysicsWorld::Impl final : ObjectWatcher {
     void AddBody(RigidBody& b);
     void RemoveBody(RigidBody& b);
 
-    void PlaceColliders();  // every collider: after bodies came, went or were switched
-    void PlaceChanged();    // only those queued since the last sync
+    void PlaceChanged();  // those queued since the last sync
     void PlaceCollider(bullet::ColliderEntry& e);
     void CompactColliders();
     void PlaceBodies();
     void RefreshAttached(bullet::ColliderEntry& e);
+    static void SetAttached(bullet::ColliderEntry& e, bullet::BodyEntry* body);
     void Detach(bullet::ColliderEntry& e);
     void PlaceStandalone(bullet::ColliderEntry& e, bullet::BodyEntry* movingWith);
     void FollowStandalone(bullet::ColliderEntry& e);
@@ -261,10 +263,10 @@ struct PhysicsWorld::Impl final : ObjectWatcher {
     std::unordered_map<const Collider*, bullet::ColliderEntry*> colliderIndex;
     std::unordered_map<const GameObject*, std::vector<bullet::ColliderEntry*>> byObject;
     size_t gaps = 0;  // removed colliders' empty slots
-    // Colliders whose object moved, turned, was rescaled, switched, re-layered or is going, and
-    // colliders switched, added or made triggers, since the last sync; placed in creation order.
+    // Colliders whose object moved, turned, was rescaled, switched, re-layered or is going,
+    // colliders switched, added or made triggers, and those a body that came, went or was
+    // switched may take or let go, since the last sync; placed in creation order.
     std::vector<bullet::ColliderEntry*> queued;
-    bool placeAll = true;  // bodies came, went or were switched: every collider is looked at
     std::vector<std::unique_ptr<bullet::BodyEntry>> bodies;  // creation order
     std::vector<bullet::Pair> touching;        // pairs in contact, each reported once when it began
     std::vector<bullet::Pair> touchingBefore;  // the step before's, kept for its room
