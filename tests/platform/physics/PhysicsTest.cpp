@@ -821,6 +821,27 @@ TEST_F(PhysicsTest, AColliderJoinsTheNearestBodyAboveItAsBodiesAndParentsChange)
     box->SetParent(carrier, true);
     PhysicsWorld::Of(world.Scene()).Sync();
     EXPECT_EQ(carried.WorldCenterOfMass(), Vector3(5, 0.5f, 2.5f));
+
+    // Moved back under the arm, now a body of its own, and its old body gone before any sync:
+    // it joins the arm's, and the carrier's own box stays where it is, on its own.
+    RigidBody* armBody = arm->AddComponent<RigidBody>();
+    armBody->SetKinematic(true);
+    PhysicsWorld::Of(world.Scene()).Sync();
+    box->SetParent(arm, true);
+    world.Scene().DestroyComponent(*carrier->GetComponent<RigidBody>());
+    world.Scene().FlushDestroys();
+    PhysicsWorld::Of(world.Scene()).Sync();
+    EXPECT_EQ(armBody->WorldCenterOfMass(), Vector3(0, 0.5f, 5));
+    EXPECT_NEAR(Hit({10, 0.5f, -5}, Vector3::Forward(), Layers::Mask({"Default"})), 4.5f, 1e-4f);
+
+    // Switched off, the arm's body takes the box out of the world with it; switched on, back.
+    armBody->SetEnabled(false);
+    Steps(world, 1);
+    EXPECT_EQ(Hit({0, 0.5f, 0}, Vector3::Forward(), Layers::Mask({"Default"})), -1);
+    armBody->SetEnabled(true);
+    box->SetPosition({0, 0.5f, 7});
+    Steps(world, 1);
+    EXPECT_EQ(armBody->WorldCenterOfMass(), Vector3(0, 0.5f, 7));
 }
 
 struct PartChange {
