@@ -90,11 +90,13 @@ void FoodResting::Check() {
         const auto tooLarge = group.warning.lower_bound(answer);
         for (auto it = group.warning.begin(); it != tooLarge; ++it) woken.push_back(it->second);
     }
+    std::vector<Component*> items;
+    items.reserve(woken.size());
     for (Place* place : woken) {
-        Component& item = *place->_item;
+        items.push_back(place->_item);
         place->Leave();
-        item.WakeUpdates();
     }
+    _scene->WakeUpdates(items);
 }
 
 void FoodResting::LogWalk() {

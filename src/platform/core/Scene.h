@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <span>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -60,6 +61,10 @@ public:
     bool AnyNearZ(float zMin, float zMax, F&& test) const;
     const std::vector<Component*>& LiveComponents() const { return _components; }
 
+    // Wakes the components as Component::WakeUpdates would one after another, in their order,
+    // and takes them back into the walk at once: thousands woken together cost one pass.
+    void WakeUpdates(const std::vector<Component*>& components);
+
     // A watch of resting components, kept as long as the scene and found again by its key.
     void AddUpdateWatch(const void* key, std::unique_ptr<UpdateWatch> watch);
     UpdateWatch* FindUpdateWatch(const void* key) const;
@@ -107,6 +112,8 @@ private:
     static bool Findable(const Component& c);  // on an active object that is not going
     void RestUpdates(Component& c);            // stays when its object's moves go untold for now
     void WakeUpdates(Component& c);
+    bool LeaveRest(Component& c);  // true when c is to go back into the update list
+    void BackIntoWalk(std::span<Component* const> woken);  // in join order
     void CheckWatches();
     // Whether a look by z keeps a component of it: else the scene watches its moves only for the
     // resting components on it, wakes them and keeps nothing for a look.

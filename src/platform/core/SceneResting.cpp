@@ -35,8 +35,8 @@ void Scene::RestUpdates(Component& c) {
     EraseGone(_updateList, {c._joinOrder});
 }
 
-void Scene::WakeUpdates(Component& c) {
-    if (!c._updatesResting) return;
+bool Scene::LeaveRest(Component& c) {
+    if (!c._updatesResting) return false;
     c._updatesResting = false;
     GameObject& owner = *c._owner;
     if (std::none_of(owner._components.begin(), owner._components.end(),
@@ -48,20 +48,48 @@ void Scene::WakeUpdates(Component& c) {
             std::lower_bound(_restedInWalk.begin(), _restedInWalk.end(), c._joinOrder);
         if (pending != _restedInWalk.end() && *pending == c._joinOrder) {
             _restedInWalk.erase(pending);  // rested in this walk: still in its place
-            return;
+            return false;
         }
     }
-    const auto at = std::lower_bound(
-        _updateList.begin(), _updateList.end(), c._joinOrder,
-        [](const Component* listed, uint64_t order) { return listed->_joinOrder < order; });
-    const size_t index = static_cast<size_t>(at - _updateList.begin());
-    _updateList.insert(at, &c);
-    if (!_walkingUpdates) return;
-    // Behind the walk's place it waits for the next frame, as it would have been passed already;
-    // ahead of it, it is updated in this one. Either way it joined before any component that
-    // joined during the walk, so it is inside the walk's end.
-    if (index <= _updateAt) ++_updateAt;
-    ++_updateEnd;
+    return true;
+}
+
+void Scene::WakeUpdates(Component& c) {
+    Component* woken = &c;
+    if (LeaveRest(c)) BackIntoWalk({&woken, 1});
+}
+
+void Scene::WakeUpdates(const std::vector<Component*>& components) {
+    std::vector<Component*> woken;
+    for (Component* c : components)
+        if (LeaveRest(*c)) woken.push_back(c);
+    if (woken.empty()) return;
+    std::sort(woken.begin(), woken.end(),
+              [](const Component* a, const Component* b) { return a->_joinOrder < b->_joinOrder; });
+    BackIntoWalk(woken);
+}
+
+// Each goes back to its place in join order. Behind the walk's place it waits for the next
+// frame, as it would have been passed already; ahead of it, it is updated in this one. Either
+// way it joined before any component that joined during the walk, so it is inside the walk's end.
+void Scene::BackIntoWalk(std::span<Component* const> woken) {
+    auto byOrder = [](const Component* a, const Component* b) {
+        return a->_joinOrder < b->_joinOrder;
+    };
+    if (_walkingUpdates) {
+        const Component& current = *_updateList[_updateAt];
+        _updateAt += static_cast<size_t>(
+            std::lower_bound(woken.begin(), woken.end(), &current, byOrder) - woken.begin());
+        _updateEnd += woken.size();
+    }
+    // Places, not iterators: the list may move as it grows.
+    const auto from =
+        std::lower_bound(_updateList.begin(), _updateList.end(), woken.front(), byOrder) -
+        _updateList.begin();
+    const auto before = static_cast<std::ptrdiff_t>(_updateList.size());
+    _updateList.insert(_updateList.end(), woken.begin(), woken.end());
+    std::inplace_merge(_updateList.begin() + from, _updateList.begin() + before, _updateList.end(),
+                       byOrder);
 }
 
 uint64_t Scene::UpdateWalksPast(const Component& c) const {
