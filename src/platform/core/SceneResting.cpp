@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/GapSort.h"
+
 namespace platform {
 
 void Scene::AddUpdateWatch(const void* key, std::unique_ptr<UpdateWatch> watch) {
@@ -64,8 +66,9 @@ void Scene::WakeUpdates(const std::vector<Component*>& components) {
     for (Component* c : components)
         if (LeaveRest(*c)) woken.push_back(c);
     if (woken.empty()) return;
-    std::sort(woken.begin(), woken.end(),
-              [](const Component* a, const Component* b) { return a->_joinOrder < b->_joinOrder; });
+    GapSort(woken, [](const Component* a, const Component* b) {
+        return a->_joinOrder < b->_joinOrder;  // no two alike
+    });
     BackIntoWalk(woken);
 }
 
@@ -73,23 +76,20 @@ void Scene::WakeUpdates(const std::vector<Component*>& components) {
 // frame, as it would have been passed already; ahead of it, it is updated in this one. Either
 // way it joined before any component that joined during the walk, so it is inside the walk's end.
 void Scene::BackIntoWalk(std::span<Component* const> woken) {
-    auto byOrder = [](const Component* a, const Component* b) {
-        return a->_joinOrder < b->_joinOrder;
-    };
     if (_walkingUpdates) {
-        const Component& current = *_updateList[_updateAt];
-        _updateAt += static_cast<size_t>(
-            std::lower_bound(woken.begin(), woken.end(), &current, byOrder) - woken.begin());
+        const uint64_t current = _updateList[_updateAt]->_joinOrder;
+        for (const Component* c : woken) _updateAt += c->_joinOrder < current ? 1 : 0;
         _updateEnd += woken.size();
     }
-    // Places, not iterators: the list may move as it grows.
-    const auto from =
-        std::lower_bound(_updateList.begin(), _updateList.end(), woken.front(), byOrder) -
-        _updateList.begin();
-    const auto before = static_cast<std::ptrdiff_t>(_updateList.size());
-    _updateList.insert(_updateList.end(), woken.begin(), woken.end());
-    std::inplace_merge(_updateList.begin() + from, _updateList.begin() + before, _updateList.end(),
-                       byOrder);
+    // Merged from the back, each component moving once.
+    size_t listed = _updateList.size();
+    size_t left = woken.size();
+    _updateList.resize(listed + left);
+    for (size_t to = _updateList.size(); left > 0;) {
+        const bool takeListed =
+            listed > 0 && _updateList[listed - 1]->_joinOrder > woken[left - 1]->_joinOrder;
+        _updateList[--to] = takeListed ? _updateList[--listed] : woken[--left];
+    }
 }
 
 uint64_t Scene::UpdateWalksPast(const Component& c) const {

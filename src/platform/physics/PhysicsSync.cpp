@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/core/GapSort.h"
 #include "platform/physics/PhysicsWorldImpl.h"
 
 namespace platform {
@@ -143,8 +144,9 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& b) {
     // A collider's body is the one it is attached to, if any: its riders are all it holds. They
     // let go in creation order, and each looks for the body above it at the next sync.
     std::vector<ColliderEntry*> riders = std::move(entry->riders);
-    std::sort(riders.begin(), riders.end(),
-              [](const ColliderEntry* x, const ColliderEntry* y) { return x->serial < y->serial; });
+    GapSort(riders, [](const ColliderEntry* x, const ColliderEntry* y) {
+        return x->serial < y->serial;  // no two alike
+    });
     for (ColliderEntry* e : riders) {
         if (e->body == entry) Detach(*e);
         e->attached = nullptr;

@@ -406,80 +406,93 @@ TEST(Scene, WhatJoinsOrGoesDuringAnUpdate) {
     EXPECT_EQ(Found<Ticker>(scene), (std::vector<const Component*>{first, last, added}));
 }
 
-// Rings in one component's update and wakes the resting components it was given.
+// Rings in one component's update and wakes the resting components it was given, one after
+// another or all together.
 class Bell : public UpdateWatch {
 public:
+    explicit Bell(Scene& scene, bool together) : _scene(scene), _together(together) {}
     bool rung = false;
     std::vector<Component*> sleepers;
     void Check() override {
         if (!rung) return;
         rung = false;
-        for (Component* c : sleepers) c->WakeUpdates();
+        if (_together)
+            _scene.WakeUpdates(sleepers);
+        else
+            for (Component* c : sleepers) c->WakeUpdates();
     }
+
+private:
+    Scene& _scene;
+    bool _together;
 };
 
 // Resting components are left out of the walk, and a wake-up brings each back into its place in
 // join order: in the same frame when that place is still ahead of the walk, else in the next.
+// Woken together, out of join order, they come back as if woken one after another.
 TEST(Scene, RestingUpdatesComeBackInTheirPlaceInJoinOrder) {
-    std::vector<const Component*> updates;
-    std::vector<Ticker*> t(5);
-    testing_support::TestWorld w([&](Scene& s) {
-        for (Ticker*& ticker : t) {
-            ticker = s.CreateObject("t")->AddComponent<Ticker>();
-            ticker->updates = &updates;
-        }
-    });
-    Scene& scene = w.Scene();
-    Bell* bell = new Bell;
-    scene.AddUpdateWatch(bell, std::unique_ptr<Bell>(bell));
-    int frame = 0;
-    auto inFrame = [&](int f, std::function<void()> act) {
-        return [&frame, f, act] {
-            if (frame == f) act();
+    for (const bool together : {false, true}) {
+        SCOPED_TRACE(together ? "woken together" : "woken one by one");
+        std::vector<const Component*> updates;
+        std::vector<Ticker*> t(5);
+        testing_support::TestWorld w([&](Scene& s) {
+            for (Ticker*& ticker : t) {
+                ticker = s.CreateObject("t")->AddComponent<Ticker>();
+                ticker->updates = &updates;
+            }
+        });
+        Scene& scene = w.Scene();
+        Bell* bell = new Bell(scene, together);
+        scene.AddUpdateWatch(bell, std::unique_ptr<Bell>(bell));
+        int frame = 0;
+        auto inFrame = [&](int f, std::function<void()> act) {
+            return [&frame, f, act] {
+                if (frame == f) act();
+            };
         };
-    };
-    t[0]->onUpdate = inFrame(1, [&] { t[0]->RestUpdates(); });
-    t[1]->onUpdate = [&] {
-        if (frame == 3) {
-            bell->sleepers = {t[0], t[3]};
-            bell->rung = true;
+        t[0]->onUpdate = inFrame(1, [&] { t[0]->RestUpdates(); });
+        t[1]->onUpdate = [&] {
+            if (frame == 3) {
+                bell->sleepers = {t[3], t[0]};  // ahead of the walk and behind it
+                bell->rung = true;
+            }
+            if (frame == 5) {
+                t[4]->Owner().SetPosition({0, 0, 1});    // ahead of the walk: woken by its move
+                t[0]->Owner().SetLocalScale({2, 2, 2});  // behind it
+            }
+        };
+        t[2]->onUpdate = [&] {
+            if (frame != 4) return;
+            t[2]->RestUpdates();
+            t[0]->RestUpdates();
+            t[4]->RestUpdates();  // ahead: it rests before its place comes
+        };
+        t[3]->onUpdate = [&] {
+            if (frame == 1) t[3]->RestUpdates();
+            if (frame == 4) {
+                bell->sleepers = {t[2]};
+                bell->rung = true;  // rested in this walk and woken again: it keeps its place
+            }
+        };
+        const std::vector<std::vector<const Component*>> expected{
+            {t[0], t[1], t[2], t[3], t[4]},  // frame 1: t0 and t3 rest after their updates
+            {t[1], t[2], t[4]},
+            {t[1], t[2], t[3], t[4]},  // frame 3: woken by t1
+            {t[0], t[1], t[2], t[3]},  // frame 4: t2, t0 and t4 rest, t2 is woken
+            {t[1], t[2], t[3], t[4]},  // frame 5: the moves wake t4 and t0
+            {t[0], t[1], t[2], t[3], t[4]}};
+        for (frame = 1; frame <= static_cast<int>(expected.size()); ++frame) {
+            updates.clear();
+            w.Frames(1);
+            EXPECT_EQ(updates, expected[static_cast<size_t>(frame - 1)]) << "frame " << frame;
         }
-        if (frame == 5) {
-            t[4]->Owner().SetPosition({0, 0, 1});    // ahead of the walk: woken by its move
-            t[0]->Owner().SetLocalScale({2, 2, 2});  // behind it
-        }
-    };
-    t[2]->onUpdate = [&] {
-        if (frame != 4) return;
-        t[2]->RestUpdates();
-        t[0]->RestUpdates();
-        t[4]->RestUpdates();  // ahead: it rests before its place comes
-    };
-    t[3]->onUpdate = [&] {
-        if (frame == 1) t[3]->RestUpdates();
-        if (frame == 4) {
-            bell->sleepers = {t[2]};
-            bell->rung = true;  // rested in this walk and woken again: it keeps its place
-        }
-    };
-    const std::vector<std::vector<const Component*>> expected{
-        {t[0], t[1], t[2], t[3], t[4]},  // frame 1: t0 and t3 rest after their updates
-        {t[1], t[2], t[4]},
-        {t[1], t[2], t[3], t[4]},  // frame 3: woken by t1
-        {t[0], t[1], t[2], t[3]},  // frame 4: t2, t0 and t4 rest, t2 is woken
-        {t[1], t[2], t[3], t[4]},  // frame 5: the moves wake t4 and t0
-        {t[0], t[1], t[2], t[3], t[4]}};
-    for (frame = 1; frame <= static_cast<int>(expected.size()); ++frame) {
+        EXPECT_FALSE(t[0]->UpdatesResting());
+        scene.Destroy(t[2]->Owner());
+        t[3]->RestUpdates();  // outside the walk
         updates.clear();
         w.Frames(1);
-        EXPECT_EQ(updates, expected[static_cast<size_t>(frame - 1)]) << "frame " << frame;
+        EXPECT_EQ(updates, (std::vector<const Component*>{t[0], t[1], t[4]}));
     }
-    EXPECT_FALSE(t[0]->UpdatesResting());
-    scene.Destroy(t[2]->Owner());
-    t[3]->RestUpdates();  // outside the walk
-    updates.clear();
-    w.Frames(1);
-    EXPECT_EQ(updates, (std::vector<const Component*>{t[0], t[1], t[4]}));
 }
 
 TEST(Scene, WorldTransformsComposeThroughParents) {
