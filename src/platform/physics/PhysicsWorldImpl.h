@@ -127,7 +127,7 @@ struct BodyEntry {
     std::unique_ptr<btRigidBody> rigid;
     std::vector<ColliderEntry*> members;  // as placed, in creation order
     std::vector<ColliderEntry*> wanted;   // gathered by the current sync
-    std::vector<ColliderEntry*> riders;   // the colliders it is attached to, in no order
+    std::vector<ColliderEntry*> riders;   // the colliders attached to it, in no order
     bool live = false;
     bool inWorld = false;
     bool kinematic = false;
