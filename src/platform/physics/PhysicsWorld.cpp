@@ -26,8 +26,12 @@ PhysicsWorld::Impl::Impl() {
     // Box-shaped pieces resting on the ground plane need several contact points to settle.
     configuration->setPlaneConvexMultipointIterations(3, 3);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+#if SNACK_MANY_RESTING
+    broadphase = std::make_unique<RestingBroadphase>();  // with the pair filter of its own
+#else
     broadphase = std::make_unique<btDbvtBroadphase>();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
+#endif
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                             configuration.get());

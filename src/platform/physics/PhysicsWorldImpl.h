@@ -19,6 +19,7 @@
 #include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/PairFilter.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RestingBroadphase.h"
 #include "platform/physics/RigidBody.h"
 
 namespace platform {
@@ -251,7 +252,9 @@ struct PhysicsWorld::Impl final : ObjectWatcher {
     void TouchLayers(int groups);
     void TouchMembersLayers(const bullet::BodyEntry& b);
 
-    bullet::MovingPairsOnly pairFilter;
+#if !SNACK_MANY_RESTING
+    bullet::MovingPairsOnly pairFilter;  // the resting broadphase has one of its own
+#endif
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;

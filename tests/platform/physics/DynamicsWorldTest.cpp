@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -7,8 +8,10 @@
 #include <vector>
 
 #include "platform/physics/DynamicsWorld.h"
+#include "platform/physics/RestingBroadphase.h"
 
 using platform::bullet::DynamicsWorld;
+using platform::bullet::RestingBroadphase;
 
 namespace {
 
@@ -25,13 +28,15 @@ void AddResting(DynamicsWorld& world, btCollisionObject& object, int group, int 
 constexpr btScalar Step = 0.02f;
 
 // One world and what it holds: balls dropped on a field of boxes, some of them triggers, a
-// kinematic paddle sweeping through the balls with a trigger riding along, all on the ground.
-// Every object carries its own number, so that two worlds built alike can be compared.
-template <class World>
+// kinematic paddle sweeping through the balls with a trigger riding along, all on the ground;
+// and, if asked, a pack of boxes laid into one another where the paddle sweeps, some of the
+// field's boxes shifted each step. Every object carries its own number, so that two worlds
+// built alike can be compared.
+template <class World, class Broadphase = btDbvtBroadphase>
 struct Rig {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     World world{&dispatcher, &broadphase, &solver, &configuration};
     btStaticPlaneShape ground{btVector3(0, 1, 0), 0};
@@ -44,12 +49,19 @@ struct Rig {
 
     int boxes;
     int lateBoxes;  // laid at step 90 beside the grid, in its rows
+    int packed;     // laid into one another, after the field
+    int shifted;    // of the field's and the pack's boxes, moved each step
 
-    explicit Rig(int boxes, int lateBoxes = 0) : boxes(boxes), lateBoxes(lateBoxes) {
+    explicit Rig(int boxes, int lateBoxes = 0, int packed = 0, int shifted = 0)
+        : boxes(boxes), lateBoxes(lateBoxes), packed(packed), shifted(shifted) {
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
         AddStatic(ground, btVector3(0, 0, 0), false);
         for (int i = 0; i < boxes; ++i) AddBox(i);
+        // A quarter apart in rows of 32, every eleventh a trigger.
+        for (int i = 0; i < packed; ++i)
+            AddStatic(box, btVector3(0.25f * (i % 32) - 4, 0.4f, 0.25f * (i / 32) - 1.5f),
+                      i % 11 == 5);
         for (int i = 0; i < 12; ++i) AddBall(i);
         sweeper = Add<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &paddle));
         sweeper->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -119,6 +131,14 @@ struct Rig {
             world.removeRigidBody(b);
             world.addRigidBody(b);
         }
+        for (int k = 0; k < shifted; ++k) {
+            btCollisionObject& o = *objects[1 + (step * 7 + k * 13) % (boxes + packed)];
+            if (o.getWorldArrayIndex() < 0) continue;
+            btTransform t = o.getWorldTransform();
+            t.getOrigin() += btVector3(0.1f * ((step + k) % 3) - 0.1f, 0, 0.07f);
+            o.setWorldTransform(t);
+            world.updateSingleAabb(&o);
+        }
         world.stepSimulation(Step, 0);
     }
 };
@@ -139,7 +159,7 @@ bool Same(btScalar a, btScalar b) {
 // The first thing in which the two worlds differ, or nothing: their objects in order with
 // everything a step reads or writes on them, their contact points in order, and rays' answers.
 template <class A, class B>
-std::string Difference(Rig<A>& a, Rig<B>& b) {
+std::string Difference(A& a, B& b) {
     const btCollisionObjectArray& oa = a.world.getCollisionObjectArray();
     const btCollisionObjectArray& ob = b.world.getCollisionObjectArray();
     if (oa.size() != ob.size()) return "object count";
@@ -299,6 +319,108 @@ TEST(DynamicsWorld, ATreeBuiltAgainStillFindsEveryPairAndLetsItsLeavesGo) {
         ASSERT_TRUE(hit.hasHit()) << r;
         EXPECT_EQ(hit.m_collisionObject->getUserIndex(), 0) << "the ground, at x " << from.x();
     }
+}
+
+// Bullet's broadphase with the engine's pair filter.
+struct FilteredBroadphase : btDbvtBroadphase {
+    FilteredBroadphase() { m_paircache->setOverlapFilterCallback(&filter); }
+    platform::bullet::MovingPairsOnly filter;
+};
+
+// The resting broadphase finds what Bullet's finds, in its order, and its pair cache keeps and
+// lets go of pairs as Bullet's does: a paddle and shifted boxes move through a pack of boxes laid
+// into one another, triggers among them, in a field of a few hundred or of thousands.
+TEST(RestingBroadphase, StepsBitForBitAsBulletsBroadphase) {
+    for (const int boxes : {300, 1500}) {
+        SCOPED_TRACE(std::to_string(boxes) + " boxes");
+        Rig<btDiscreteDynamicsWorld, FilteredBroadphase> bullet(boxes, 40, 400, 6);
+        Rig<btDiscreteDynamicsWorld, RestingBroadphase> engine(boxes, 40, 400, 6);
+        int mostPairs = 0;
+        for (int step = 0; step < 180; ++step) {
+            bullet.Play(step);
+            engine.Play(step);
+            const std::string difference = Difference(bullet, engine);
+            ASSERT_EQ(difference, "") << "after step " << step;
+            const btBroadphasePairArray& x =
+                bullet.broadphase.m_paircache->getOverlappingPairArray();
+            const btBroadphasePairArray& y =
+                engine.broadphase.m_paircache->getOverlappingPairArray();
+            ASSERT_EQ(x.size(), y.size()) << "after step " << step;
+            for (int i = 0; i < x.size(); ++i)
+                ASSERT_TRUE(x[i].m_pProxy0->m_uniqueId == y[i].m_pProxy0->m_uniqueId &&
+                            x[i].m_pProxy1->m_uniqueId == y[i].m_pProxy1->m_uniqueId)
+                    << "pair " << i << " after step " << step;
+            ASSERT_EQ(bullet.broadphase.m_cid, engine.broadphase.m_cid) << "after step " << step;
+            mostPairs = std::max(mostPairs, x.size());
+        }
+        EXPECT_GT(mostPairs, 20) << "balls and the paddle's trigger among the boxes";
+    }
+}
+
+// Proxies straight into a broadphase, for its counts of pairs at their edge: the number of pairs
+// a step looked at decides how many old ones are looked at again, and the resting broadphase's
+// count stops where that no longer changes anything.
+template <class Broadphase>
+struct Pack {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    Broadphase broadphase;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+
+    btCollisionObject& Add(int flags, const btVector3& middle, btScalar half) {
+        objects.push_back(std::make_unique<btCollisionObject>());
+        btCollisionObject& o = *objects.back();
+        o.setCollisionFlags(flags);
+        const btVector3 extent(half, half, half);
+        o.setBroadphaseHandle(broadphase.createProxy(middle - extent, middle + extent,
+                                                     BOX_SHAPE_PROXYTYPE, &o, -1, -1, &dispatcher));
+        return o;
+    }
+    void Move(btCollisionObject& o, const btVector3& middle, btScalar half) {
+        const btVector3 extent(half, half, half);
+        broadphase.setAabb(o.getBroadphaseHandle(), middle - extent, middle + extent, &dispatcher);
+    }
+    ~Pack() {
+        for (auto& o : objects) broadphase.destroyProxy(o->getBroadphaseHandle(), &dispatcher);
+    }
+};
+
+// A fast body runs down a long pack of static boxes and leaves old pairs behind it; a large
+// static box shifts over the pack after it each step, meeting more boxes than there are pairs.
+TEST(RestingBroadphase, LetsOldPairsGoAsBulletsBroadphaseDoes) {
+    Pack<FilteredBroadphase> bullet;
+    Pack<RestingBroadphase> engine;
+    auto lay = [](auto& pack) {
+        for (int i = 0; i < 1200; ++i)
+            pack.Add(btCollisionObject::CF_STATIC_OBJECT,
+                     btVector3(0.5f * (i / 6), 0, 0.5f * (i % 6)), 0.3f);
+        pack.Add(0, btVector3(0, 0, 1.25f), 1.5f);                                  // the body
+        pack.Add(btCollisionObject::CF_STATIC_OBJECT, btVector3(50, 0, 1.25f), 3);  // the shifter
+    };
+    lay(bullet);
+    lay(engine);
+    int stale = 0;  // old pairs left at a step's end, over the steps
+    for (int step = 0; step < 120; ++step) {
+        auto play = [step](auto& pack) {
+            pack.Move(*pack.objects[1200], btVector3(0.9f * step, 0, 1.25f), 1.5f);
+            pack.Move(*pack.objects[1201], btVector3(50 + 0.2f * (step % 5), 0, 1.25f), 3);
+            pack.broadphase.calculateOverlappingPairs(&pack.dispatcher);
+        };
+        play(bullet);
+        play(engine);
+        const btBroadphasePairArray& x = bullet.broadphase.m_paircache->getOverlappingPairArray();
+        const btBroadphasePairArray& y = engine.broadphase.m_paircache->getOverlappingPairArray();
+        ASSERT_EQ(x.size(), y.size()) << "after step " << step;
+        for (int i = 0; i < x.size(); ++i)
+            ASSERT_TRUE(x[i].m_pProxy0->m_uniqueId == y[i].m_pProxy0->m_uniqueId &&
+                        x[i].m_pProxy1->m_uniqueId == y[i].m_pProxy1->m_uniqueId)
+                << "pair " << i << " after step " << step;
+        ASSERT_EQ(bullet.broadphase.m_cid, engine.broadphase.m_cid) << "after step " << step;
+        for (int i = 0; i < x.size(); ++i)
+            stale += !TestAabbAgainstAabb2(x[i].m_pProxy0->m_aabbMin, x[i].m_pProxy0->m_aabbMax,
+                                           x[i].m_pProxy1->m_aabbMin, x[i].m_pProxy1->m_aabbMax);
+    }
+    EXPECT_GT(stale, 20) << "old pairs wait their turn to go";
 }
 
 }  // namespace
