@@ -80,8 +80,8 @@ btBroadphaseProxy* RestingBroadphase::createProxy(const btVector3& aabbMin,
 }
 
 void RestingBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-    if (!Solid(*proxy)) {
-        const auto at = std::find(_others.begin(), _others.end(), proxy);
+    const auto at = std::find(_others.begin(), _others.end(), proxy);
+    if (at != _others.end()) {
         *at = _others.back();
         _others.pop_back();
     }

@@ -35,8 +35,8 @@ public:
     RestingBroadphase(const RestingBroadphase&) = delete;
     RestingBroadphase& operator=(const RestingBroadphase&) = delete;
 
-    static bool Solid(
-        const btBroadphaseProxy& proxy);  // static or kinematic, with contact response
+    // Static or kinematic, with contact response: no pair of two such is ever taken.
+    static bool Solid(const btBroadphaseProxy& proxy);
 
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
                                    int shapeType, void* userPtr, int collisionFilterGroup,
