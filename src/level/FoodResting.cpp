@@ -78,25 +78,25 @@ void FoodResting::Check() {
     _checked = true;
     _racer = first;
     _answer = now;
-    std::vector<Place*> woken;
+    // Those woken leave their places a run at a time: each run lies together in its list.
+    std::vector<Component*> woken;
+    auto wake = [&woken](Items& items, Items::iterator from, Items::iterator to) {
+        for (auto it = from; it != to; ++it) {
+            woken.push_back(it->second->_item);
+            it->second->_group = nullptr;
+        }
+        items.erase(from, to);
+    };
     for (const std::unique_ptr<Group>& each : _groups) {
         Group& group = *each;
         group.wasPlaying = static_cast<bool>(group.realPlayer);
         // Without the player's racer nothing is eatable: an item's update asks for both.
         const EatAnswer answer = group.wasPlaying ? now : EatAnswer{};
         // Each list in size order splits where the answer does: the eatable ones first.
-        for (auto it = group.eatable.lower_bound(answer); it != group.eatable.end(); ++it)
-            woken.push_back(it->second);
-        const auto tooLarge = group.warning.lower_bound(answer);
-        for (auto it = group.warning.begin(); it != tooLarge; ++it) woken.push_back(it->second);
+        wake(group.eatable, group.eatable.lower_bound(answer), group.eatable.end());
+        wake(group.warning, group.warning.begin(), group.warning.lower_bound(answer));
     }
-    std::vector<Component*> items;
-    items.reserve(woken.size());
-    for (Place* place : woken) {
-        items.push_back(place->_item);
-        place->Leave();
-    }
-    _scene->WakeUpdates(items);
+    _scene->WakeUpdates(woken);
 }
 
 void FoodResting::LogWalk() {
