@@ -136,6 +136,7 @@ private:
     // World values as last derived; a bit of _worldKnown says which still hold.
     enum WorldValue : uint8_t { WorldPosition = 1, WorldRotation = 2, WorldScale = 4 };
     mutable uint8_t _worldKnown = 0;
+    uint16_t _restingUpdates = 0;  // of its components, those whose updates rest
     Vector3 _localPosition;
     Quaternion _localRotation;
     Vector3 _localScale = Vector3::One();

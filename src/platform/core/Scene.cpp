@@ -101,6 +101,7 @@ void Scene::FlushDestroys() {
             GameObject& owner = *c->_owner;
             if (owner._destroying || goneComponents.count(c)) continue;  // goes with its object
             c->Destroyed();
+            if (c->_updatesResting) --owner._restingUpdates;
             goneComponents.insert(c);
             auto own =
                 std::find_if(owner._components.begin(), owner._components.end(),

@@ -27,6 +27,7 @@ void Scene::RestUpdates(Component& c) {
     if (owner._zMoved || owner._destroying) return;
     owner._zWatched = true;  // a move of it wakes the component
     c._updatesResting = true;
+    ++owner._restingUpdates;
     if (_walkingUpdates) {
         // Left in the list until the walk is over, so that the walk's place stays put.
         _restedInWalk.insert(
@@ -41,10 +42,7 @@ bool Scene::LeaveRest(Component& c) {
     if (!c._updatesResting) return false;
     c._updatesResting = false;
     GameObject& owner = *c._owner;
-    if (std::none_of(owner._components.begin(), owner._components.end(),
-                     [](const std::unique_ptr<Component>& o) { return o->_updatesResting; }) &&
-        !KeptByZ(owner))
-        owner._zWatched = false;
+    if (--owner._restingUpdates == 0 && !KeptByZ(owner)) owner._zWatched = false;
     if (_walkingUpdates) {
         const auto pending =
             std::lower_bound(_restedInWalk.begin(), _restedInWalk.end(), c._joinOrder);

@@ -495,6 +495,26 @@ TEST(Scene, RestingUpdatesComeBackInTheirPlaceInJoinOrder) {
     }
 }
 
+// An object whose resting components have all gone or woken is no longer watched: its moves
+// then keep nothing back, and a component of it may rest at once after one.
+TEST(Scene, AnObjectStopsBeingWatchedOnceNoneOfItsComponentsRest) {
+    Ticker *going = nullptr, *staying = nullptr;
+    testing_support::TestWorld w([&](Scene& s) {
+        GameObject* o = s.CreateObject("o");
+        going = o->AddComponent<Ticker>();
+        staying = o->AddComponent<Ticker>();
+    });
+    w.Frames(1);
+    going->RestUpdates();
+    staying->RestUpdates();
+    w.Scene().DestroyComponent(*going);  // it goes while it rests
+    w.Scene().FlushDestroys();
+    staying->WakeUpdates();
+    staying->Owner().SetPosition({0, 0, 3});
+    staying->RestUpdates();
+    EXPECT_TRUE(staying->UpdatesResting());
+}
+
 TEST(Scene, WorldTransformsComposeThroughParents) {
     GameObject *parent = nullptr, *child = nullptr;
     testing_support::TestWorld w([&](Scene& s) {
