@@ -321,6 +321,20 @@ TEST(DynamicsWorld, ATreeBuiltAgainStillFindsEveryPairAndLetsItsLeavesGo) {
     }
 }
 
+// The first thing in which two broadphases' pairs differ, or nothing: the pairs held, in order,
+// and where the next look at old pairs begins.
+std::string PairsDifference(const btDbvtBroadphase& a, const btDbvtBroadphase& b) {
+    const btBroadphasePairArray& x = a.m_paircache->getOverlappingPairArray();
+    const btBroadphasePairArray& y = b.m_paircache->getOverlappingPairArray();
+    if (x.size() != y.size()) return "pair count";
+    for (int i = 0; i < x.size(); ++i)
+        if (x[i].m_pProxy0->m_uniqueId != y[i].m_pProxy0->m_uniqueId ||
+            x[i].m_pProxy1->m_uniqueId != y[i].m_pProxy1->m_uniqueId)
+            return "pair " + std::to_string(i);
+    if (a.m_cid != b.m_cid) return "cleanup place";
+    return "";
+}
+
 // Bullet's broadphase with the engine's pair filter.
 struct FilteredBroadphase : btDbvtBroadphase {
     FilteredBroadphase() { m_paircache->setOverlapFilterCallback(&filter); }
@@ -341,17 +355,10 @@ TEST(RestingBroadphase, StepsBitForBitAsBulletsBroadphase) {
             engine.Play(step);
             const std::string difference = Difference(bullet, engine);
             ASSERT_EQ(difference, "") << "after step " << step;
-            const btBroadphasePairArray& x =
-                bullet.broadphase.m_paircache->getOverlappingPairArray();
-            const btBroadphasePairArray& y =
-                engine.broadphase.m_paircache->getOverlappingPairArray();
-            ASSERT_EQ(x.size(), y.size()) << "after step " << step;
-            for (int i = 0; i < x.size(); ++i)
-                ASSERT_TRUE(x[i].m_pProxy0->m_uniqueId == y[i].m_pProxy0->m_uniqueId &&
-                            x[i].m_pProxy1->m_uniqueId == y[i].m_pProxy1->m_uniqueId)
-                    << "pair " << i << " after step " << step;
-            ASSERT_EQ(bullet.broadphase.m_cid, engine.broadphase.m_cid) << "after step " << step;
-            mostPairs = std::max(mostPairs, x.size());
+            ASSERT_EQ(PairsDifference(bullet.broadphase, engine.broadphase), "")
+                << "after step " << step;
+            mostPairs =
+                std::max(mostPairs, engine.broadphase.m_paircache->getNumOverlappingPairs());
         }
         EXPECT_GT(mostPairs, 20) << "balls and the paddle's trigger among the boxes";
     }
@@ -408,14 +415,9 @@ TEST(RestingBroadphase, LetsOldPairsGoAsBulletsBroadphaseDoes) {
         };
         play(bullet);
         play(engine);
-        const btBroadphasePairArray& x = bullet.broadphase.m_paircache->getOverlappingPairArray();
-        const btBroadphasePairArray& y = engine.broadphase.m_paircache->getOverlappingPairArray();
-        ASSERT_EQ(x.size(), y.size()) << "after step " << step;
-        for (int i = 0; i < x.size(); ++i)
-            ASSERT_TRUE(x[i].m_pProxy0->m_uniqueId == y[i].m_pProxy0->m_uniqueId &&
-                        x[i].m_pProxy1->m_uniqueId == y[i].m_pProxy1->m_uniqueId)
-                << "pair " << i << " after step " << step;
-        ASSERT_EQ(bullet.broadphase.m_cid, engine.broadphase.m_cid) << "after step " << step;
+        ASSERT_EQ(PairsDifference(bullet.broadphase, engine.broadphase), "")
+            << "after step " << step;
+        const btBroadphasePairArray& x = engine.broadphase.m_paircache->getOverlappingPairArray();
         for (int i = 0; i < x.size(); ++i)
             stale += !TestAabbAgainstAabb2(x[i].m_pProxy0->m_aabbMin, x[i].m_pProxy0->m_aabbMax,
                                            x[i].m_pProxy1->m_aabbMin, x[i].m_pProxy1->m_aabbMax);
